@@ -1,0 +1,98 @@
+#include "app/MainWindow.h"
+
+#include "app/DateTimeText.h"
+#include "app/MakerInfo.h"
+#include "app/Tray.h"
+#include "checkin/CheckInPage.h"
+#include "checkin/DepartmentPickers.h"
+#include "departments/DepartmentsPage.h"
+#include "queries/QueriesPage.h"
+#include "rooms/RoomsPage.h"
+#include "ui_MainWindow.h"
+
+#include <QDir>
+#include <QEvent>
+#include <QGroupBox>
+#include <QStackedWidget>
+#include <QTimer>
+
+namespace {
+const char *const kTabOffsetProperty = "sorvaneTabOffset";
+}
+
+QString MainWindow::databasePathFor(const QString &programDirectory)
+{
+    QString dir = QDir::fromNativeSeparators(programDirectory);
+    while (dir.size() > 1 && dir.endsWith(u'/'))
+        dir.chop(1);
+    return dir + QStringLiteral("/Sorvane.mdb");
+}
+
+MainWindow::MainWindow(const QString &programDirectory, QWidget *parent)
+    : QWidget(parent)
+    , m_ui(std::make_unique<Ui::MainWindow>())
+{
+    m_ui->setupUi(this);
+    move(50, 50); // the form's position; the layout file gives top-level windows only a size
+    m_ui->标签12->setText(kMakerWebAddress);
+    placeGroupBoxesOnTabControl();
+
+    m_database = new Database(m_ui->分组框3);
+    m_database->setObjectName(QStringLiteral("外部数据库1"));
+
+    m_clock = new QTimer(m_ui->页面4);
+    m_clock->setObjectName(QStringLiteral("时钟1"));
+    m_clock->setInterval(1000);
+    connect(m_clock, &QTimer::timeout, this, &MainWindow::tick);
+
+    m_pickers = std::make_unique<DepartmentPickers>(*this);
+    m_checkIn = std::make_unique<CheckInPage>(*this);
+    m_rooms = std::make_unique<RoomsPage>(*this);
+    m_queries = std::make_unique<QueriesPage>(*this);
+    m_departments = std::make_unique<DepartmentsPage>(*this);
+
+    // The created steps: visible, the database path, the title, the tray icon.
+    show();
+    m_state.DatabasePath = databasePathFor(programDirectory);
+    setWindowTitle(kTitle);
+    m_clock->start();
+    m_tray = std::make_unique<Tray>(*this);
+}
+
+MainWindow::~MainWindow()
+{
+    m_state.SharedRecordSet.close();
+    m_database->close();
+}
+
+void MainWindow::tick()
+{
+    m_ui->标签_时间->setText(dateTimeText(QDateTime::currentDateTime()));
+}
+
+// The group boxes' positions are given relative to the tab control, whose tab bar takes its
+// top rows. Each box keeps that offset, whatever height the tab bar has in the current style:
+// whenever the page area moves, the boxes are moved back by the same amount.
+void MainWindow::placeGroupBoxesOnTabControl()
+{
+    QTabWidget *tabs = m_ui->高级选择夹1;
+    for (int i = 0; i < tabs->count(); ++i) {
+        for (QGroupBox *box : tabs->widget(i)->findChildren<QGroupBox *>(QString(), Qt::FindDirectChildrenOnly))
+            box->setProperty(kTabOffsetProperty, box->pos());
+    }
+    tabs->findChild<QStackedWidget *>()->installEventFilter(this);
+}
+
+bool MainWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    QTabWidget *tabs = m_ui->高级选择夹1;
+    auto *stack = tabs->findChild<QStackedWidget *>();
+    if (watched == stack && (event->type() == QEvent::Move || event->type() == QEvent::Resize)) {
+        const QPoint pageOffset = stack->mapTo(tabs, stack->contentsRect().topLeft());
+        for (int i = 0; i < tabs->count(); ++i) {
+            for (QGroupBox *box : tabs->widget(i)->findChildren<QGroupBox *>(QString(), Qt::FindDirectChildrenOnly))
+                box->move(box->property(kTabOffsetProperty).toPoint() - pageOffset);
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}

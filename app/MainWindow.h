@@ -1,0 +1,54 @@
+#pragma once
+#include "app/AppContext.h"
+
+#include <QWidget>
+#include <memory>
+
+namespace Ui {
+class MainWindow;
+}
+class QTimer;
+class Database;
+class DepartmentPickers;
+class CheckInPage;
+class RoomsPage;
+class QueriesPage;
+class DepartmentsPage;
+class Tray;
+
+class MainWindow : public QWidget {
+    Q_OBJECT
+public:
+    inline static const QString kTitle = QStringLiteral("通用Sorvane系统 Keldrin系列软件 Ver:1.0");
+
+    // programDirectory is where the database file is looked for; the program passes its own.
+    explicit MainWindow(const QString &programDirectory, QWidget *parent = nullptr);
+    ~MainWindow() override;
+
+    Ui::MainWindow &ui() { return *m_ui; }
+    Database &database() { return *m_database; }
+    AppContext &state() { return m_state; }
+    QTimer *clock() const { return m_clock; }
+    Tray *tray() const { return m_tray.get(); }
+
+    // The database file's full path for a program directory.
+    static QString databasePathFor(const QString &programDirectory);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void placeGroupBoxesOnTabControl();
+    void tick();
+
+    std::unique_ptr<Ui::MainWindow> m_ui;
+    AppContext m_state;
+    Database *m_database = nullptr;
+    QTimer *m_clock = nullptr;
+    std::unique_ptr<DepartmentPickers> m_pickers;
+    std::unique_ptr<CheckInPage> m_checkIn;
+    std::unique_ptr<RoomsPage> m_rooms;
+    std::unique_ptr<QueriesPage> m_queries;
+    std::unique_ptr<DepartmentsPage> m_departments;
+    std::unique_ptr<Tray> m_tray;
+};

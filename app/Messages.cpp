@@ -1,0 +1,39 @@
+#include "app/Messages.h"
+
+#include <QMessageBox>
+
+namespace Messages {
+
+namespace {
+Responder &responder()
+{
+    static Responder r;
+    return r;
+}
+} // namespace
+
+void setResponder(Responder r)
+{
+    responder() = std::move(r);
+}
+
+Answer show(QWidget *parent, const QString &text, const QString &title, Buttons buttons)
+{
+    const Box box{text, title, buttons};
+    if (responder())
+        return responder()(box);
+    QMessageBox mb(parent);
+    mb.setText(text);
+    mb.setWindowTitle(title);
+    mb.setIcon(QMessageBox::NoIcon);
+    if (buttons == Buttons::OkCancel) {
+        mb.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+        mb.setDefaultButton(QMessageBox::Ok);
+        mb.setEscapeButton(QMessageBox::Cancel);
+    } else {
+        mb.setStandardButtons(QMessageBox::Ok);
+    }
+    return mb.exec() == QMessageBox::Ok ? Answer::Ok : Answer::Cancel;
+}
+
+} // namespace Messages

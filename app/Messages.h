@@ -1,0 +1,32 @@
+#pragma once
+// The one place the program shows a message box. Tests install a responder instead of the real
+// box, so they see the text, title and buttons of every box and answer questions without a
+// modal loop.
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+namespace Messages {
+
+enum class Buttons { Ok, OkCancel };
+enum class Answer { Ok, Cancel };
+
+struct Box {
+    QString text;
+    QString title; // empty: the toolkit's default title
+    Buttons buttons = Buttons::Ok;
+};
+
+// Shows a box and gives the button pressed.
+Answer show(QWidget *parent, const QString &text, const QString &title = QString(), Buttons buttons = Buttons::Ok);
+inline Answer ask(QWidget *parent, const QString &text, const QString &title)
+{
+    return show(parent, text, title, Buttons::OkCancel);
+}
+
+using Responder = std::function<Answer(const Box &)>;
+// Replaces the real box (tests); an empty responder restores it.
+void setResponder(Responder responder);
+
+} // namespace Messages

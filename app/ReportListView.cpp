@@ -1,0 +1,110 @@
+#include "app/ReportListView.h"
+
+#include <QHeaderView>
+#include <QItemSelectionModel>
+
+int ReportListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+int ReportListModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_columns.size());
+}
+
+QVariant ReportListModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= int(m_rows.size()) || index.column() >= int(m_columns.size()))
+        return {};
+    if (role == Qt::DisplayRole) {
+        const QStringList &row = m_rows[size_t(index.row())];
+        return index.column() < row.size() ? row.at(index.column()) : QString();
+    }
+    if (role == Qt::TextAlignmentRole)
+        return QVariant::fromValue(Qt::Alignment((m_columns[size_t(index.column())].alignment == 1 ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter));
+    return {};
+}
+
+QVariant ReportListModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || section < 0 || section >= int(m_columns.size()))
+        return {};
+    if (role == Qt::DisplayRole)
+        return m_columns[size_t(section)].title;
+    if (role == Qt::TextAlignmentRole)
+        return QVariant::fromValue(Qt::Alignment((m_columns[size_t(section)].alignment == 1 ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter));
+    return {};
+}
+
+void ReportListModel::setColumns(std::vector<Column> columns)
+{
+    beginResetModel();
+    m_columns = std::move(columns);
+    endResetModel();
+}
+
+void ReportListModel::setRows(std::vector<QStringList> rows)
+{
+    beginResetModel();
+    m_rows = std::move(rows);
+    endResetModel();
+}
+
+ReportListView::ReportListView(QWidget *parent)
+    : QTreeView(parent)
+    , m_model(new ReportListModel(this))
+{
+    setModel(m_model);
+    setRootIsDecorated(false);
+    setItemsExpandable(false);
+    setUniformRowHeights(true);
+    setAllColumnsShowFocus(true);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    header()->setStretchLastSection(false);
+    header()->setSectionsMovable(false);
+    connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex &current, const QModelIndex &) {
+                if (current.isValid())
+                    emit rowPicked(current.row());
+            });
+}
+
+void ReportListView::setColumns(std::vector<Column> columns)
+{
+    m_model->setColumns(columns);
+    for (size_t i = 0; i < columns.size(); ++i)
+        header()->resizeSection(int(i), columns[i].width);
+}
+
+void ReportListView::setRows(std::vector<QStringList> rows)
+{
+    m_model->setRows(std::move(rows));
+}
+
+int ReportListView::rowCount() const
+{
+    return m_model->rowCount();
+}
+
+QString ReportListView::cell(int row, int column) const
+{
+    if (row < 0 || row >= m_model->rowCount())
+        return QString();
+    const QStringList &r = m_model->rows()[size_t(row)];
+    return column >= 0 && column < r.size() ? r.at(column) : QString();
+}
+
+int ReportListView::selectedRow() const
+{
+    const QModelIndexList rows = selectionModel()->selectedRows();
+    return rows.isEmpty() ? -1 : rows.first().row();
+}
+
+void ReportListView::selectRow(int row)
+{
+    const QModelIndex index = m_model->index(row, 0);
+    selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}

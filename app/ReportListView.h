@@ -1,0 +1,58 @@
+#pragma once
+// A report-style list: titled columns of fixed width and alignment, rows of texts. It holds its
+// rows in a plain table, so refilling it with tens of thousands of rows stays quick.
+#include <QAbstractTableModel>
+#include <QStringList>
+#include <QTreeView>
+#include <vector>
+
+class ReportListModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+    struct Column {
+        QString title;
+        int width;
+        int alignment; // 0 left, 1 right
+    };
+    void setColumns(std::vector<Column> columns);
+    const std::vector<Column> &columns() const { return m_columns; }
+    void setRows(std::vector<QStringList> rows);
+    const std::vector<QStringList> &rows() const { return m_rows; }
+
+private:
+    std::vector<Column> m_columns;
+    std::vector<QStringList> m_rows;
+};
+
+class ReportListView : public QTreeView {
+    Q_OBJECT
+public:
+    explicit ReportListView(QWidget *parent = nullptr);
+
+    using Column = ReportListModel::Column;
+    void setColumns(std::vector<Column> columns);
+
+    // Deletes every row, then shows the given rows in order; a row may hold fewer cells than
+    // there are columns (the rest show empty).
+    void setRows(std::vector<QStringList> rows);
+    void clearRows() { setRows({}); }
+    int rowCount() const;
+    QString cell(int row, int column) const;
+    // The selected row, or -1 when none is selected.
+    int selectedRow() const;
+    void selectRow(int row);
+
+signals:
+    // The current row changed to a row (mouse or keyboard); not raised when the selection goes.
+    void rowPicked(int row);
+
+private:
+    ReportListModel *m_model;
+};

@@ -1,0 +1,7 @@
+#include "checkin/DropDownComboBox.h"
+
+void DropDownComboBox::showPopup()
+{
+    emit aboutToDropDown();
+    QComboBox::showPopup();
+}

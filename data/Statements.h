@@ -1,0 +1,45 @@
+#pragma once
+// Every SQL statement the program issues is built here, one function per statement.
+// A statement is fixed text with values spliced between single quotes; every value passes
+// through quote(), so a value can never end its quoted place early and change what the
+// statement does. A value without single quotes goes in exactly as given.
+#include <QString>
+
+namespace Sql {
+
+// Doubles every single quote of a value, the SQL way of writing a quote inside a quoted text.
+QString quote(const QString &value);
+
+// Departments and their majors.
+QString selectDepartmentNames();                                             // department drop-down
+QString selectDepartments();                                                 // department list
+QString selectMajorList(const QString &department);                          // one department's majors
+QString updateMajorList(const QString &majorList, const QString &department);
+QString insertDepartment(const QString &department);
+QString deleteDepartment(const QString &department);
+
+// Rooms.
+QString insertRoom(const QString &roomNo, qint32 capacity, const QString &facilities,
+                   const QString &telephone, const QString &networkPort, const QString &gender);
+QString selectAllRooms();
+QString selectRoomsByNumber(const QString &key);
+QString selectRoomsByPort(const QString &key);
+QString selectOccupancy(const QString &roomNo);
+QString updateOccupancy(qint32 occupancy, const QString &roomNo);
+QString updateRoom(qint32 capacity, const QString &telephone, const QString &facilities,
+                   const QString &gender, const QString &networkPort, const QString &roomNo);
+QString deleteRoom(const QString &roomNo);
+QString countRooms();
+
+// Residents.
+struct Resident {
+    QString studentNo, name, roomNo, gender, department, major, gradeClass, contact, checkInTime;
+};
+QString insertResident(const Resident &r);
+QString selectResidentsByStudentNo(const QString &key);
+QString selectResidentsByName(const QString &key);
+QString selectResidentsByRoom(const QString &key);
+QString deleteResident(const QString &studentNo);
+QString countResidents();
+
+} // namespace Sql

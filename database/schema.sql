@@ -1,0 +1,28 @@
+-- The three tables of the dormitory database. The program only reads and changes rows;
+-- this file is used at build time to make the empty Sorvane.mdb delivered beside the program.
+CREATE TABLE 宿舍信息 (
+    宿舍号   TEXT    NOT NULL PRIMARY KEY,
+    可住人数 INTEGER NOT NULL DEFAULT 0,
+    已住人数 INTEGER NOT NULL DEFAULT 0,
+    宿舍设施 TEXT,
+    宿舍电话 TEXT,
+    网线端口 TEXT,
+    入住性别 TEXT
+);
+
+CREATE TABLE 个人信息 (
+    学号         TEXT NOT NULL UNIQUE,
+    姓名         TEXT,
+    宿舍号       TEXT,
+    性别         TEXT,
+    院系         TEXT,
+    专业         TEXT,
+    班级         TEXT,
+    个人联系方式 TEXT,
+    入住日期     TEXT
+);
+
+CREATE TABLE 院系专业 (
+    院系分类 TEXT NOT NULL UNIQUE,
+    专业分类 TEXT
+);

@@ -1,0 +1,65 @@
+# Shared steps of the end-to-end journeys. A journey sources this file, then calls start_x,
+# start_app, and drives the window with click_at / type_text / key, positions given in pixels
+# inside the main window (the window has no frame: the X server runs no window manager).
+set -euo pipefail
+
+: "${SORVANE_BIN:?}" "${SORVANE_EMPTY_DB:?}" "${XCLOSE:?}" "${E2E_OUT:?}"
+mkdir -p "$E2E_OUT"
+WORK=$(mktemp -d)
+XVFB_PID=""
+APP_PID=""
+
+cleanup() {
+    [ -n "$APP_PID" ] && kill "$APP_PID" 2>/dev/null || true
+    [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null || true
+    rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+start_x() {
+    local n
+    for n in $(seq 90 140); do
+        [ -e "/tmp/.X$n-lock" ] && continue
+        Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
+        XVFB_PID=$!
+        export DISPLAY=":$n"
+        for _ in $(seq 50); do
+            xdotool getdisplaygeometry >/dev/null 2>&1 && return 0
+            kill -0 "$XVFB_PID" 2>/dev/null || break
+            sleep 0.1
+        done
+    done
+    fail "no X server could be started"
+}
+
+# Lays out a program folder (program + database) and starts the program from it.
+start_app() {
+    mkdir -p "$WORK/app"
+    cp "$SORVANE_BIN" "$WORK/app/sorvane"
+    [ -f "$WORK/app/Sorvane.mdb" ] || cp "$SORVANE_EMPTY_DB" "$WORK/app/Sorvane.mdb"
+    DB="$WORK/app/Sorvane.mdb"
+    "$WORK/app/sorvane" >"$WORK/app.log" 2>&1 &
+    APP_PID=$!
+    WID=$(timeout 20 xdotool search --sync --onlyvisible --name '通用Sorvane系统' | head -n1) || fail "the main window did not appear"
+    sleep 0.5
+}
+
+# Clicks at x,y inside the main window.
+click_at() { xdotool mousemove --window "$WID" "$1" "$2" click 1; sleep 0.3; }
+type_text() { xdotool type --delay 30 "$1"; sleep 0.2; }
+key() { xdotool key "$@"; sleep 0.2; }
+
+sql() { sqlite3 "$DB" "$1"; }
+
+screenshot() { import -window root "$E2E_OUT/$1.png"; }
+
+# Closes the main window as a window manager would and checks the process ends with 0.
+close_app() {
+    "$XCLOSE" "$WID"
+    local rc=0
+    wait "$APP_PID" || rc=$?
+    APP_PID=""
+    [ "$rc" -eq 0 ] || fail "the program ended with exit code $rc"
+}

@@ -1,0 +1,33 @@
+/* Asks an X window to close, the way a window manager's close button does: it sends the
+   window the WM_DELETE_WINDOW message. Used by the end-to-end journeys, which run on an
+   X server without a window manager.  Usage: xclose WINDOW-ID */
+#include <X11/Xlib.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+int main(int argc, char **argv)
+{
+    if (argc != 2) {
+        fprintf(stderr, "usage: xclose WINDOW-ID\n");
+        return 2;
+    }
+    Display *d = XOpenDisplay(NULL);
+    if (!d) {
+        fprintf(stderr, "xclose: cannot open display\n");
+        return 1;
+    }
+    Window w = (Window)strtoul(argv[1], NULL, 0);
+    XEvent ev;
+    memset(&ev, 0, sizeof ev);
+    ev.xclient.type = ClientMessage;
+    ev.xclient.window = w;
+    ev.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+    ev.xclient.format = 32;
+    ev.xclient.data.l[0] = (long)XInternAtom(d, "WM_DELETE_WINDOW", False);
+    ev.xclient.data.l[1] = CurrentTime;
+    XSendEvent(d, w, False, NoEventMask, &ev);
+    XFlush(d);
+    XCloseDisplay(d);
+    return 0;
+}

@@ -1,0 +1,84 @@
+#pragma once
+// What the tests share: a fresh database file per test, a peek into that file through a
+// connection of the test's own, the message-box recorder, and finding controls by name.
+#include "app/Messages.h"
+
+#include <QList>
+#include <QObject>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QVariant>
+#include <deque>
+#include <memory>
+
+class MainWindow;
+
+namespace TestSupport {
+
+// A folder holding a copy of the empty delivered database as Sorvane.mdb.
+class Workspace {
+public:
+    Workspace();
+    QString dir() const { return m_dir.path(); }
+    QString databasePath() const;
+    // Runs statements on the file through a connection of the test's own; fails the test on error.
+    void exec(const QString &sql) const;
+    void execAll(const QStringList &sql) const;
+    // Every row of a query as texts (NULL as "<null>"), in the order the database gives them.
+    QList<QStringList> rows(const QString &sql) const;
+    QString scalar(const QString &sql) const;
+    // The whole content of every table, to compare before and after an action.
+    QString snapshot() const;
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// Records every message box and answers it: questions take the queued answers, OK otherwise.
+class MessageLog {
+public:
+    MessageLog();
+    ~MessageLog();
+    QList<Messages::Box> boxes;
+    std::deque<Messages::Answer> answers;
+    void clear() { boxes.clear(); }
+    QString lastText() const { return boxes.isEmpty() ? QString() : boxes.last().text; }
+};
+
+// A control by its object name; fails loudly when there is none.
+template <typename T>
+T *child(QObject *root, const QString &name)
+{
+    T *found = root->findChild<T *>(name);
+    if (!found)
+        qFatal("no control named %s", qPrintable(name));
+    return found;
+}
+
+// Types text into a line edit as a user would (focus, clear, keys).
+void typeInto(QWidget *edit, const QString &text);
+// Clicks a button with the mouse.
+void click(QWidget *button);
+// Picks an item of a combo box by its index, as the user's pick does.
+void pick(QWidget *combo, int index);
+
+} // namespace TestSupport
+
+// Test main: offscreen platform by default, the program's own look, then the test class.
+#define SORVANE_TEST_MAIN(TestClass)                                                                  \
+    int main(int argc, char **argv)                                                                   \
+    {                                                                                                 \
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))                                           \
+            qputenv("QT_QPA_PLATFORM", "offscreen");                                                  \
+        QApplication app(argc, argv);                                                                 \
+        TestSupport::prepareApplication(app);                                                         \
+        TestClass tc;                                                                                 \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                    \
+        return QTest::qExec(&tc, argc, argv);                                                         \
+    }
+
+class QApplication;
+namespace TestSupport {
+void prepareApplication(QApplication &app);
+}

@@ -1,0 +1,211 @@
+// The main window's frame: title, pages, group boxes where the layout puts them, the footer, the
+// clock, the database path, and that start-up touches no database.
+#include "app/DateTimeText.h"
+#include "app/MainWindow.h"
+#include "app/MakerInfo.h"
+#include "tests/support/TestSupport.h"
+#include "ui_MainWindow.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTimer>
+
+using TestSupport::child;
+
+class TestMainWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void frame();
+    void pageCaptions();
+    void groupBoxes_data();
+    void groupBoxes();
+    void everyControlLiesInsideItsParent();
+    void footerAndClock();
+    void captionsFit();
+    void databasePath_data();
+    void databasePath();
+    void startUpTouchesNoDatabase();
+    void closingEndsTheProgramWithZero();
+};
+
+void TestMainWindow::frame()
+{
+    QTemporaryDir dir;
+    MainWindow w(dir.path());
+    QVERIFY(w.isVisible());
+    QCOMPARE(w.windowTitle(), QString("通用Sorvane系统 Keldrin系列软件 Ver:1.0"));
+    QCOMPARE(w.frameGeometry().topLeft(), QPoint(50, 50));
+    QCOMPARE(w.size(), QSize(835, 593));
+    auto *tabs = child<QTabWidget>(&w, "高级选择夹1");
+    QCOMPARE(tabs->geometry(), QRect(8, 0, 816, 536));
+    QCOMPARE(tabs->currentIndex(), 0);
+    QVERIFY(child<QObject>(&w, "外部数据库1")->parent() == child<QGroupBox>(&w, "分组框3"));
+}
+
+void TestMainWindow::pageCaptions()
+{
+    QTemporaryDir dir;
+    MainWindow w(dir.path());
+    auto *tabs = child<QTabWidget>(&w, "高级选择夹1");
+    const QStringList expected{"    入住管理    ", "    房间信息    ", "    信息查询    ", "    院系设置    ", "    关于我们    "};
+    QCOMPARE(tabs->count(), expected.size());
+    for (int i = 0; i < tabs->count(); ++i)
+        QCOMPARE(tabs->tabText(i), expected.at(i));
+}
+
+void TestMainWindow::groupBoxes_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QRect>("geometry");
+    QTest::newRow("分组框1") << "分组框1" << 0 << "登记入住" << QRect(605, 32, 192, 392);
+    QTest::newRow("分组框2") << "分组框2" << 0 << "房间列表" << QRect(12, 32, 584, 392);
+    QTest::newRow("分组框3") << "分组框3" << 0 << "登记迁出" << QRect(12, 424, 784, 104);
+    QTest::newRow("分组框4") << "分组框4" << 1 << "房间列表" << QRect(7, 32, 517, 496);
+    QTest::newRow("分组框5") << "分组框5" << 1 << "添加房间" << QRect(532, 32, 268, 352);
+    QTest::newRow("分组框8") << "分组框8" << 2 << "个人信息查询" << QRect(6, 32, 804, 248);
+    QTest::newRow("分组框9") << "分组框9" << 2 << "宿舍信息查询" << QRect(6, 285, 804, 240);
+    QTest::newRow("分组框10") << "分组框10" << 3 << "院系信息" << QRect(8, 32, 800, 344);
+    QTest::newRow("分组框6") << "分组框6" << 4 << "关于我们" << QRect(8, 32, 800, 344);
+}
+
+void TestMainWindow::groupBoxes()
+{
+    QFETCH(QString, name);
+    QFETCH(int, page);
+    QFETCH(QString, caption);
+    QFETCH(QRect, geometry);
+    QTemporaryDir dir;
+    MainWindow w(dir.path());
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    auto *tabs = child<QTabWidget>(&w, "高级选择夹1");
+    tabs->setCurrentIndex(page);
+    QCoreApplication::processEvents();
+    auto *box = child<QGroupBox>(&w, name);
+    QCOMPARE(box->title(), caption);
+    QCOMPARE(box->parentWidget(), tabs->widget(page));
+    QCOMPARE(QRect(box->mapTo(tabs, QPoint(0, 0)), box->size()), geometry);
+    QVERIFY(box->isVisible());
+}
+
+// Nothing may be cut off: every control of the window lies wholly inside its parent.
+void TestMainWindow::everyControlLiesInsideItsParent()
+{
+    QTemporaryDir dir;
+    MainWindow w(dir.path());
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    auto *tabs = child<QTabWidget>(&w, "高级选择夹1");
+    for (int page = 0; page < tabs->count(); ++page) {
+        tabs->setCurrentIndex(page);
+        QCoreApplication::processEvents();
+        for (QWidget *widget : tabs->widget(page)->findChildren<QWidget *>()) {
+            if (widget->objectName().isEmpty() || widget->objectName().startsWith("qt_") || !widget->isVisibleTo(tabs->widget(page)))
+                continue;
+            QWidget *parent = widget->parentWidget();
+            if (parent->objectName().startsWith("qt_") || parent->objectName().isEmpty())
+                continue;
+            QVERIFY2(parent->rect().contains(widget->geometry()),
+                     qPrintable(widget->objectName() + " is cut off by " + parent->objectName()));
+        }
+    }
+    for (const char *name : {"标签11", "标签12", "标签_时间"})
+        QVERIFY(w.rect().contains(child<QLabel>(&w, name)->geometry()));
+}
+
+// The application font is chosen so that every caption fits its control's fixed size.
+void TestMainWindow::captionsFit()
+{
+    QTemporaryDir dir;
+    MainWindow w(dir.path());
+    QStringList cut;
+    for (QLabel *label : w.findChildren<QLabel *>()) {
+        if (label->text().isEmpty() || label->wordWrap() || label->objectName().isEmpty())
+            continue;
+        const int need = label->fontMetrics().horizontalAdvance(label->text());
+        if (need > label->contentsRect().width())
+            cut << QString("%1 (%2 > %3)").arg(label->objectName()).arg(need).arg(label->contentsRect().width());
+    }
+    for (QPushButton *button : w.findChildren<QPushButton *>()) {
+        const int need = button->fontMetrics().horizontalAdvance(button->text());
+        if (need > button->width() - 4)
+            cut << QString("%1 (%2 > %3)").arg(button->objectName()).arg(need).arg(button->width() - 4);
+    }
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(", ")));
+}
+
+void TestMainWindow::footerAndClock()
+{
+    QTemporaryDir dir;
+    MainWindow w(dir.path());
+    auto *time = child<QLabel>(&w, "标签_时间");
+    QCOMPARE(child<QLabel>(&w, "标签11")->text(), QString("Keldrin工作室系列软件"));
+    QCOMPARE(child<QLabel>(&w, "标签12")->text(), kMakerWebAddress);
+    QCOMPARE(child<QLabel>(&w, "标签_时间")->geometry(), QRect(512, 541, 232, 16));
+    QCOMPARE(time->text(), QString()); // empty until the first tick
+    auto *clock = child<QTimer>(&w, "时钟1");
+    QCOMPARE(clock->interval(), 1000);
+    QVERIFY(clock->isActive());
+    QTRY_VERIFY_WITH_TIMEOUT(!time->text().isEmpty(), 2500);
+    QVERIFY(QRegularExpression("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d$").match(time->text()).hasMatch());
+    const QString first = time->text();
+    w.hide(); // the clock keeps running while the window is hidden
+    QTRY_VERIFY_WITH_TIMEOUT(time->text() != first, 2500);
+    QCOMPARE(dateTimeText(QDateTime(QDate(2008, 9, 1), QTime(8, 5, 3))), QString("2008-09-01 08:05:03"));
+}
+
+void TestMainWindow::databasePath_data()
+{
+    QTest::addColumn<QString>("dir");
+    QTest::addColumn<QString>("path");
+    QTest::newRow("plain") << "/opt/sorvane" << "/opt/sorvane/Sorvane.mdb";
+    QTest::newRow("trailing separator") << "/opt/sorvane/" << "/opt/sorvane/Sorvane.mdb";
+    QTest::newRow("blanks and Chinese") << "/home/办公室/宿舍 管理" << "/home/办公室/宿舍 管理/Sorvane.mdb";
+}
+
+void TestMainWindow::databasePath()
+{
+    QFETCH(QString, dir);
+    QFETCH(QString, path);
+    MainWindow w(dir);
+    QCOMPARE(w.state().DatabasePath, path);
+    QVERIFY(!QFile::exists(path));
+}
+
+void TestMainWindow::startUpTouchesNoDatabase()
+{
+    TestSupport::Workspace ws;
+    QFile::remove(ws.databasePath());
+    MainWindow w(ws.dir());
+    QCoreApplication::processEvents();
+    QVERIFY(!w.database().isOpen());
+    QVERIFY(!QFile::exists(ws.databasePath()));
+    QVERIFY(QDir(ws.dir()).entryList(QDir::Files).isEmpty());
+}
+
+void TestMainWindow::closingEndsTheProgramWithZero()
+{
+    // The program's own wiring: closing the window destroys it, which closes its connection and
+    // ends the event loop with 0. (The real program is closed on an X server in the journeys.)
+    TestSupport::Workspace ws;
+    auto *w = new MainWindow(ws.dir());
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    QVERIFY(w->database().open(w->state().DatabasePath));
+    QSignalSpy destroyed(w, &QObject::destroyed);
+    QObject::connect(w, &QObject::destroyed, qApp, [] { QCoreApplication::exit(0); });
+    QTimer::singleShot(0, w, &QWidget::close);
+    QCOMPARE(QCoreApplication::exec(), 0);
+    QCOMPARE(destroyed.count(), 1);
+    // The file is no longer held: another connection can take the write lock at once.
+    ws.exec("begin immediate; ");
+}
+
+SORVANE_TEST_MAIN(TestMainWindow)
+#include "test_mainwindow.moc"
