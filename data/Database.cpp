@@ -1,10 +1,15 @@
 #include "data/Database.h"
 
+#include "app/Messages.h"
+#include "data/ServerSettings.h"
+#include "data/Statements.h"
+
 #include <QAtomicInt>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QUrl>
+#include <QWidget>
 
 namespace {
 QAtomicInt g_connectionSerial;
@@ -146,11 +151,39 @@ int Database::busyTimeoutMs()
     return g_busyTimeoutMs;
 }
 
+QSqlDatabase Database::connectionFor(const QString &driver)
+{
+    if (QSqlDatabase::contains(m_name)) {
+        if (handle().driverName() == driver)
+            return handle();
+        QSqlDatabase::removeDatabase(m_name);
+    }
+    return QSqlDatabase::addDatabase(driver, m_name);
+}
+
 bool Database::open(const QString &path)
 {
     if (isOpen())
         return true;
-    QSqlDatabase db = QSqlDatabase::contains(m_name) ? handle() : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+    const ServerSettings settings = ServerSettings::forDatabaseFile(path);
+    switch (settings.source) {
+    case ServerSettings::Source::File:
+        return openFile(path);
+    case ServerSettings::Source::Server:
+        return openServer(settings);
+    case ServerSettings::Source::Unusable:
+        m_onServer = true;
+        m_lastError = settings.problem;
+        tellProblemOnce(settings.problem);
+        return false;
+    }
+    return false;
+}
+
+bool Database::openFile(const QString &path)
+{
+    m_onServer = false;
+    QSqlDatabase db = connectionFor(QStringLiteral("QSQLITE"));
     // mode=rw: the file is opened for reading and writing and never created.
     QUrl url = QUrl::fromLocalFile(path);
     url.setQuery(QStringLiteral("mode=rw"));
@@ -160,8 +193,62 @@ bool Database::open(const QString &path)
         m_lastError = db.lastError().text();
         return false;
     }
+    Sql::setDialect(Sql::Dialect::File);
     m_openToken = std::make_shared<int>(0);
     return true;
+}
+
+bool Database::openServer(const ServerSettings &settings)
+{
+    m_onServer = true;
+    QSqlDatabase db = connectionFor(QStringLiteral("QPSQL"));
+    if (!db.isValid()) {
+        m_lastError = QStringLiteral("no PostgreSQL driver");
+        tellProblemOnce(QStringLiteral("本机缺少 PostgreSQL 数据库驱动(Debian 软件包 libqt6sql6-psql),无法连接数据库服务器 %1。")
+                            .arg(settings.serverText()));
+        return false;
+    }
+    db.setHostName(settings.host);
+    db.setPort(settings.port);
+    db.setDatabaseName(settings.dbname);
+    db.setUserName(settings.user);
+    // No password is handed over: the client library takes it from ~/.pgpass or PGPASSFILE.
+    db.setPassword(QString());
+    QStringList options{QStringLiteral("connect_timeout=%1").arg(settings.connectTimeoutSeconds),
+                        QStringLiteral("application_name=sorvane")};
+    if (!settings.sslmode.isEmpty())
+        options << QStringLiteral("sslmode=") + settings.sslmode;
+    db.setConnectOptions(options.join(u';'));
+    if (!db.open()) {
+        m_lastError = db.lastError().text();
+        tellProblemOnce(QStringLiteral("无法连接数据库服务器 %1,请检查网络和服务器设置。").arg(settings.serverText()));
+        return false;
+    }
+    // A statement waits for another desk's lock as long as a statement on the file waits for the
+    // file's write lock, then fails.
+    QSqlQuery q(db);
+    if (!q.exec(Sql::setLockTimeout(g_busyTimeoutMs))) {
+        m_lastError = q.lastError().text();
+        q.finish();
+        db.close();
+        tellProblemOnce(QStringLiteral("无法连接数据库服务器 %1,请检查网络和服务器设置。").arg(settings.serverText()));
+        return false;
+    }
+    m_problemShown = false;
+    Sql::setDialect(Sql::Dialect::Server);
+    m_openToken = std::make_shared<int>(0);
+    return true;
+}
+
+void Database::tellProblemOnce(const QString &text)
+{
+    if (m_problemShown)
+        return;
+    m_problemShown = true;
+    QWidget *owner = nullptr;
+    for (QObject *o = parent(); o && !owner; o = o->parent())
+        owner = qobject_cast<QWidget *>(o);
+    Messages::show(owner ? owner->window() : nullptr, text);
 }
 
 bool Database::isOpen() const
@@ -176,7 +263,10 @@ RecordSet Database::query(const QString &sql)
         return RecordSet();
     }
     auto q = std::make_unique<QSqlQuery>(handle());
-    q->setForwardOnly(true);
+    // On the server a forward-only query streams its rows and is cut off by the next statement
+    // on the connection; there the whole result is fetched at once, so that several record sets
+    // stay readable side by side.
+    q->setForwardOnly(!m_onServer);
     if (!q->exec(sql) || !q->isSelect()) {
         m_lastError = q->lastError().text();
         return RecordSet();
@@ -203,11 +293,28 @@ bool Database::beginWrite()
     if (!isOpen() || m_inTransaction)
         return false;
     QSqlQuery q(handle());
-    if (!q.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
-        m_lastError = q.lastError().text();
+    if (!m_onServer) {
+        if (!q.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
+            m_lastError = q.lastError().text();
+            return false;
+        }
+        m_inTransaction = true;
+        return true;
+    }
+    // BEGIN alone takes no lock: two desks could both read a room's count and both write it
+    // back one higher. The table lock taken first thing makes write transactions follow one
+    // another, as the file's write lock does, while plain reads of other desks go on.
+    if (!handle().transaction()) {
+        m_lastError = handle().lastError().text();
         return false;
     }
     m_inTransaction = true;
+    if (!q.exec(Sql::lockRoomsForWrite())) {
+        m_lastError = q.lastError().text();
+        q.finish();
+        rollback();
+        return false;
+    }
     return true;
 }
 
@@ -215,9 +322,20 @@ bool Database::commit()
 {
     if (!m_inTransaction)
         return false;
-    QSqlQuery q(handle());
-    if (!q.exec(QStringLiteral("COMMIT"))) {
-        m_lastError = q.lastError().text();
+    // On the server a transaction in which a statement failed can only be rolled back: the
+    // driver's commit reports that as a failure, where a plain COMMIT statement would not.
+    bool ok = false;
+    if (m_onServer) {
+        ok = handle().commit();
+        if (!ok)
+            m_lastError = handle().lastError().text();
+    } else {
+        QSqlQuery q(handle());
+        ok = q.exec(QStringLiteral("COMMIT"));
+        if (!ok)
+            m_lastError = q.lastError().text();
+    }
+    if (!ok) {
         rollback();
         return false;
     }
@@ -231,8 +349,12 @@ void Database::rollback()
         return;
     m_inTransaction = false;
     if (isOpen()) {
-        QSqlQuery q(handle());
-        q.exec(QStringLiteral("ROLLBACK"));
+        if (m_onServer) {
+            handle().rollback();
+        } else {
+            QSqlQuery q(handle());
+            q.exec(QStringLiteral("ROLLBACK"));
+        }
     }
 }
 

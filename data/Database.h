@@ -5,6 +5,12 @@
 // connection again before it returns. Opening an open connection keeps it open and usable;
 // closing a closed one does nothing. The file is never created: a missing file stays missing
 // and every statement on it fails.
+//
+// When a Sorvane.conf stands beside the database file, the connection goes to the PostgreSQL
+// server that file names instead (see ServerSettings.h), with the same statements and the same
+// behaviour. A server that cannot be reached, or a settings file that cannot be used, fails every
+// statement as a missing file does; the connection then tells the user once which server it could
+// not reach, until a later open succeeds again.
 #include "data/Convert.h"
 
 #include <QObject>
@@ -14,6 +20,7 @@
 #include <stdexcept>
 
 class QSqlQuery;
+struct ServerSettings;
 
 // Thrown by a read when the file does not have the form the program expects: a column that is
 // not there, or a value of the wrong kind (text where a count belongs). The handler that meets
@@ -70,17 +77,21 @@ public:
         int rowsChanged = 0;
     };
 
-    // Opens the file at path for reading and writing, never creating it. Opening an open
-    // connection keeps it as it is. The result is given, though most handlers ignore it.
+    // Opens the file at path for reading and writing, never creating it, or the server named by
+    // the Sorvane.conf beside it. Opening an open connection keeps it as it is. The result is
+    // given, though most handlers ignore it.
     bool open(const QString &path);
     bool isOpen() const;
+    // Whether the open connection (or the last attempt to open) is on a server.
+    bool onServer() const { return m_onServer; }
     // Runs a query; a record set on its first row, or none when the statement cannot run.
     RecordSet query(const QString &sql);
     // Runs an insert, update or delete.
     Outcome execute(const QString &sql);
 
     // A write transaction that holds the write lock from its start, so that a read inside it
-    // and the write that follows cannot interleave with another desk's.
+    // and the write that follows cannot interleave with another desk's. On a server no other
+    // desk's write transaction or change of a room can run until it ends; reads go on.
     bool beginWrite();
     bool commit();
     void rollback();
@@ -99,6 +110,12 @@ private:
     QString m_name;
     QString m_lastError;
     bool m_inTransaction = false;
+    bool m_onServer = false;
+    bool m_problemShown = false; // the user has been told that the server cannot be reached
+    bool openFile(const QString &path);
+    bool openServer(const ServerSettings &settings);
+    void tellProblemOnce(const QString &text);
+    QSqlDatabase connectionFor(const QString &driver);
     std::shared_ptr<int> m_openToken; // held while open; record sets watch it
     QSqlDatabase handle() const;
 };

@@ -1,5 +1,7 @@
 #include "data/Statements.h"
 
+#include <atomic>
+
 namespace Sql {
 
 QString quote(const QString &value)
@@ -10,11 +12,33 @@ QString quote(const QString &value)
 }
 
 namespace {
+std::atomic<Dialect> g_dialect{Dialect::File};
+
 QString num(qint32 v)
 {
     return quote(QString::number(v));
 }
+
+// column  like '%key%', the substring search of every search statement. The file's LIKE knows no
+// escape character and ignores the case of ASCII letters; the server's LIKE treats a backslash as
+// an escape and minds case, so there the search is an ilike with the escape switched off.
+QString search(const QString &head, const QString &key)
+{
+    if (g_dialect.load(std::memory_order_relaxed) == Dialect::Server)
+        return head + QStringLiteral("  ilike '%") + quote(key) + QStringLiteral("%' escape ''");
+    return head + QStringLiteral("  like '%") + quote(key) + QStringLiteral("%'");
+}
 } // namespace
+
+void setDialect(Dialect dialect)
+{
+    g_dialect.store(dialect, std::memory_order_relaxed);
+}
+
+Dialect dialect()
+{
+    return g_dialect.load(std::memory_order_relaxed);
+}
 
 QString selectDepartmentNames()
 {
@@ -63,12 +87,12 @@ QString selectAllRooms()
 
 QString selectRoomsByNumber(const QString &key)
 {
-    return QStringLiteral("select * from 宿舍信息 where 宿舍号  like '%") + quote(key) + QStringLiteral("%'");
+    return search(QStringLiteral("select * from 宿舍信息 where 宿舍号"), key);
 }
 
 QString selectRoomsByPort(const QString &key)
 {
-    return QStringLiteral("select * from 宿舍信息 where 网线端口  like '%") + quote(key) + QStringLiteral("%'");
+    return search(QStringLiteral("select * from 宿舍信息 where 网线端口"), key);
 }
 
 QString selectOccupancy(const QString &roomNo)
@@ -115,17 +139,17 @@ QString insertResident(const Resident &r)
 
 QString selectResidentsByStudentNo(const QString &key)
 {
-    return QStringLiteral("select * from 个人信息 where 学号  like '%") + quote(key) + QStringLiteral("%'");
+    return search(QStringLiteral("select * from 个人信息 where 学号"), key);
 }
 
 QString selectResidentsByName(const QString &key)
 {
-    return QStringLiteral("select * from 个人信息 where 姓名  like '%") + quote(key) + QStringLiteral("%'");
+    return search(QStringLiteral("select * from 个人信息 where 姓名"), key);
 }
 
 QString selectResidentsByRoom(const QString &key)
 {
-    return QStringLiteral("select * from 个人信息 where 宿舍号  like '%") + quote(key) + QStringLiteral("%'");
+    return search(QStringLiteral("select * from 个人信息 where 宿舍号"), key);
 }
 
 QString deleteResident(const QString &studentNo)
@@ -136,6 +160,16 @@ QString deleteResident(const QString &studentNo)
 QString countResidents()
 {
     return QStringLiteral("select count(*) as 学号 from 个人信息");
+}
+
+QString lockRoomsForWrite()
+{
+    return QStringLiteral("lock table 宿舍信息 in share row exclusive mode");
+}
+
+QString setLockTimeout(int ms)
+{
+    return QStringLiteral("set lock_timeout = ") + QString::number(ms);
 }
 
 } // namespace Sql

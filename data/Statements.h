@@ -10,6 +10,14 @@ namespace Sql {
 // Doubles every single quote of a value, the SQL way of writing a quote inside a quoted text.
 QString quote(const QString &value);
 
+// The kind of database the statements are written for. The database file and the server take the
+// same statements, except that the searches on the server say that they have no escape character
+// and ignore the case of ASCII letters, as the file's searches do. The connection sets it when it
+// opens; it holds for the whole process.
+enum class Dialect { File, Server };
+void setDialect(Dialect dialect);
+Dialect dialect();
+
 // Departments and their majors.
 QString selectDepartmentNames();                                             // department drop-down
 QString selectDepartments();                                                 // department list
@@ -41,5 +49,11 @@ QString selectResidentsByName(const QString &key);
 QString selectResidentsByRoom(const QString &key);
 QString deleteResident(const QString &studentNo);
 QString countResidents();
+
+// Server only: the statement that makes the write transaction that runs it the only one touching
+// the rooms until it ends (other desks still read), and the session setting that makes a
+// statement give up after waiting ms milliseconds for another desk's lock.
+QString lockRoomsForWrite();
+QString setLockTimeout(int ms);
 
 } // namespace Sql

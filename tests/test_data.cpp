@@ -176,7 +176,9 @@ void TestData::missingFileIsNotCreatedAndStatementsFail()
 void TestData::walkAndReadsPastTheEnd()
 {
     Workspace ws;
-    ws.exec("insert into 宿舍信息 values ('101', 4, 2, 'f', 't', 'p', '男'), ('102', 6.7, -1, null, 't2', 'p2', '女')");
+    // The file keeps a fraction in a whole-number column; the server rounds it on the way in.
+    const QString capacity = Workspace::onServer() ? "6" : "6.7";
+    ws.exec("insert into 宿舍信息 values ('101', 4, 2, 'f', 't', 'p', '男'), ('102', " + capacity + ", -1, null, 't2', 'p2', '女')");
     Database db;
     db.open(ws.databasePath());
     RecordSet rs = db.query(Sql::selectAllRooms());
@@ -248,6 +250,7 @@ void TestData::quotedValuesStoreExactly()
 
 void TestData::writeWaitsForAnotherDeskThenFails()
 {
+    SORVANE_SKIP_ON_SERVER();
     Workspace ws;
     {
     QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "other-desk");

@@ -11,7 +11,18 @@ private slots:
     void text_data();
     void text();
     void quoteDoublesEveryQuote();
+    void serverSearches_data();
+    void serverSearches();
+    void serverKeepsEveryOtherStatement();
 };
+
+namespace {
+// Sets the statement dialect for one scope and puts the file's back afterwards.
+struct DialectScope {
+    explicit DialectScope(Sql::Dialect d) { Sql::setDialect(d); }
+    ~DialectScope() { Sql::setDialect(Sql::Dialect::File); }
+};
+} // namespace
 
 void TestStatements::text_data()
 {
@@ -73,6 +84,49 @@ void TestStatements::quoteDoublesEveryQuote()
     QCOMPARE(Sql::quote("'"), QString("''"));
     QCOMPARE(Sql::quote("''x'"), QString("''''x''"));
     QCOMPARE(Sql::quote("a\\b%_\n\t😀"), QString("a\\b%_\n\t😀"));
+}
+
+// On the server the searches say that they have no escape character (a backslash in a key is an
+// ordinary character there too) and ignore the case of ASCII letters, as the file's like does.
+void TestStatements::serverSearches_data()
+{
+    QTest::addColumn<QString>("built");
+    QTest::addColumn<QString>("expected");
+    DialectScope server(Sql::Dialect::Server);
+    QTest::newRow("9 rooms by number") << Sql::selectRoomsByNumber("10") << "select * from 宿舍信息 where 宿舍号  ilike '%10%' escape ''";
+    QTest::newRow("9 backslash, wildcards, quote") << Sql::selectRoomsByNumber("a\\%_'") << "select * from 宿舍信息 where 宿舍号  ilike '%a\\%_''%' escape ''";
+    QTest::newRow("10 rooms by port") << Sql::selectRoomsByPort("B'") << "select * from 宿舍信息 where 网线端口  ilike '%B''%' escape ''";
+    QTest::newRow("17 residents by number, empty") << Sql::selectResidentsByStudentNo("") << "select * from 个人信息 where 学号  ilike '%%' escape ''";
+    QTest::newRow("18 residents by name") << Sql::selectResidentsByName("王") << "select * from 个人信息 where 姓名  ilike '%王%' escape ''";
+    QTest::newRow("19 residents by room") << Sql::selectResidentsByRoom("10") << "select * from 个人信息 where 宿舍号  ilike '%10%' escape ''";
+    QTest::newRow("lock") << Sql::lockRoomsForWrite() << "lock table 宿舍信息 in share row exclusive mode";
+    QTest::newRow("lock timeout") << Sql::setLockTimeout(300) << "set lock_timeout = 300";
+}
+
+void TestStatements::serverSearches()
+{
+    QFETCH(QString, built);
+    QFETCH(QString, expected);
+    QCOMPARE(built, expected);
+    // Switching back gives the file's text again.
+    QCOMPARE(Sql::dialect(), Sql::Dialect::File);
+    QCOMPARE(Sql::selectRoomsByNumber("10"), QString("select * from 宿舍信息 where 宿舍号  like '%10%'"));
+}
+
+void TestStatements::serverKeepsEveryOtherStatement()
+{
+    const auto all = [] {
+        const Sql::Resident r{"1'", "n", "101", "男", "d", "m", "g", "c", "t"};
+        return QStringList{Sql::selectDepartmentNames(), Sql::selectDepartments(), Sql::selectMajorList("d'"),
+                           Sql::updateMajorList("A|", "d"), Sql::insertDepartment("d"), Sql::deleteDepartment("d"),
+                           Sql::insertRoom("1'01", 4, "f", "t", "p", "男"), Sql::selectAllRooms(), Sql::selectOccupancy("101"),
+                           Sql::updateOccupancy(3, "101"), Sql::updateRoom(4, "t", "f", "女", "p", "101"),
+                           Sql::deleteRoom("101"), Sql::countRooms(), Sql::insertResident(r),
+                           Sql::deleteResident("1"), Sql::countResidents()};
+    };
+    const QStringList onFile = all();
+    DialectScope server(Sql::Dialect::Server);
+    QCOMPARE(all(), onFile);
 }
 
 SORVANE_TEST_MAIN(TestStatements)

@@ -7,6 +7,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -15,6 +16,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QUuid>
+#include <optional>
 
 namespace TestSupport {
 
@@ -50,11 +52,128 @@ private:
 };
 } // namespace
 
+// ---------------------------------------------------------------- the test server
+
+namespace {
+QStringList statementsOf(const QString &script)
+{
+    QStringList out;
+    QString current;
+    for (const QString &line : script.split(u'\n')) {
+        const QString trimmed = line.trimmed();
+        if (trimmed.startsWith(QLatin1String("--")) || trimmed.isEmpty())
+            continue;
+        current += line + u'\n';
+        if (trimmed.endsWith(u';')) {
+            out << current.trimmed();
+            current.clear();
+        }
+    }
+    if (!current.trimmed().isEmpty())
+        out << current.trimmed();
+    return out;
+}
+
+// Runs statements on a database of the test server through a connection of its own.
+void runOnServer(const TestServer &server, const QString &database, const QStringList &statements)
+{
+    const QString name = QUuid::createUuid().toString();
+    {
+        if (!server.connect(name, database))
+            qFatal("cannot reach the test server at %s: %s", qPrintable(server.host),
+                   qPrintable(QSqlDatabase::database(name, false).lastError().text()));
+        QSqlDatabase db = QSqlDatabase::database(name, false);
+        for (const QString &sql : statements) {
+            QSqlQuery q(db);
+            if (!q.exec(sql))
+                qFatal("test server statement failed: %s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+} // namespace
+
+TestServer TestServer::fromEnvironment()
+{
+    TestServer s;
+    s.host = qEnvironmentVariable("SORVANE_TEST_PGHOST");
+    s.port = qEnvironmentVariable("SORVANE_TEST_PGPORT", QStringLiteral("5432")).toInt();
+    s.user = qEnvironmentVariable("SORVANE_TEST_PGUSER", QStringLiteral("postgres"));
+    return s;
+}
+
+bool TestServer::connect(const QString &connectionName, const QString &database) const
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connectionName);
+    db.setHostName(host);
+    db.setPort(port);
+    db.setDatabaseName(database);
+    db.setUserName(user);
+    return db.open();
+}
+
+QString TestServer::createDatabase() const
+{
+    const QString name = QStringLiteral("sorvane_t_") + QUuid::createUuid().toString(QUuid::Id128);
+    // FILE_COPY copies the template's files instead of writing them through the log: quicker for
+    // the many small databases of a test run.
+    runOnServer(*this, QStringLiteral("postgres"), {QStringLiteral("create database %1 strategy file_copy").arg(name)});
+    return name;
+}
+
+void TestServer::dropDatabase(const QString &name) const
+{
+    runOnServer(*this, QStringLiteral("postgres"), {QStringLiteral("drop database if exists %1 with (force)").arg(name)});
+}
+
+void TestServer::createTables(const QString &database) const
+{
+    QFile f(QStringLiteral(SORVANE_SOURCE_DIR "/database/schema-postgresql.sql"));
+    if (!f.open(QIODevice::ReadOnly))
+        qFatal("cannot read the server's table definitions");
+    runOnServer(*this, database, statementsOf(QString::fromUtf8(f.readAll())));
+}
+
+// ---------------------------------------------------------------- Workspace
+
+bool Workspace::onServer()
+{
+    return !qEnvironmentVariableIsEmpty("SORVANE_TEST_PGHOST");
+}
+
 Workspace::Workspace()
 {
-    if (!m_dir.isValid() || !QFile::copy(QStringLiteral(SORVANE_EMPTY_DB), databasePath()))
+    if (!m_dir.isValid())
+        qFatal("cannot prepare a test folder");
+    if (onServer()) {
+        const TestServer server = TestServer::fromEnvironment();
+        m_serverDatabase = server.createDatabase();
+        server.createTables(m_serverDatabase);
+        QFile conf(m_dir.filePath(QStringLiteral("Sorvane.conf")));
+        if (!conf.open(QIODevice::WriteOnly))
+            qFatal("cannot write the test Sorvane.conf");
+        conf.write(QStringLiteral("[database]\nhost=%1\nport=%2\ndbname=%3\nuser=%4\n")
+                       .arg(server.host).arg(server.port).arg(m_serverDatabase, server.user)
+                       .toUtf8());
+        conf.close();
+        m_peekName = QStringLiteral("peek-") + m_serverDatabase;
+        if (!server.connect(m_peekName, m_serverDatabase))
+            qFatal("cannot reach the test database %s", qPrintable(m_serverDatabase));
+        return;
+    }
+    if (!QFile::copy(QStringLiteral(SORVANE_EMPTY_DB), databasePath()))
         qFatal("cannot prepare a test database");
     QFile::setPermissions(databasePath(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+}
+
+Workspace::~Workspace()
+{
+    if (m_serverDatabase.isEmpty())
+        return;
+    QSqlDatabase::database(m_peekName, false).close();
+    QSqlDatabase::removeDatabase(m_peekName);
+    TestServer::fromEnvironment().dropDatabase(m_serverDatabase);
 }
 
 QString Workspace::databasePath() const
@@ -64,8 +183,10 @@ QString Workspace::databasePath() const
 
 void Workspace::exec(const QString &sql) const
 {
-    PeekConnection c(databasePath());
-    QSqlQuery q(c.db());
+    std::optional<PeekConnection> file;
+    if (m_peekName.isEmpty())
+        file.emplace(databasePath());
+    QSqlQuery q(file ? file->db() : QSqlDatabase::database(m_peekName, false));
     if (!q.exec(sql))
         qFatal("test statement failed: %s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
 }
@@ -78,10 +199,12 @@ void Workspace::execAll(const QStringList &sql) const
 
 QList<QStringList> Workspace::rows(const QString &sql) const
 {
-    PeekConnection c(databasePath());
+    std::optional<PeekConnection> file;
+    if (m_peekName.isEmpty())
+        file.emplace(databasePath());
     QList<QStringList> out;
     {
-        QSqlQuery q(c.db());
+        QSqlQuery q(file ? file->db() : QSqlDatabase::database(m_peekName, false));
         if (!q.exec(sql))
             qFatal("test query failed: %s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
         while (q.next()) {
@@ -102,10 +225,13 @@ QString Workspace::scalar(const QString &sql) const
 
 QString Workspace::snapshot() const
 {
+    // Each table's rows in the order the database keeps them: the file's row ids, the server's
+    // row positions.
+    const QString order = m_peekName.isEmpty() ? QStringLiteral("rowid") : QStringLiteral("ctid");
     QString out;
     for (const char *table : {"宿舍信息", "个人信息", "院系专业"}) {
         out += QString::fromUtf8(table) + u'\n';
-        for (const QStringList &row : rows(QStringLiteral("select * from %1 order by rowid").arg(QString::fromUtf8(table))))
+        for (const QStringList &row : rows(QStringLiteral("select * from %1 order by %2").arg(QString::fromUtf8(table), order)))
             out += row.join(u'\x1f') + u'\n';
     }
     return out;

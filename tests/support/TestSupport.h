@@ -17,11 +17,24 @@ class MainWindow;
 namespace TestSupport {
 
 // A folder holding a copy of the empty delivered database as Sorvane.mdb.
+//
+// When SORVANE_TEST_PGHOST names a PostgreSQL server (a host, or the folder of its socket; with
+// SORVANE_TEST_PGPORT and SORVANE_TEST_PGUSER, default 5432 and postgres), every workspace
+// stands on that server instead: it gets a fresh database of its own with the three tables, the
+// folder holds a Sorvane.conf naming it (and no Sorvane.mdb), and exec, rows, scalar and
+// snapshot go to that database. The database is dropped when the workspace ends.
 class Workspace {
 public:
     Workspace();
+    ~Workspace();
+    Workspace(const Workspace &) = delete;
+    Workspace &operator=(const Workspace &) = delete;
     QString dir() const { return m_dir.path(); }
     QString databasePath() const;
+    // Whether workspaces stand on a server in this run.
+    static bool onServer();
+    // The server database of this workspace (empty on the file).
+    QString serverDatabase() const { return m_serverDatabase; }
     // Runs statements on the file through a connection of the test's own; fails the test on error.
     void exec(const QString &sql) const;
     void execAll(const QStringList &sql) const;
@@ -33,6 +46,23 @@ public:
 
 private:
     QTemporaryDir m_dir;
+    QString m_serverDatabase;
+    QString m_peekName; // the server connection of exec/rows, kept for the workspace's life
+};
+
+// Connection settings of the test server, for tests that talk to it beyond a workspace.
+struct TestServer {
+    QString host;
+    int port = 5432;
+    QString user;
+    static TestServer fromEnvironment();
+    // A Qt connection to one of its databases, opened under the given connection name.
+    bool connect(const QString &connectionName, const QString &database) const;
+    // Creates an empty database (no tables); gives its name.
+    QString createDatabase() const;
+    void dropDatabase(const QString &name) const;
+    // Runs the server's table definitions on a database.
+    void createTables(const QString &database) const;
 };
 
 // Records every message box and answers it: questions take the queued answers, OK otherwise.
@@ -64,6 +94,14 @@ void click(QWidget *button);
 void pick(QWidget *combo, int index);
 
 } // namespace TestSupport
+
+// For a test about the database file itself (missing, damaged, read-only, locked by SQLite): it
+// has no meaning on a server and is skipped there.
+#define SORVANE_SKIP_ON_SERVER()                                                                      \
+    do {                                                                                              \
+        if (TestSupport::Workspace::onServer())                                                       \
+            QSKIP("about the database file itself; not run on the server");                          \
+    } while (false)
 
 // Test main: offscreen platform by default, the program's own look, then the test class.
 #define SORVANE_TEST_MAIN(TestClass)                                                                  \

@@ -1,0 +1,131 @@
+#include "data/ServerSettings.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QMutex>
+#include <QSettings>
+
+namespace {
+
+const QStringList kSslModes = {QStringLiteral("disable"), QStringLiteral("allow"), QStringLiteral("prefer"),
+                               QStringLiteral("require"), QStringLiteral("verify-ca"), QStringLiteral("verify-full")};
+const QStringList kKnownKeys = {QStringLiteral("host"), QStringLiteral("port"), QStringLiteral("dbname"),
+                                QStringLiteral("user"), QStringLiteral("sslmode"), QStringLiteral("connect_timeout")};
+
+// A key that could hold a password, in any group of the file.
+bool namesAPassword(const QString &key)
+{
+    const QString last = key.section(u'/', -1).toLower();
+    return last.contains(QLatin1String("password")) || last == QLatin1String("passwd")
+        || last == QLatin1String("pass") || last == QLatin1String("pwd");
+}
+
+ServerSettings unusable(const QString &confPath, const QString &problem)
+{
+    ServerSettings s;
+    s.source = ServerSettings::Source::Unusable;
+    s.confPath = confPath;
+    s.problem = problem;
+    return s;
+}
+
+struct CacheEntry {
+    QDateTime modified;
+    qint64 size = -1;
+    ServerSettings settings;
+};
+
+QMutex g_cacheMutex;
+QHash<QString, CacheEntry> g_cache;
+
+} // namespace
+
+QString ServerSettings::serverText() const
+{
+    const QString shownHost = host.isEmpty() ? QStringLiteral("localhost") : host;
+    return QStringLiteral("%1:%2/%3").arg(shownHost).arg(port > 0 ? port : 5432).arg(dbname);
+}
+
+ServerSettings ServerSettings::read(const QString &confPath)
+{
+    const QString shown = QDir::toNativeSeparators(confPath);
+    {
+        QFile probe(confPath);
+        if (!probe.open(QIODevice::ReadOnly))
+            return unusable(confPath, QStringLiteral("无法读取数据库设置文件 %1,请检查该文件及其权限。").arg(shown));
+    }
+    QSettings ini(confPath, QSettings::IniFormat);
+    if (ini.status() != QSettings::NoError)
+        return unusable(confPath, QStringLiteral("数据库设置文件 %1 的格式不正确,无法读取。").arg(shown));
+
+    // Only the names of the keys are looked at here; a password's value is never read.
+    const QStringList keys = ini.allKeys();
+    for (const QString &key : keys) {
+        if (namesAPassword(key))
+            return unusable(confPath,
+                            QStringLiteral("数据库设置文件 %1 中写有密码项 %2,程序不使用这样的设置文件。"
+                                           "请删去该项,把密码写入本机的 ~/.pgpass 文件。")
+                                .arg(shown, key));
+    }
+
+    ini.beginGroup(QStringLiteral("database"));
+    const QStringList own = ini.childKeys();
+    for (const QString &key : own) {
+        if (!kKnownKeys.contains(key))
+            return unusable(confPath, QStringLiteral("数据库设置文件 %1 的 [database] 中有不认识的设置项 %2。").arg(shown, key));
+    }
+
+    ServerSettings s;
+    s.source = Source::Server;
+    s.confPath = confPath;
+    s.host = ini.value(QStringLiteral("host")).toString().trimmed();
+    s.dbname = ini.value(QStringLiteral("dbname")).toString().trimmed();
+    s.user = ini.value(QStringLiteral("user")).toString().trimmed();
+    s.sslmode = ini.value(QStringLiteral("sslmode")).toString().trimmed();
+    if (s.dbname.isEmpty())
+        return unusable(confPath, QStringLiteral("数据库设置文件 %1 的 [database] 中没有写数据库名 dbname。").arg(shown));
+    if (ini.contains(QStringLiteral("port"))) {
+        bool ok = false;
+        const int port = ini.value(QStringLiteral("port")).toString().trimmed().toInt(&ok);
+        if (!ok || port < 1 || port > 65535)
+            return unusable(confPath, QStringLiteral("数据库设置文件 %1 中的端口 port 不正确。").arg(shown));
+        s.port = port;
+    }
+    if (!s.sslmode.isEmpty() && !kSslModes.contains(s.sslmode))
+        return unusable(confPath, QStringLiteral("数据库设置文件 %1 中的 sslmode 不正确,可用的值: %2。")
+                                      .arg(shown, kSslModes.join(QStringLiteral(", "))));
+    if (ini.contains(QStringLiteral("connect_timeout"))) {
+        bool ok = false;
+        const int seconds = ini.value(QStringLiteral("connect_timeout")).toString().trimmed().toInt(&ok);
+        if (!ok || seconds < 1 || seconds > 600)
+            return unusable(confPath, QStringLiteral("数据库设置文件 %1 中的 connect_timeout 不正确(1 到 600 秒)。").arg(shown));
+        s.connectTimeoutSeconds = seconds;
+    }
+    return s;
+}
+
+ServerSettings ServerSettings::forDatabaseFile(const QString &databasePath)
+{
+    const QString confPath = QFileInfo(databasePath).absoluteDir().filePath(confFileName());
+    const QFileInfo info(confPath);
+    if (!info.exists())
+        return ServerSettings{};
+
+    QMutexLocker lock(&g_cacheMutex);
+    const QDateTime modified = info.lastModified();
+    const qint64 size = info.size();
+    auto it = g_cache.constFind(confPath);
+    if (it != g_cache.constEnd() && it->modified == modified && it->size == size)
+        return it->settings;
+    ServerSettings s = read(confPath);
+    // An unreadable file is read again next time: its permissions may be mended without a change
+    // of its time or size.
+    if (s.source == Source::Unusable)
+        g_cache.remove(confPath);
+    else
+        g_cache.insert(confPath, CacheEntry{modified, size, s});
+    return s;
+}

@@ -1,0 +1,43 @@
+#pragma once
+// Where the data lives: the database file beside the program, or, when a Sorvane.conf stands in
+// the same folder, a PostgreSQL server named by that file's [database] group:
+//
+//   [database]
+//   host=db.school.local      ; a host name or address, or the folder of the server's socket
+//   port=5432                 ; optional
+//   dbname=sorvane
+//   user=office1              ; optional (default: the desk's login name)
+//   sslmode=require           ; optional: disable, allow, prefer, require, verify-ca, verify-full
+//   connect_timeout=5         ; optional, seconds to wait for the server to answer
+//
+// A password never stands in this file: the server's own password file (~/.pgpass, or the file
+// named by PGPASSFILE) supplies it. A file that holds a password key is not used at all.
+#include <QString>
+
+struct ServerSettings {
+    enum class Source {
+        File,       // no Sorvane.conf: the database file itself
+        Server,     // a usable server description
+        Unusable,   // a Sorvane.conf that cannot be used; problem says why
+    };
+    Source source = Source::File;
+    QString confPath;
+    QString host;
+    int port = -1; // -1: the client library's default (5432)
+    QString dbname;
+    QString user;
+    QString sslmode;
+    int connectTimeoutSeconds = 5;
+    QString problem; // for Unusable: a sentence for the user, without any secret
+
+    // host:port/dbname, the way the server is named to the user.
+    QString serverText() const;
+
+    // The settings that apply to the database file at databasePath: read from the Sorvane.conf in
+    // the same folder. Read again only when that file has changed since the last call.
+    static ServerSettings forDatabaseFile(const QString &databasePath);
+    // Reads a settings file now, without the cache.
+    static ServerSettings read(const QString &confPath);
+
+    static QString confFileName() { return QStringLiteral("Sorvane.conf"); }
+};

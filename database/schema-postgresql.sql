@@ -1,0 +1,32 @@
+-- The three tables of the dormitory database on a PostgreSQL server: the same tables, keys and
+-- unique columns as the database file. The program never creates them; run this once on an empty
+-- database made for the purpose, for instance:
+--   createdb -E UTF8 --lc-collate=C --lc-ctype=C -T template0 sorvane
+--   psql -d sorvane -v ON_ERROR_STOP=1 -f schema-postgresql.sql
+-- (with the C character type the searches ignore the case of ASCII letters only, as on the file)
+CREATE TABLE 宿舍信息 (
+    宿舍号   TEXT    NOT NULL PRIMARY KEY,
+    可住人数 INTEGER NOT NULL DEFAULT 0,
+    已住人数 INTEGER NOT NULL DEFAULT 0,
+    宿舍设施 TEXT,
+    宿舍电话 TEXT,
+    网线端口 TEXT,
+    入住性别 TEXT
+);
+
+CREATE TABLE 个人信息 (
+    学号         TEXT NOT NULL UNIQUE,
+    姓名         TEXT,
+    宿舍号       TEXT,
+    性别         TEXT,
+    院系         TEXT,
+    专业         TEXT,
+    班级         TEXT,
+    个人联系方式 TEXT,
+    入住日期     TEXT
+);
+
+CREATE TABLE 院系专业 (
+    院系分类 TEXT NOT NULL UNIQUE,
+    专业分类 TEXT
+);
