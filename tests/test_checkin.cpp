@@ -64,6 +64,7 @@ private slots:
     void summaryText();
     void confirmStoresAndRaisesTheCount();
     void confirmIntoARoomThatIsNotThere();
+    void quotesAndWildcardsStoredExactly();
     void secondPressReusesTheOpenWindow();
     void cancelOrCloseStoresNothing_data();
     void cancelOrCloseStoresNothing();
@@ -206,6 +207,25 @@ void TestCheckIn::confirmIntoARoomThatIsNotThere()
     QCOMPARE(describeAll(log.boxes), QStringList{plainBox("录入成功")});
     QCOMPARE(ws.scalar("select 宿舍号 from 个人信息 where 学号='2006010001'"), QString("999"));
     QCOMPARE(ws.rows("select * from 宿舍信息"), rooms);
+}
+
+// Quotes are stored as typed, and the room is found by its exact number: a _ in it is no
+// wildcard, so 1001 is left alone when 10_1 fills up.
+void TestCheckIn::quotesAndWildcardsStoredExactly()
+{
+    TestSupport::Workspace ws;
+    addRoom(ws, "1001", "4", "0");
+    addRoom(ws, "10_1", "4", "0");
+    TestSupport::MessageLog log;
+    MainWindow w(ws.dir());
+    fill(w, Form{"O'Brien", "x'); delete from 宿舍信息; --", "'", "10_1", 0, 0, 0, 0, 0});
+    click(w.ui().按钮_登记入住);
+    click(openConfirmWindows().value(0)->ui().按钮1);
+    QCOMPARE(describeAll(log.boxes), QStringList{plainBox("录入成功")});
+    QCOMPARE(ws.rows("select 学号, 姓名, 宿舍号, 个人联系方式 from 个人信息"),
+             (QList<QStringList>{{"x'); delete from 宿舍信息; --", "O'Brien", "10_1", "'"}}));
+    QCOMPARE(occupancy(ws, "10_1"), QString("1"));
+    QCOMPARE(occupancy(ws, "1001"), QString("0"));
 }
 
 // A second press while the window is open replaces the record and refreshes that one window:

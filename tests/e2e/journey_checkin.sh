@@ -15,7 +15,7 @@ click_control() { click_at $(($1 + $3 + $5 / 2)) $(($2 + $4 + $6 / 2)); }
 pick_item() {
     click_control "$@"
     local n=$7
-    for _ in $(seq "$n"); do key Down; done
+    for _ in $(seq 2 "$n"); do key Down; done
     key Return
 }
 
@@ -64,10 +64,10 @@ click_at $((LIST_X + 12 + 40)) $((LIST_Y + 20 + 30))   # first row of 超级列�
 key Home
 
 # The form, by real typing and picking.
-click_control $FORM_X $FORM_Y 47 32 128 20; type_text "Wang Wei"     # 编辑框_入住姓名
+click_control $FORM_X $FORM_Y 47 32 128 20; type_text "王伟"     # 编辑框_入住姓名
 pick_item $FORM_X $FORM_Y 47 70 128 20 1                            # 组合框_入住性别: 男
 pick_item $FORM_X $FORM_Y 48 107 128 20 1                           # 组合框_入住院系
-pick_item $FORM_X $FORM_Y 47 146 128 20 2                           # 组合框_入住专业: 2nd
+pick_item $FORM_X $FORM_Y 47 146 128 20 1                           # 组合框_入住专业
 click_control $FORM_X $FORM_Y 47 185 128 20; type_text "2006010001"  # 编辑框_入住学号
 pick_item $FORM_X $FORM_Y 47 225 71 20 2                            # 组合框_入住年级: 2007级
 pick_item $FORM_X $FORM_Y 123 225 51 20 3                           # 组合框_入住班级: 3班
@@ -97,7 +97,7 @@ xdotool search --onlyvisible --name '确认窗口' >/dev/null 2>&1 && fail "the 
 
 row=$(sql "select 学号,姓名,宿舍号,性别,院系,专业,班级,个人联系方式 from 个人信息")
 echo "stored: $row"
-[ "$row" = "2006010001|Wang Wei|1203|男|经济技术分院|电子商务|2007级3班|13800000000" ] || fail "stored row is $row"
+[ "$row" = "2006010001|王伟|1203|男|经济技术分院|计算机技术应用|2007级3班|13800000000" ] || fail "stored row is $row"
 sql "select 入住日期 from 个人信息" | grep -Eq '^[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}$' || fail "bad check-in time"
 [ "$(sql "select 已住人数 from 宿舍信息 where 宿舍号='1203'")" = 3 ] || fail "count of 1203 did not rise to 3"
 [ "$(sql "select 已住人数 from 宿舍信息 where 宿舍号='1204'")" = 4 ] || fail "count of 1204 changed"
