@@ -133,7 +133,9 @@ private slots:
     void changeMajors_data();
     void changeMajors();
     void majorChangeWithoutPickedDepartment();
+    void majorChangeForADepartmentDeletedMeanwhile();
     void quotesAreStoredExactly();
+    void fileOfTheWrongFormChangesNothing();
     void failures_data();
     void failures();
     void majorChangeWhileAnotherDeskWrites();
@@ -436,6 +438,25 @@ void TestDepartments::majorChangeWithoutPickedDepartment()
     QCOMPARE(entries(p.majors), QStringList{"M"});
 }
 
+// Another desk deleted the picked department: the change finds no list and writes no row.
+void TestDepartments::majorChangeForADepartmentDeletedMeanwhile()
+{
+    Workspace ws;
+    ws.execAll({"insert into 院系专业 values ('A','a1|')", "insert into 院系专业 values ('B','b1|')"});
+    MessageLog log;
+    MainWindow w(ws.dir());
+    Page p(w);
+    click(p.refresh);
+    clickDepartment(p, "A");
+    ws.exec("delete from 院系专业 where 院系分类='A'");
+    const QString before = ws.snapshot();
+    typeInto(p.majorEdit, "a2");
+    click(p.addMajor);
+    QVERIFY(log.boxes.isEmpty());
+    QCOMPARE(ws.snapshot(), before);
+    QCOMPARE(p.majors->count(), 0);
+}
+
 // A name holding a quote is stored, listed, changed and deleted exactly, and no other row moves.
 void TestDepartments::quotesAreStoredExactly()
 {
@@ -463,6 +484,38 @@ void TestDepartments::quotesAreStoredExactly()
     QCOMPARE(log.boxes.size(), 1);
     QCOMPARE(departmentRows(ws), QList<QStringList>({{"O", "o1|"}, {"O'Neil", "n1|"}}));
     QCOMPARE(entries(p.departments), QStringList({"O", "O'Neil"}));
+}
+
+// A value of the wrong kind where a text belongs: the action stops with the wrong-form message,
+// writes nothing, and the lists keep what they showed.
+void TestDepartments::fileOfTheWrongFormChangesNothing()
+{
+    Workspace ws;
+    ws.execAll({"insert into 院系专业 values ('A','a1|')", "insert into 院系专业 values ('B',x'41')"});
+    MessageLog log;
+    MainWindow w(ws.dir());
+    Page p(w);
+    click(p.refresh);
+    clickDepartment(p, "A");
+    const QString before = ws.snapshot();
+    clickDepartment(p, "B");
+    QCOMPARE(log.boxes.size(), 1);
+    QCOMPARE(log.boxes[0].title, QString());
+    QVERIFY(log.boxes[0].text.contains("格式"));
+    QCOMPARE(entries(p.majors), QStringList{"a1"});
+    QVERIFY(!w.database().isOpen());
+
+    typeInto(p.majorEdit, "b2");
+    click(p.addMajor);
+    QCOMPARE(log.boxes.size(), 2);
+    QCOMPARE(ws.snapshot(), before);
+    QVERIFY(!w.database().isOpen());
+
+    ws.exec("update 院系专业 set 院系分类=x'42' where 院系分类='B'");
+    click(p.refresh);
+    QCOMPARE(log.boxes.size(), 3);
+    QCOMPARE(entries(p.departments), QStringList({"A", "B"}));
+    QVERIFY(!w.database().isOpen());
 }
 
 // The database cannot do what is asked: the file is gone, or another desk holds the write lock.
