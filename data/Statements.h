@@ -48,6 +48,8 @@ QString selectResidentsByStudentNo(const QString &key);
 QString selectResidentsByName(const QString &key);
 QString selectResidentsByRoom(const QString &key);
 QString deleteResident(const QString &studentNo);
+// The room of the resident with exactly this student number (check-out).
+QString selectResidentRoom(const QString &studentNo);
 QString countResidents();
 
 // Server only: the statement that makes the write transaction that runs it the only one touching
