@@ -21,12 +21,23 @@ QString num(qint32 v)
 
 // column  like '%key%', the substring search of every search statement. The file's LIKE knows no
 // escape character and ignores the case of ASCII letters; the server's LIKE treats a backslash as
-// an escape and minds case, so there the search is an ilike with the escape switched off.
+// an escape and minds case, so there the search is an ilike with the escape switched off, and
+// its rows come in the order they were stored, as a listing's do (below).
 QString search(const QString &head, const QString &key)
 {
     if (g_dialect.load(std::memory_order_relaxed) == Dialect::Server)
-        return head + QStringLiteral("  ilike '%") + quote(key) + QStringLiteral("%' escape ''");
+        return head + QStringLiteral("  ilike '%") + quote(key) + QStringLiteral("%' escape '' order by rowid");
     return head + QStringLiteral("  like '%") + quote(key) + QStringLiteral("%'");
+}
+
+// A listing of several rows. The file gives them in the order they were stored; the server gives
+// them in whatever order its storage holds them, which changes when a row is changed, so there
+// the listing asks for the order they were stored in.
+QString listing(const QString &statement)
+{
+    if (g_dialect.load(std::memory_order_relaxed) == Dialect::Server)
+        return statement + QStringLiteral(" order by rowid");
+    return statement;
 }
 } // namespace
 
@@ -42,12 +53,12 @@ Dialect dialect()
 
 QString selectDepartmentNames()
 {
-    return QStringLiteral("select 院系分类 from 院系专业");
+    return listing(QStringLiteral("select 院系分类 from 院系专业"));
 }
 
 QString selectDepartments()
 {
-    return QStringLiteral("select * from 院系专业");
+    return listing(QStringLiteral("select * from 院系专业"));
 }
 
 QString selectMajorList(const QString &department)
@@ -82,7 +93,7 @@ QString insertRoom(const QString &roomNo, qint32 capacity, const QString &facili
 
 QString selectAllRooms()
 {
-    return QStringLiteral("select * from 宿舍信息 ");
+    return listing(QStringLiteral("select * from 宿舍信息 "));
 }
 
 QString selectRoomsByNumber(const QString &key)

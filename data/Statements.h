@@ -11,9 +11,10 @@ namespace Sql {
 QString quote(const QString &value);
 
 // The kind of database the statements are written for. The database file and the server take the
-// same statements, except that the searches on the server say that they have no escape character
-// and ignore the case of ASCII letters, as the file's searches do. The connection sets it when it
-// opens; it holds for the whole process.
+// same statements, except on the server: the searches say that they have no escape character and
+// ignore the case of ASCII letters, as the file's searches do, and the statements that list rows
+// ask for them in the order they were stored (the server's rowid column), the order in which the
+// file gives them. The connection sets it when it opens; it holds for the whole process.
 enum class Dialect { File, Server };
 void setDialect(Dialect dialect);
 Dialect dialect();

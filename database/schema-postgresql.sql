@@ -4,6 +4,10 @@
 --   createdb -E UTF8 --lc-collate=C --lc-ctype=C -T template0 sorvane
 --   psql -d sorvane -v ON_ERROR_STOP=1 -f schema-postgresql.sql
 -- (with the C character type the searches ignore the case of ASCII letters only, as on the file)
+--
+-- Each table ends in a rowid column that the server fills by itself. It numbers the rows in the
+-- order they were stored, as the database file's row ids do, and the program lists rows in that
+-- order on the server too: a room whose count changes keeps its place in the lists.
 CREATE TABLE 宿舍信息 (
     宿舍号   TEXT    NOT NULL PRIMARY KEY,
     可住人数 INTEGER NOT NULL DEFAULT 0,
@@ -11,7 +15,8 @@ CREATE TABLE 宿舍信息 (
     宿舍设施 TEXT,
     宿舍电话 TEXT,
     网线端口 TEXT,
-    入住性别 TEXT
+    入住性别 TEXT,
+    rowid    BIGINT  GENERATED ALWAYS AS IDENTITY UNIQUE
 );
 
 CREATE TABLE 个人信息 (
@@ -23,10 +28,12 @@ CREATE TABLE 个人信息 (
     专业         TEXT,
     班级         TEXT,
     个人联系方式 TEXT,
-    入住日期     TEXT
+    入住日期     TEXT,
+    rowid    BIGINT  GENERATED ALWAYS AS IDENTITY UNIQUE
 );
 
 CREATE TABLE 院系专业 (
     院系分类 TEXT NOT NULL UNIQUE,
-    专业分类 TEXT
+    专业分类 TEXT,
+    rowid    BIGINT  GENERATED ALWAYS AS IDENTITY UNIQUE
 );

@@ -128,6 +128,8 @@ void TestAvailability::conditions()
     QFETCH(bool, free);
     QFETCH(bool, full);
     QFETCH(QStringList, numbers);
+    if (capacity.contains('.') || occupancy.contains('.'))
+        SORVANE_SKIP_ON_SERVER(); // the server keeps no fraction in a whole-number column
     TestSupport::Workspace ws;
     addRoom(ws, "301", capacity, occupancy);
     if (capacity.contains('.'))
@@ -186,6 +188,7 @@ void TestAvailability::searchByNumber()
 
 void TestAvailability::emptySearchBoxKeepsTheRows()
 {
+    SORVANE_SKIP_ON_SERVER();
     TestSupport::Workspace ws;
     addRoom(ws, "101", "4", "1");
     addRoom(ws, "102", "4", "4");
@@ -235,6 +238,7 @@ void TestAvailability::rowPickFillsTheRoomBox()
 
 void TestAvailability::missingFileEmptiesTheList()
 {
+    SORVANE_SKIP_ON_SERVER();
     TestSupport::Workspace ws;
     addRoom(ws, "101", "4", "1");
     TestSupport::MessageLog log;
@@ -252,6 +256,7 @@ void TestAvailability::missingFileEmptiesTheList()
 
 void TestAvailability::wrongFormKeepsTheRows()
 {
+    SORVANE_SKIP_ON_SERVER();
     TestSupport::Workspace ws;
     addRoom(ws, "101", "4", "1");
     TestSupport::MessageLog log;

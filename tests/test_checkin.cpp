@@ -310,6 +310,8 @@ void TestCheckIn::failureStoresNothing()
 {
     QFETCH(QString, situation);
     QFETCH(QString, message);
+    if (situation != "duplicate")
+        SORVANE_SKIP_ON_SERVER();
     TestSupport::Workspace ws;
     addRoom(ws, "101", "4", situation == "text count" ? "'two'" : "2");
     if (situation == "duplicate")

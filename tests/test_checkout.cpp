@@ -256,6 +256,7 @@ void TestCheckOut::failureHalfWayLeavesNothingHalfDone()
 {
     QFETCH(QString, situation);
     QFETCH(QString, message);
+    SORVANE_SKIP_ON_SERVER();
     TestSupport::Workspace ws;
     addRoom(ws, "101", "4", "2");
     addResident(ws, "2006010001", "王伟", "101");

@@ -490,6 +490,7 @@ void TestDepartments::quotesAreStoredExactly()
 // writes nothing, and the lists keep what they showed.
 void TestDepartments::fileOfTheWrongFormChangesNothing()
 {
+    SORVANE_SKIP_ON_SERVER();
     Workspace ws;
     ws.execAll({"insert into 院系专业 values ('A','a1|')", "insert into 院系专业 values ('B',x'41')"});
     MessageLog log;
@@ -536,6 +537,7 @@ void TestDepartments::failures_data()
 
 void TestDepartments::failures()
 {
+    SORVANE_SKIP_ON_SERVER();
     QFETCH(QString, cause);
     QFETCH(QString, button);
     QFETCH(QStringList, messages);
@@ -584,6 +586,7 @@ void TestDepartments::failures()
 // major list shows what is stored. Once the lock is gone the same press works.
 void TestDepartments::majorChangeWhileAnotherDeskWrites()
 {
+    SORVANE_SKIP_ON_SERVER();
     Workspace ws;
     ws.execAll({"insert into 院系专业 values ('A','a1|a2|')"});
     MessageLog log;

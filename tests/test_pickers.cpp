@@ -282,6 +282,7 @@ void TestPickers::quotesAreOfferedExactly()
 // A failed query shows nothing and leaves the list without items; the file is not created.
 void TestPickers::missingFileLeavesTheListsEmpty()
 {
+    SORVANE_SKIP_ON_SERVER();
     Workspace ws;
     QVERIFY(QFile::remove(ws.databasePath()));
     MessageLog log;

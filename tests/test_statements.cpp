@@ -88,18 +88,22 @@ void TestStatements::quoteDoublesEveryQuote()
 }
 
 // On the server the searches say that they have no escape character (a backslash in a key is an
-// ordinary character there too) and ignore the case of ASCII letters, as the file's like does.
+// ordinary character there too) and ignore the case of ASCII letters, as the file's like does;
+// every statement that lists rows asks for them in the order they were stored.
 void TestStatements::serverSearches_data()
 {
     QTest::addColumn<QString>("built");
     QTest::addColumn<QString>("expected");
     DialectScope server(Sql::Dialect::Server);
-    QTest::newRow("9 rooms by number") << Sql::selectRoomsByNumber("10") << "select * from 宿舍信息 where 宿舍号  ilike '%10%' escape ''";
-    QTest::newRow("9 backslash, wildcards, quote") << Sql::selectRoomsByNumber("a\\%_'") << "select * from 宿舍信息 where 宿舍号  ilike '%a\\%_''%' escape ''";
-    QTest::newRow("10 rooms by port") << Sql::selectRoomsByPort("B'") << "select * from 宿舍信息 where 网线端口  ilike '%B''%' escape ''";
-    QTest::newRow("17 residents by number, empty") << Sql::selectResidentsByStudentNo("") << "select * from 个人信息 where 学号  ilike '%%' escape ''";
-    QTest::newRow("18 residents by name") << Sql::selectResidentsByName("王") << "select * from 个人信息 where 姓名  ilike '%王%' escape ''";
-    QTest::newRow("19 residents by room") << Sql::selectResidentsByRoom("10") << "select * from 个人信息 where 宿舍号  ilike '%10%' escape ''";
+    QTest::newRow("9 rooms by number") << Sql::selectRoomsByNumber("10") << "select * from 宿舍信息 where 宿舍号  ilike '%10%' escape '' order by rowid";
+    QTest::newRow("9 backslash, wildcards, quote") << Sql::selectRoomsByNumber("a\\%_'") << "select * from 宿舍信息 where 宿舍号  ilike '%a\\%_''%' escape '' order by rowid";
+    QTest::newRow("10 rooms by port") << Sql::selectRoomsByPort("B'") << "select * from 宿舍信息 where 网线端口  ilike '%B''%' escape '' order by rowid";
+    QTest::newRow("17 residents by number, empty") << Sql::selectResidentsByStudentNo("") << "select * from 个人信息 where 学号  ilike '%%' escape '' order by rowid";
+    QTest::newRow("18 residents by name") << Sql::selectResidentsByName("王") << "select * from 个人信息 where 姓名  ilike '%王%' escape '' order by rowid";
+    QTest::newRow("19 residents by room") << Sql::selectResidentsByRoom("10") << "select * from 个人信息 where 宿舍号  ilike '%10%' escape '' order by rowid";
+    QTest::newRow("1 department names") << Sql::selectDepartmentNames() << "select 院系分类 from 院系专业 order by rowid";
+    QTest::newRow("2 departments") << Sql::selectDepartments() << "select * from 院系专业 order by rowid";
+    QTest::newRow("8 all rooms") << Sql::selectAllRooms() << "select * from 宿舍信息  order by rowid";
     QTest::newRow("lock") << Sql::lockRoomsForWrite() << "lock table 宿舍信息 in share row exclusive mode";
     QTest::newRow("lock timeout") << Sql::setLockTimeout(300) << "set lock_timeout = 300";
 }
@@ -118,12 +122,12 @@ void TestStatements::serverKeepsEveryOtherStatement()
 {
     const auto all = [] {
         const Sql::Resident r{"1'", "n", "101", "男", "d", "m", "g", "c", "t"};
-        return QStringList{Sql::selectDepartmentNames(), Sql::selectDepartments(), Sql::selectMajorList("d'"),
+        return QStringList{Sql::selectMajorList("d'"),
                            Sql::updateMajorList("A|", "d"), Sql::insertDepartment("d"), Sql::deleteDepartment("d"),
-                           Sql::insertRoom("1'01", 4, "f", "t", "p", "男"), Sql::selectAllRooms(), Sql::selectOccupancy("101"),
+                           Sql::insertRoom("1'01", 4, "f", "t", "p", "男"), Sql::selectOccupancy("101"),
                            Sql::updateOccupancy(3, "101"), Sql::updateRoom(4, "t", "f", "女", "p", "101"),
                            Sql::deleteRoom("101"), Sql::countRooms(), Sql::insertResident(r),
-                           Sql::deleteResident("1"), Sql::countResidents()};
+                           Sql::deleteResident("1"), Sql::selectResidentRoom("1"), Sql::countResidents()};
     };
     const QStringList onFile = all();
     DialectScope server(Sql::Dialect::Server);

@@ -157,6 +157,14 @@ Workspace::Workspace()
                        .arg(server.host).arg(server.port).arg(m_serverDatabase, server.user)
                        .toUtf8());
         conf.close();
+        // The file's typeof(), for tests that look at the kind of a stored value.
+        runOnServer(server, m_serverDatabase, {QStringLiteral(
+            "create function typeof(anyelement) returns text language sql immutable as $$ select case"
+            " when $1 is null then 'null'"
+            " when pg_typeof($1) in ('smallint'::regtype, 'integer'::regtype, 'bigint'::regtype) then 'integer'"
+            " when pg_typeof($1) in ('real'::regtype, 'double precision'::regtype, 'numeric'::regtype) then 'real'"
+            " when pg_typeof($1) = 'bytea'::regtype then 'blob'"
+            " else 'text' end $$")});
         m_peekName = QStringLiteral("peek-") + m_serverDatabase;
         if (!server.connect(m_peekName, m_serverDatabase))
             qFatal("cannot reach the test database %s", qPrintable(m_serverDatabase));
@@ -205,12 +213,30 @@ QList<QStringList> Workspace::rows(const QString &sql) const
     QList<QStringList> out;
     {
         QSqlQuery q(file ? file->db() : QSqlDatabase::database(m_peekName, false));
-        if (!q.exec(sql))
+        // A query that names no order gets the file's rows in the order they were stored; the
+        // server is asked for that order (its rowid), as the program's own listings ask for it.
+        // Where that cannot be added (a count, a join), the query runs as written.
+        bool done = false;
+        if (!m_peekName.isEmpty() && sql.trimmed().startsWith(QLatin1String("select"), Qt::CaseInsensitive)
+            && !sql.contains(QLatin1String("order by"), Qt::CaseInsensitive))
+            done = q.exec(sql + QStringLiteral(" order by rowid"));
+        if (!done && !q.exec(sql))
             qFatal("test query failed: %s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
+        // The server's tables end in a rowid column standing for the file's row ids; like those,
+        // it is left out unless the query names it in what it selects.
+        int hidden = -1;
+        if (!m_peekName.isEmpty()) {
+            const QString lower = sql.toLower();
+            const qsizetype from = lower.indexOf(QLatin1String(" from "));
+            if (!lower.left(from < 0 ? lower.size() : from).contains(QLatin1String("rowid")))
+                hidden = q.record().indexOf(QStringLiteral("rowid"));
+        }
         while (q.next()) {
             QStringList row;
-            for (int i = 0; i < q.record().count(); ++i)
-                row << (q.value(i).isNull() ? QStringLiteral("<null>") : q.value(i).toString());
+            for (int i = 0; i < q.record().count(); ++i) {
+                if (i != hidden)
+                    row << (q.value(i).isNull() ? QStringLiteral("<null>") : q.value(i).toString());
+            }
             out << row;
         }
     }
@@ -225,13 +251,11 @@ QString Workspace::scalar(const QString &sql) const
 
 QString Workspace::snapshot() const
 {
-    // Each table's rows in the order the database keeps them: the file's row ids, the server's
-    // row positions.
-    const QString order = m_peekName.isEmpty() ? QStringLiteral("rowid") : QStringLiteral("ctid");
+    // Each table's rows in the order they were stored (the file's row ids, the server's rowid).
     QString out;
     for (const char *table : {"宿舍信息", "个人信息", "院系专业"}) {
         out += QString::fromUtf8(table) + u'\n';
-        for (const QStringList &row : rows(QStringLiteral("select * from %1 order by %2").arg(QString::fromUtf8(table), order)))
+        for (const QStringList &row : rows(QStringLiteral("select * from %1 order by rowid").arg(QString::fromUtf8(table))))
             out += row.join(u'\x1f') + u'\n';
     }
     return out;
