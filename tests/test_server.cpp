@@ -1,0 +1,534 @@
+// Server mode: the choice between the file and a PostgreSQL server by a Sorvane.conf, what a
+// settings file that cannot be used or a server that cannot be reached does, and, on a test
+// server (SORVANE_TEST_PGHOST), the searches, record sets, transactions, two desks at once and
+// the tool that moves a file's rows onto the server.
+#include "app/MainWindow.h"
+#include "checkin/CheckInStore.h"
+#include "data/Database.h"
+#include "data/Statements.h"
+#include "tests/support/TestSupport.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTabWidget>
+
+using TestSupport::MessageLog;
+using TestSupport::TestServer;
+using TestSupport::Workspace;
+
+namespace {
+
+void writeFile(const QString &path, const QString &text)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        qFatal("cannot write %s", qPrintable(path));
+    f.write(text.toUtf8());
+}
+
+// A folder with a database file of its own, whatever the workspaces of this run stand on.
+struct FileFolder {
+    QTemporaryDir dir;
+    FileFolder()
+    {
+        if (!QFile::copy(QStringLiteral(SORVANE_EMPTY_DB), path()))
+            qFatal("cannot copy the empty database");
+        QFile::setPermissions(path(), QFile::ReadOwner | QFile::WriteOwner);
+    }
+    QString path() const { return dir.filePath(QStringLiteral("Sorvane.mdb")); }
+    QString conf() const { return dir.filePath(QStringLiteral("Sorvane.conf")); }
+    void exec(const QString &sql) const
+    {
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("file-folder"));
+            db.setDatabaseName(path());
+            if (!db.open() || !QSqlQuery(db).exec(sql))
+                qFatal("file statement failed: %s", qPrintable(sql));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("file-folder"));
+    }
+};
+
+QString serverConf(const TestServer &s, const QString &database)
+{
+    return QStringLiteral("[database]\nhost=%1\nport=%2\ndbname=%3\nuser=%4\n").arg(s.host).arg(s.port).arg(database, s.user);
+}
+
+QStringList roomNumbers(RecordSet rs)
+{
+    QStringList out;
+    for (rs.moveFirst(); !rs.isEnd(); rs.moveNext())
+        out << rs.text("宿舍号");
+    return out;
+}
+
+
+// Per room: the stored count minus the number of residents living in it.
+QMap<QString, int> countMinusResidents(const Workspace &ws)
+{
+    QMap<QString, int> out;
+    for (const QStringList &row : ws.rows("select 宿舍号, 已住人数 from 宿舍信息"))
+        out[row[0]] = row[1].toInt();
+    for (const QStringList &row : ws.rows("select 宿舍号, count(*) from 个人信息 group by 宿舍号"))
+        out[row[0]] -= row[1].toInt();
+    return out;
+}
+
+} // namespace
+
+#define REQUIRE_SERVER()                                                                              \
+    do {                                                                                              \
+        if (!Workspace::onServer())                                                                   \
+            QSKIP("needs a test server (SORVANE_TEST_PGHOST)");                                       \
+    } while (false)
+
+class TestServerMode : public QObject {
+    Q_OBJECT
+private slots:
+    void noSettingsFileMeansTheFile();
+    void unusableSettings_data();
+    void unusableSettings();
+    void unreachableServerIsNamedOnceByTheFirstFailingAction();
+
+    void searchesMatchAsOnTheFile_data();
+    void searchesMatchAsOnTheFile();
+    void severalRecordSetsAtOnce();
+    void listsKeepTheStoredOrder();
+    void writeTransactionsFollowOneAnother();
+    void failureHalfWayStoresNothing();
+    void twoDesksLoseNoCount();
+    void copyToolMovesEveryRow();
+    void copyToolRefusesWhatItCannotCopyExactly();
+};
+
+void TestServerMode::noSettingsFileMeansTheFile()
+{
+    FileFolder f;
+    MessageLog log;
+    Database db;
+    QVERIFY(db.open(f.path()));
+    QVERIFY(!db.onServer());
+    QVERIFY(db.execute(Sql::insertDepartment("甲")).ok);
+    QCOMPARE(Sql::dialect(), Sql::Dialect::File);
+    QCOMPARE(Sql::selectAllRooms(), QString("select * from 宿舍信息 "));
+    db.close();
+    QVERIFY(log.boxes.isEmpty());
+}
+
+// A settings file that cannot be used makes every statement fail, as a missing file does (the
+// file beside it is not used instead: the desk would write where no other desk looks), and the
+// user is told once why. A password in it is never echoed.
+void TestServerMode::unusableSettings_data()
+{
+    QTest::addColumn<QString>("conf"); // empty: Sorvane.conf is a folder, which cannot be read
+    QTest::addColumn<QString>("message");
+    const QString head = "[database]\nhost=db.example\ndbname=sorvane\n";
+    QTest::newRow("password in [database]") << head + "password=Geheim123\n"
+                                            << "数据库设置文件 %1 中写有密码项 database/password,程序不使用这样的设置文件。请删去该项,把密码写入本机的 ~/.pgpass 文件。";
+    QTest::newRow("password in another group, any case") << head + "[other]\nPassWord=Geheim123\n"
+                                                         << "数据库设置文件 %1 中写有密码项 other/PassWord,程序不使用这样的设置文件。请删去该项,把密码写入本机的 ~/.pgpass 文件。";
+    QTest::newRow("empty password key") << head + "password=\n"
+                                        << "数据库设置文件 %1 中写有密码项 database/password,程序不使用这样的设置文件。请删去该项,把密码写入本机的 ~/.pgpass 文件。";
+    QTest::newRow("no database name") << "[database]\nhost=db.example\n" << "数据库设置文件 %1 的 [database] 中没有写数据库名 dbname。";
+    QTest::newRow("no [database] group") << "host=db.example\ndbname=sorvane\n" << "数据库设置文件 %1 的 [database] 中没有写数据库名 dbname。";
+    QTest::newRow("port not a number") << head + "port=54x\n" << "数据库设置文件 %1 中的端口 port 不正确。";
+    QTest::newRow("port out of range") << head + "port=70000\n" << "数据库设置文件 %1 中的端口 port 不正确。";
+    QTest::newRow("unknown ssl mode") << head + "sslmode=sometimes\n"
+                                      << "数据库设置文件 %1 中的 sslmode 不正确,可用的值: disable, allow, prefer, require, verify-ca, verify-full。";
+    QTest::newRow("misspelt key") << head + "hots=db2\n" << "数据库设置文件 %1 的 [database] 中有不认识的设置项 hots。";
+    QTest::newRow("cannot be read") << "" << "无法读取数据库设置文件 %1,请检查该文件及其权限。";
+}
+
+void TestServerMode::unusableSettings()
+{
+    QFETCH(QString, conf);
+    QFETCH(QString, message);
+    FileFolder f;
+    f.exec("insert into 院系专业 values ('文件中的院系', '')");
+    if (conf.isEmpty())
+        QVERIFY(QDir().mkdir(f.conf()));
+    else
+        writeFile(f.conf(), conf);
+    MessageLog log;
+    Database db;
+    QVERIFY(!db.open(f.path()));
+    QVERIFY(db.onServer());
+    RecordSet rs = db.query(Sql::selectDepartmentNames());
+    QVERIFY(rs.isNone());
+    QVERIFY(rs.isEnd());
+    QVERIFY(!db.execute(Sql::insertDepartment("甲")).ok);
+    db.close();
+    QCOMPARE(log.boxes.size(), 1);
+    QCOMPARE(log.boxes[0].text, message.arg(f.conf()));
+    QCOMPARE(log.boxes[0].title, QString());
+    QVERIFY(log.boxes[0].buttons == Messages::Buttons::Ok);
+    QVERIFY(!log.boxes[0].text.contains("Geheim123"));
+    QVERIFY(!db.lastError().contains("Geheim123"));
+    // Told once: the next action fails in silence.
+    QVERIFY(!db.open(f.path()));
+    QCOMPARE(log.boxes.size(), 1);
+    // The file beside the settings was not touched.
+    QCOMPARE(QFile(f.conf()).exists(), true);
+    db.close();
+    QFile::remove(f.conf());
+    QDir().rmdir(f.conf());
+    QVERIFY(db.open(f.path()));
+    QCOMPARE(roomNumbers(db.query(Sql::selectAllRooms())), QStringList());
+    QCOMPARE(db.query(Sql::selectDepartmentNames()).text("院系分类"), QString("文件中的院系"));
+}
+
+// Through a real page: the first failing action names the server (host:port/database) before
+// its own failure message; later ones show only their own. When the server comes back the page
+// works, and a new outage is reported again.
+void TestServerMode::unreachableServerIsNamedOnceByTheFirstFailingAction()
+{
+    FileFolder f;
+    const QString socketDir = f.dir.filePath("no-server");
+    writeFile(f.conf(), QStringLiteral("[database]\nhost=%1\nport=5999\ndbname=nowhere\nuser=desk\n").arg(socketDir));
+    const QString named = QStringLiteral("无法连接数据库服务器 %1:5999/nowhere,请检查网络和服务器设置。").arg(socketDir);
+    MessageLog log;
+    MainWindow w(f.dir.path());
+    TestSupport::child<QTabWidget>(&w, "高级选择夹1")->setCurrentIndex(3);
+    auto *edit = TestSupport::child<QLineEdit>(&w, "编辑框_院系分类添加");
+    auto *add = TestSupport::child<QPushButton>(&w, "按钮_院系分类添加");
+    TestSupport::typeInto(edit, "新院系");
+    TestSupport::click(add);
+    QCOMPARE(log.boxes.size(), 2);
+    QCOMPARE(log.boxes[0].text, named);
+    QCOMPARE(log.boxes[1].text, QString("添加失败!"));
+    log.clear();
+    TestSupport::click(add);
+    QCOMPARE(log.boxes.size(), 1);
+    QCOMPARE(log.boxes[0].text, QString("添加失败!"));
+    QCOMPARE(QDir(f.dir.path()).entryList(QDir::Files).size(), 2); // nothing created beside them
+
+    if (!Workspace::onServer())
+        return;
+    const TestServer server = TestServer::fromEnvironment();
+    Workspace ws;
+    writeFile(f.conf(), serverConf(server, ws.serverDatabase()));
+    log.clear();
+    TestSupport::click(add);
+    QVERIFY(log.boxes.isEmpty());
+    QCOMPARE(ws.rows("select 院系分类 from 院系专业"), QList<QStringList>({{"新院系"}}));
+    writeFile(f.conf(), QStringLiteral("[database]\nhost=%1\nport=5999\ndbname=nowhere\nuser=desk\n").arg(socketDir));
+    TestSupport::click(add);
+    QCOMPARE(log.boxes.size(), 2);
+    QCOMPARE(log.boxes[0].text, named);
+}
+
+// The same keys find the same rows on the server as in the file, in the same order: a
+// backslash is an ordinary character, % and _ are wildcards, ASCII letters match either case,
+// other letters only their own.
+void TestServerMode::searchesMatchAsOnTheFile_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QStringList>("found");
+    QTest::newRow("backslash") << "\\" << QStringList{"a\\b", "A\\B"};
+    QTest::newRow("backslash before a letter") << "a\\b" << QStringList{"a\\b", "A\\B"};
+    QTest::newRow("backslash before a wildcard") << "\\%" << QStringList{"a\\b", "A\\B"};
+    QTest::newRow("lower case finds upper") << "a" << QStringList{"a\\b", "A\\B"};
+    QTest::newRow("percent is a wildcard") << "x%y" << QStringList{"x%y", "x_y", "xzzy"};
+    QTest::newRow("underscore is one character") << "x_y" << QStringList{"x%y", "x_y"};
+    QTest::newRow("quote") << "O'" << QStringList{"O'1"};
+    QTest::newRow("non-ASCII letters keep their case") << "ä" << QStringList{"ä1"};
+    QTest::newRow("Chinese") << "楼" << QStringList{"东楼101"};
+    QTest::newRow("empty key finds all") << "" << QStringList{"a\\b", "A\\B", "x%y", "x_y", "xzzy", "O'1", "ä1", "Ä2", "东楼101"};
+}
+
+void TestServerMode::searchesMatchAsOnTheFile()
+{
+    REQUIRE_SERVER();
+    QFETCH(QString, key);
+    QFETCH(QStringList, found);
+    Workspace ws;
+    FileFolder f;
+    const QStringList numbers{"a\\b", "A\\B", "x%y", "x_y", "xzzy", "O'1", "ä1", "Ä2", "东楼101"};
+    Database server, file;
+    QVERIFY(server.open(ws.databasePath()));
+    QVERIFY(server.onServer());
+    QVERIFY(file.open(f.path()));
+    for (const QString &n : numbers) {
+        QVERIFY(server.execute(Sql::insertRoom(n, 4, "", "", n, "")).ok);
+        QVERIFY(file.execute(Sql::insertRoom(n, 4, "", "", n, "")).ok);
+    }
+    server.close();
+    file.close();
+    // Each statement is built after its connection opened, as the handlers build theirs.
+    QVERIFY(file.open(f.path()));
+    const QStringList onFile = roomNumbers(file.query(Sql::selectRoomsByNumber(key)));
+    const QStringList onFileByPort = roomNumbers(file.query(Sql::selectRoomsByPort(key)));
+    file.close();
+    QVERIFY(server.open(ws.databasePath()));
+    const QStringList onServer = roomNumbers(server.query(Sql::selectRoomsByNumber(key)));
+    const QStringList onServerByPort = roomNumbers(server.query(Sql::selectRoomsByPort(key)));
+    server.close();
+    QCOMPARE(onFile, found);
+    QCOMPARE(onServer, found);
+    QCOMPARE(onServerByPort, onFileByPort);
+}
+
+// The member list of the room search runs a query while another record set is being walked,
+// and statements run in between; on the server each record set keeps all its rows.
+void TestServerMode::severalRecordSetsAtOnce()
+{
+    REQUIRE_SERVER();
+    Workspace ws;
+    ws.execAll({"insert into 宿舍信息(宿舍号,可住人数,已住人数) values ('101',4,2),('102',6,1),('103',2,0)",
+                "insert into 个人信息(学号,姓名,宿舍号) values ('1','甲','101'),('2','乙','101'),('3','丙','102')"});
+    Database db;
+    QVERIFY(db.open(ws.databasePath()));
+    RecordSet rooms = db.query(Sql::selectAllRooms());
+    QStringList seen;
+    for (rooms.moveFirst(); !rooms.isEnd(); rooms.moveNext()) {
+        RecordSet members = db.query(Sql::selectResidentsByRoom(rooms.text("宿舍号")));
+        QString names;
+        for (members.moveFirst(); !members.isEnd(); members.moveNext())
+            names += members.text("姓名") + ",";
+        members.close();
+        QVERIFY(db.execute(Sql::updateRoom(rooms.integer("可住人数"), "t", "f", "男", "p", rooms.text("宿舍号"))).ok);
+        seen << rooms.text("宿舍号") + ":" + QString::number(rooms.integer("可住人数") - rooms.integer("已住人数")) + ":" + names;
+    }
+    QCOMPARE(seen, QStringList({"101:2:甲,乙,", "102:5:丙,", "103:2:"}));
+    QCOMPARE(db.query(Sql::countRooms()).anyAsText("宿舍号"), QString("3"));
+    QCOMPARE(db.query(Sql::countResidents()).anyAsText("学号"), QString("3"));
+    db.close();
+}
+
+// A row that is changed keeps its place: the lists show rows in the order they were stored, as
+// they do on the file.
+void TestServerMode::listsKeepTheStoredOrder()
+{
+    REQUIRE_SERVER();
+    Workspace ws;
+    Database db;
+    QVERIFY(db.open(ws.databasePath()));
+    for (const QString &n : {"103", "101", "102"})
+        QVERIFY(db.execute(Sql::insertRoom(n, 4, "", "", "", "")).ok);
+    QVERIFY(db.execute(Sql::updateOccupancy(1, "103")).ok);
+    QVERIFY(db.execute(Sql::updateRoom(6, "t", "f", "女", "p", "101")).ok);
+    QCOMPARE(roomNumbers(db.query(Sql::selectAllRooms())), QStringList({"103", "101", "102"}));
+    QCOMPARE(roomNumbers(db.query(Sql::selectRoomsByNumber("10"))), QStringList({"103", "101", "102"}));
+    for (const QString &d : {"乙", "甲"})
+        QVERIFY(db.execute(Sql::insertDepartment(d)).ok);
+    QVERIFY(db.execute(Sql::updateMajorList("x|", "乙")).ok);
+    RecordSet departments = db.query(Sql::selectDepartments());
+    QCOMPARE(departments.text("院系分类"), QString("乙"));
+    db.close();
+}
+
+// On the server as on the file, one desk's write transaction holds off another's until it ends:
+// the other waits its time and then fails, changing nothing; reads go on meanwhile.
+void TestServerMode::writeTransactionsFollowOneAnother()
+{
+    REQUIRE_SERVER();
+    Workspace ws;
+    ws.exec("insert into 宿舍信息(宿舍号,可住人数,已住人数) values ('101',4,2)");
+    Database first, second;
+    QVERIFY(first.open(ws.databasePath()));
+    QVERIFY(second.open(ws.databasePath()));
+    QVERIFY(first.beginWrite());
+    QVERIFY(first.execute(Sql::updateOccupancy(3, "101")).ok);
+
+    QElapsedTimer t;
+    t.start();
+    QVERIFY(!second.beginWrite());
+    QVERIFY(t.elapsed() >= Database::busyTimeoutMs() - 50); // it waited before giving up
+    QVERIFY(!second.inTransaction());
+    QCOMPARE(second.query(Sql::selectOccupancy("101")).integer("已住人数"), 2); // reads go on
+    QVERIFY(!second.execute(Sql::updateRoom(8, "", "", "", "", "101")).ok);    // writes wait, then fail
+
+    QVERIFY(first.commit());
+    QVERIFY(second.beginWrite());
+    QCOMPARE(second.query(Sql::selectOccupancy("101")).integer("已住人数"), 3);
+    second.close(); // rolls back
+    first.close();
+    QCOMPARE(ws.rows("select 可住人数, 已住人数 from 宿舍信息"), QList<QStringList>({{"4", "3"}}));
+}
+
+// A statement refused half-way through a check-in or check-out leaves nothing half-done: the
+// server rolls the whole transaction back, and a commit after a failed statement is a failure.
+void TestServerMode::failureHalfWayStoresNothing()
+{
+    REQUIRE_SERVER();
+    Workspace ws;
+    ws.execAll({"insert into 宿舍信息(宿舍号,可住人数,已住人数) values ('101',4,1)",
+                "insert into 个人信息(学号,姓名,宿舍号) values ('1','甲','101')",
+                "create function refuse() returns trigger language plpgsql as $$ begin raise exception 'refused'; end $$",
+                "create trigger refuse before update on 宿舍信息 for each row execute function refuse()"});
+    const QString before = ws.snapshot();
+    Database db;
+    QVERIFY(db.open(ws.databasePath()));
+    PendingCheckIn record;
+    record.StudentNo = "2";
+    record.Name = "乙";
+    record.RoomNo = "101";
+    record.CheckInTime = QDateTime::currentDateTime();
+    QVERIFY(!CheckInStore::storeCheckIn(db, record));
+    QVERIFY(CheckInStore::storeCheckOut(db, "1") == CheckInStore::CheckOutResult::Failed);
+    QVERIFY(db.beginWrite());
+    QVERIFY(db.execute(Sql::insertDepartment("甲")).ok);
+    QVERIFY(!db.execute(Sql::updateOccupancy(2, "101")).ok);
+    QVERIFY(!db.commit());
+    db.close();
+    QCOMPARE(ws.snapshot(), before);
+}
+
+// Two processes, each running 500 check-ins and check-outs on the same three rooms at once:
+// afterwards every room's count has moved exactly as far as its number of residents.
+void TestServerMode::twoDesksLoseNoCount()
+{
+    REQUIRE_SERVER();
+    Workspace ws;
+    ws.execAll({"insert into 宿舍信息(宿舍号,可住人数,已住人数) values ('101',8,2),('102',8,0),('103',8,5)",
+                "insert into 个人信息(学号,姓名,宿舍号) values ('a','甲','101'),('b','乙','101')"});
+    const QMap<QString, int> before = countMinusResidents(ws);
+    const QString worker = QStringLiteral(SORVANE_BINARY_DIR "/tests/server_desk");
+    QProcess desks[2];
+    for (int i = 0; i < 2; ++i) {
+        desks[i].setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        desks[i].start(worker, {ws.dir(), QString::number(i + 1), "500", "101,102,103"});
+    }
+    QStringList figures;
+    for (QProcess &desk : desks) {
+        QVERIFY(desk.waitForFinished(240000));
+        QCOMPARE(desk.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(desk.exitCode(), 0);
+        figures << QString::fromUtf8(desk.readAllStandardOutput()).trimmed();
+    }
+    qInfo("%s", qPrintable(figures.join("; ")));
+    QCOMPARE(countMinusResidents(ws), before);
+    const int residents = ws.scalar("select count(*) from 个人信息").toInt();
+    QVERIFY(residents > 2); // both desks did work
+    QCOMPARE(ws.scalar("select sum(已住人数) from 宿舍信息").toInt(), 7 + residents - 2);
+}
+
+// The copying tool: every row of a file, in the file's order and with every character, goes
+// to an empty server database; a database that holds rows is refused and left as it was.
+void TestServerMode::copyToolMovesEveryRow()
+{
+    REQUIRE_SERVER();
+    const TestServer server = TestServer::fromEnvironment();
+    FileFolder f;
+    const QString hostile = "'; delete from 宿舍信息; --";
+    {
+        Database db;
+        QVERIFY(db.open(f.path()));
+        QVERIFY(db.execute(Sql::insertRoom("102", 4, "It's\n热水器", "a\\b", "%_", "女")).ok);
+        QVERIFY(db.execute(Sql::insertRoom("101", 6, "", "", "", "男")).ok);
+        QVERIFY(db.execute(Sql::insertRoom(hostile, -1, "😀\t", "", "", "")).ok);
+        QVERIFY(db.execute(Sql::updateOccupancy(3, "102")).ok);
+        QVERIFY(db.execute(Sql::insertResident({"2006010001", "王伟", "102", "男", "经济技术分院", "电子商务", "2006级1班", "866", "2008-09-01 08:00:00"})).ok);
+        QVERIFY(db.execute(Sql::insertResident({"O'1", "", "", "", "", "", "", "", ""})).ok);
+        QVERIFY(db.execute(Sql::insertDepartment("乙")).ok);
+        QVERIFY(db.execute(Sql::insertDepartment("甲")).ok);
+        QVERIFY(db.execute(Sql::updateMajorList("A|B|", "甲")).ok);
+        db.close();
+    }
+    f.exec("insert into 个人信息(学号) values ('nulls')");
+    const QString target = server.createDatabase();
+    server.createTables(target);
+    const QString conf = f.dir.filePath("server.conf");
+    writeFile(conf, serverConf(server, target));
+    const QString tool = QStringLiteral(SORVANE_BINARY_DIR "/sorvane/sorvane-copy-to-server");
+
+    QProcess run;
+    run.start(tool, {"--conf", conf, f.path()});
+    QVERIFY(run.waitForFinished(60000));
+    QCOMPARE(run.exitCode(), 0);
+    QVERIFY(QString::fromUtf8(run.readAllStandardOutput()).contains("宿舍信息 3 行,个人信息 3 行,院系专业 2 行"));
+
+    // The program on the server sees what it saw in the file.
+    const auto everything = [](const QString &path) {
+        Database db;
+        db.open(path);
+        QStringList out;
+        for (RecordSet rs = db.query(Sql::selectAllRooms()); !rs.isEnd(); rs.moveNext())
+            out << QStringList{rs.text("宿舍号"), QString::number(rs.integer("可住人数")), QString::number(rs.integer("已住人数")),
+                               rs.text("宿舍设施"), rs.text("宿舍电话"), rs.text("网线端口"), rs.text("入住性别")}.join('|');
+        for (RecordSet rs = db.query(Sql::selectResidentsByStudentNo("")); !rs.isEnd(); rs.moveNext())
+            out << QStringList{rs.text("学号"), rs.text("姓名"), rs.text("宿舍号"), rs.text("性别"), rs.text("院系"),
+                               rs.text("专业"), rs.text("班级"), rs.text("个人联系方式"), rs.text("入住日期")}.join('|');
+        for (RecordSet rs = db.query(Sql::selectDepartments()); !rs.isEnd(); rs.moveNext())
+            out << rs.text("院系分类") + "|" + rs.text("专业分类");
+        return out;
+    };
+    FileFolder onServer;
+    writeFile(onServer.conf(), serverConf(server, target));
+    const QStringList fromFile = everything(f.path());
+    QCOMPARE(fromFile.size(), 8);
+    QCOMPARE(everything(onServer.path()), fromFile);
+    QSqlDatabase::removeDatabase("check");
+    {
+        QVERIFY(server.connect("check", target));
+        QSqlQuery q(QSqlDatabase::database("check"));
+        QVERIFY(q.exec("select count(*) from 个人信息 where 姓名 is null and 学号 = 'nulls'") && q.next());
+        QCOMPARE(q.value(0).toInt(), 1); // a missing value stays missing
+    }
+    QSqlDatabase::removeDatabase("check");
+
+    // A second run finds rows there and refuses, changing nothing.
+    run.start(tool, {"--conf", conf, f.path()});
+    QVERIFY(run.waitForFinished(60000));
+    QCOMPARE(run.exitCode(), 3);
+    QVERIFY(QString::fromUtf8(run.readAllStandardError()).contains("已有 3 行数据,拒绝复制"));
+    QCOMPARE(everything(onServer.path()), fromFile);
+    server.dropDatabase(target);
+}
+
+// What would not arrive exactly is not copied at all: a fraction in a whole-number column, or a
+// server database without the tables. Settings with a password are refused before anything.
+void TestServerMode::copyToolRefusesWhatItCannotCopyExactly()
+{
+    REQUIRE_SERVER();
+    const TestServer server = TestServer::fromEnvironment();
+    FileFolder f;
+    f.exec("insert into 宿舍信息(宿舍号,可住人数,已住人数) values ('101',4,1),('102',6.7,0)");
+    const QString tool = QStringLiteral(SORVANE_BINARY_DIR "/sorvane/sorvane-copy-to-server");
+    const QString withTables = server.createDatabase();
+    server.createTables(withTables);
+    const QString withoutTables = server.createDatabase();
+
+    QProcess run;
+    writeFile(f.conf(), serverConf(server, withTables)); // beside the file: used without --conf
+    run.start(tool, {f.path()});
+    QVERIFY(run.waitForFinished(60000));
+    QCOMPARE(run.exitCode(), 1);
+    QVERIFY(QString::fromUtf8(run.readAllStandardError()).contains("第 2 行的 可住人数 不是整数: 6.7"));
+
+    writeFile(f.conf(), serverConf(server, withoutTables));
+    run.start(tool, {f.path()});
+    QVERIFY(run.waitForFinished(60000));
+    QCOMPARE(run.exitCode(), 1);
+    QVERIFY(QString::fromUtf8(run.readAllStandardError()).contains("schema-postgresql.sql"));
+
+    writeFile(f.conf(), serverConf(server, withTables) + "password=Geheim123\n");
+    run.start(tool, {f.path()});
+    QVERIFY(run.waitForFinished(60000));
+    QCOMPARE(run.exitCode(), 2);
+    const QString said = QString::fromUtf8(run.readAllStandardError());
+    QVERIFY(said.contains("密码项"));
+    QVERIFY(!said.contains("Geheim123"));
+
+    {
+        QVERIFY(server.connect("check", withTables));
+        QSqlQuery q(QSqlDatabase::database("check"));
+        QVERIFY(q.exec("select count(*) from 宿舍信息") && q.next());
+        QCOMPARE(q.value(0).toInt(), 0);
+    }
+    QSqlDatabase::removeDatabase("check");
+    server.dropDatabase(withTables);
+    server.dropDatabase(withoutTables);
+}
+
+SORVANE_TEST_MAIN(TestServerMode)
+#include "test_server.moc"
