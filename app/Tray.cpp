@@ -117,6 +117,8 @@ void Tray::fillAboutPage()
     ui.图片框1->setAlignment(Qt::AlignCenter);
     ui.标签20->setText(kIntroduction);
     ui.标签21->setText(contactText());
+    ui.标签20->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    ui.标签21->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
     // The home page button looks and feels like a link.
     QPushButton *link = ui.超级按钮1;
