@@ -112,8 +112,9 @@ QStringList memberTexts(const QStringList &roomNumbers, const std::vector<Reside
     for (int k = 0; k < int(keys.size()); ++k) {
         const QString &key = keys[size_t(k)];
         if (isPattern(key)) {
+            const QString pattern = u'%' + key + u'%';
             for (int g = 0; g < int(groups.size()); ++g) {
-                if (likeMatches(groups[size_t(g)].roomNo, key))
+                if (likeMatches(groups[size_t(g)].roomNo, pattern))
                     groupsOfKey[size_t(k)].push_back(g);
             }
         } else {
