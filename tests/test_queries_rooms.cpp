@@ -267,19 +267,22 @@ void TestQueriesRooms::emptyBoxesAskForAConditionAndLeaveEverything()
     QCOMPARE(p.rows(), shown);
     QVERIFY(!QFile::exists(ws.databasePath()));
 
-    // A filled box reaches the missing file: the list is emptied, no message.
+    // A filled box reaches the missing file: the list is emptied, without a message, in the
+    // search by number as in the search by vacancy.
     for (const char *vacancy : {"", "0"}) {
-        p.search("", "", "");
+        if (!QFile::exists(ws.databasePath())) {
+            QVERIFY(QFile::copy(SORVANE_EMPTY_DB, ws.databasePath()));
+            QFile::setPermissions(ws.databasePath(), QFile::ReadOwner | QFile::WriteOwner);
+            addRoomsAndResidents(ws);
+        }
+        p.search("10", "", "");
         QCOMPARE(p.rows(), shown);
+        QVERIFY(QFile::remove(ws.databasePath()));
         p.search("1", vacancy, "");
         QCOMPARE(p.list()->rowCount(), 0);
-        QVERIFY(QFile::copy(SORVANE_EMPTY_DB, ws.databasePath()) || true);
-        QFile::setPermissions(ws.databasePath(), QFile::ReadOwner | QFile::WriteOwner);
-        addRoomsAndResidents(ws);
-        p.search("10", "", "");
-        QVERIFY(QFile::remove(ws.databasePath()));
+        QVERIFY(!QFile::exists(ws.databasePath()));
     }
-    QCOMPARE(log.boxes.size(), 3);
+    QCOMPARE(log.boxes.size(), 1);
 }
 
 void TestQueriesRooms::aFileOfTheWrongFormStopsTheSearch()
