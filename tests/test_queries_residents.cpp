@@ -190,6 +190,7 @@ void TestQueriesResidents::sameSearchTwiceGivesTheSameRows()
 
 void TestQueriesResidents::emptyBoxesAskForAConditionAndLeaveEverything()
 {
+    SORVANE_SKIP_ON_SERVER();
     Workspace ws;
     addResidents(ws);
     Page p(ws);
@@ -245,6 +246,7 @@ void TestQueriesResidents::count()
 
 void TestQueriesResidents::countWithoutTheFileSaysTheQueryFailed()
 {
+    SORVANE_SKIP_ON_SERVER();
     Workspace ws;
     Page p(ws);
     MessageLog log;

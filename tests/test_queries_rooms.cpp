@@ -220,6 +220,7 @@ void TestQueriesRooms::rowsShowNumbersAndMembers()
 
 void TestQueriesRooms::fractionalCountsShowWholeNumbers()
 {
+    SORVANE_SKIP_ON_SERVER();
     Workspace ws;
     ws.execAll({
         "insert into 宿舍信息 values ('R1',7.5,0.5,'','t1','p1','男')", // vacancy exactly 7
@@ -250,6 +251,7 @@ void TestQueriesRooms::sameSearchTwiceGivesTheSameRows()
 
 void TestQueriesRooms::emptyBoxesAskForAConditionAndLeaveEverything()
 {
+    SORVANE_SKIP_ON_SERVER();
     Workspace ws;
     addRoomsAndResidents(ws);
     Page p(ws);
@@ -287,6 +289,7 @@ void TestQueriesRooms::emptyBoxesAskForAConditionAndLeaveEverything()
 
 void TestQueriesRooms::aFileOfTheWrongFormStopsTheSearch()
 {
+    SORVANE_SKIP_ON_SERVER();
     Workspace ws;
     addRoomsAndResidents(ws);
     Page p(ws);
@@ -391,6 +394,9 @@ void TestQueriesRooms::membersEqualTheDatabasesLikeOnRandomNumbers()
     for (int i = 0; i < 800; ++i)
         statements << QString("insert into 个人信息(学号,姓名,宿舍号) values ('%1','R%1',%2)").arg(i).arg(literal(randomNumber(6)));
     statements << "commit";
+    if (Workspace::onServer()) {
+        ws.execAll(statements.mid(1, statements.size() - 2));
+    } else {
     QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "random-fill");
     {
         db.setDatabaseName(ws.databasePath());
@@ -402,6 +408,7 @@ void TestQueriesRooms::membersEqualTheDatabasesLikeOnRandomNumbers()
     }
     db = QSqlDatabase();
     QSqlDatabase::removeDatabase("random-fill");
+    }
 
     Page p(ws);
     p.search("%", "", "");
@@ -411,6 +418,7 @@ void TestQueriesRooms::membersEqualTheDatabasesLikeOnRandomNumbers()
 
 void TestQueriesRooms::aRoomNumberTooLongForLikeFindsNoOne()
 {
+    SORVANE_SKIP_ON_SERVER(); // the limit on a pattern's length is the file's
     // The database takes a LIKE pattern of at most 50000 bytes; '%' + number + '%' with 16666
     // three-byte characters is exactly that long, with one more it is refused.
     Workspace ws;
@@ -430,6 +438,7 @@ void TestQueriesRooms::aRoomNumberTooLongForLikeFindsNoOne()
 
 void TestQueriesRooms::likeMatchesAsTheDatabaseDoes()
 {
+    SORVANE_SKIP_ON_SERVER(); // compares with the file's own like
     Workspace ws;
     Database db;
     QVERIFY(db.open(ws.databasePath()));

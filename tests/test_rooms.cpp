@@ -265,6 +265,7 @@ void TestRooms::duplicateIsRefused()
 
 void TestRooms::registrationWithoutDatabaseFile()
 {
+    SORVANE_SKIP_ON_SERVER();
     Page p;
     QVERIFY(QFile::remove(p.ws.databasePath()));
     p.fill({"101", 0, "866", "4", "B3", "x"});
@@ -287,9 +288,11 @@ void TestRooms::listingShowsTheTable()
     seed(p.ws, {{"1101", "6", "6", "a", "8669399", "1-24", "男"},
                 {"11", "4", "0", "b\nc", "", "", "女"},
                 {"2101", "8", "9", "", "8633796", "2-18", ""}});
-    // Numbers of other kinds are cut toward zero; the occupancy is read but never shown.
-    p.ws.exec("insert into 宿舍信息 values ('3101', 4.7, 1.5, 'd', '1', '3-01', '男')");
-    p.ws.exec("insert into 宿舍信息 values ('3102', -2.9, 0, 'e', '2', '3-02', '男')");
+    // Numbers of other kinds are cut toward zero; the occupancy is read but never shown. (The
+    // server keeps no fraction in a whole-number column.)
+    const bool server = TestSupport::Workspace::onServer();
+    p.ws.exec(QString("insert into 宿舍信息 values ('3101', %1, %2, 'd', '1', '3-01', '男')").arg(server ? "4" : "4.7", server ? "1" : "1.5"));
+    p.ws.exec(QString("insert into 宿舍信息 values ('3102', %1, 0, 'e', '2', '3-02', '男')").arg(server ? "-2" : "-2.9"));
     p.listAll();
     QVERIFY(p.log.boxes.isEmpty());
     QCOMPARE(p.shown(), (QList<QStringList>{{"1101", "男", "8669399", "6", "1-24", "a"},
@@ -312,6 +315,7 @@ void TestRooms::listingShowsTheTable()
 
 void TestRooms::listingOfAFileOfTheWrongForm()
 {
+    SORVANE_SKIP_ON_SERVER();
     Page p;
     seed(p.ws, {{"101", "4", "0", "a", "1", "B1", "男"}});
     p.listAll();

@@ -105,6 +105,8 @@ void TestStatements::serverSearches_data()
     QTest::newRow("1 department names") << Sql::selectDepartmentNames() << "select 院系分类 from 院系专业 order by rowid";
     QTest::newRow("2 departments") << Sql::selectDepartments() << "select * from 院系专业 order by rowid";
     QTest::newRow("8 all rooms") << Sql::selectAllRooms() << "select * from 宿舍信息  order by rowid";
+    QTest::newRow("residents' rooms and names") << Sql::selectResidentRoomsAndNames()
+                                                << "select 宿舍号, 姓名 from 个人信息 where 宿舍号 is not null order by rowid";
     QTest::newRow("lock") << Sql::lockRoomsForWrite() << "lock table 宿舍信息 in share row exclusive mode";
     QTest::newRow("lock timeout") << Sql::setLockTimeout(300) << "set lock_timeout = 300";
 }
