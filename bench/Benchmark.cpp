@@ -609,9 +609,11 @@ int main(int argc, char **argv)
         settle();
     }
 
-    // Start-up and memory, the bare window and the program alternating.
-    Startup::Sample bare, program;
-    std::vector<double> bareShown, bareRss, progShown, progRss;
+    // Start-up and memory: the bare window, the bare window showing one line of text, and the
+    // program, in turn.
+    struct Series {
+        std::vector<double> shown, rss;
+    } bare, text, prog;
     std::string startupError;
     if (o.startupRuns > 0) {
         const fs::path dir = fs::path(o.work) / "startup";
@@ -619,19 +621,20 @@ int main(int argc, char **argv)
         const fs::path programCopy = dir / "sorvane";
         fs::copy_file(SORVANE_PROGRAM, programCopy, fs::copy_options::overwrite_existing);
         fs::copy_file(startupDatabase, dir / "Sorvane.mdb", fs::copy_options::overwrite_existing);
-        for (int i = 0; i <= o.startupRuns; ++i) {
+        for (int i = 0; i <= o.startupRuns && startupError.empty(); ++i) {
             const Startup::Sample b = Startup::measure(SORVANE_BARE_WINDOW, SORVANE_PROBE_DIR, o.idleMs);
+            const Startup::Sample t = Startup::measure(SORVANE_BARE_WINDOW, SORVANE_PROBE_DIR, o.idleMs, {"SORVANE_BENCH_BARE_LABEL=1"});
             const Startup::Sample p = Startup::measure(programCopy.string(), SORVANE_PROBE_DIR, o.idleMs);
-            if (!b.ok || !p.ok) {
-                startupError = !b.ok ? "bare window: " + b.error : "sorvane: " + p.error;
-                break;
+            for (const auto &[sample, what] : {std::pair{&b, "bare window"}, {&t, "bare window with text"}, {&p, "sorvane"}}) {
+                if (!sample->ok && startupError.empty())
+                    startupError = std::string(what) + ": " + sample->error;
             }
             if (i == 0)
                 continue; // warm-up: the files come into the page cache
-            bareShown.push_back(b.shownMs);
-            bareRss.push_back(b.rssMiB);
-            progShown.push_back(p.shownMs);
-            progRss.push_back(p.rssMiB);
+            for (const auto &[sample, series] : {std::pair{&b, &bare}, {&t, &text}, {&p, &prog}}) {
+                series->shown.push_back(sample->shownMs);
+                series->rss.push_back(sample->rssMiB);
+            }
         }
     }
 
@@ -707,8 +710,9 @@ int main(int argc, char **argv)
     std::printf("\n");
     if (!startupError.empty()) {
         std::printf("start-up and memory: not measured (%s)\n", startupError.c_str());
-    } else if (!bareShown.empty()) {
-        const double bs = median(bareShown), ps = median(progShown), bm = median(bareRss), pm = median(progRss);
+    } else if (!bare.shown.empty()) {
+        const double bs = median(bare.shown), ts = median(text.shown), ps = median(prog.shown);
+        const double bm = median(bare.rss), tm = median(text.rss), pm = median(prog.rss);
         const bool startOk = ps <= 1.5 * bs, memOk = pm <= 1.5 * bm;
         startOk ? ++met : ++missed;
         memOk ? ++met : ++missed;
@@ -716,14 +720,15 @@ int main(int argc, char **argv)
             misses.push_back("start-up <=1.5x bare");
         if (!memOk)
             misses.push_back("idle memory <=1.5x bare");
-        printTable({"measure", "bare window", "sorvane", "ratio", "target"},
-                   {{"start-up to window shown, ms", fixed(bs), fixed(ps), fixed(ps / bs, 2),
-                     std::string(startOk ? "ok" : "MISSED") + ": <=1.5x"},
-                    {"idle resident memory, MiB", fixed(bm), fixed(pm), fixed(pm / bm, 2),
-                     std::string(memOk ? "ok" : "MISSED") + ": <=1.5x"}},
-                   {false, true, true, true, false});
-        std::printf("(median of %zu starts each, offscreen platform, memory read %d ms after the window was shown)\n",
-                    bareShown.size(), o.idleMs);
+        printTable({"measure", "bare window", "bare + text", "sorvane", "sorvane / bare", "sorvane / bare + text", "target"},
+                   {{"start-up to window shown, ms", fixed(bs), fixed(ts), fixed(ps), fixed(ps / bs, 2), fixed(ps / ts, 2),
+                     std::string(startOk ? "ok" : "MISSED") + ": <=1.5x bare"},
+                    {"idle resident memory, MiB", fixed(bm), fixed(tm), fixed(pm), fixed(pm / bm, 2), fixed(pm / tm, 2),
+                     std::string(memOk ? "ok" : "MISSED") + ": <=1.5x bare"}},
+                   {false, true, true, true, true, true, false});
+        std::printf("(median of %zu starts each, offscreen platform, memory read %d ms after the window was shown;\n"
+                    " bare + text: the bare window showing one Chinese label in the program's font)\n",
+                    bare.shown.size(), o.idleMs);
     }
 
     std::printf("\nTargets: every action at scale %s <= 100 ms and <= 3x its floor; start-up and idle memory <= 1.5x "

@@ -40,7 +40,8 @@ double rssMiB(pid_t pid)
 
 } // namespace
 
-Sample measure(const std::string &program, const std::string &pluginDir, int idleMs)
+Sample measure(const std::string &program, const std::string &pluginDir, int idleMs,
+               const std::vector<std::string> &extraEnvironment)
 {
     Sample sample;
     int fds[2];
@@ -64,6 +65,7 @@ Sample measure(const std::string &program, const std::string &pluginDir, int idl
     env.push_back("QT_PLUGIN_PATH=" + pluginDir);
     env.push_back("QT_QPA_GENERIC_PLUGINS=sorvanebenchprobe");
     env.push_back("SORVANE_BENCH_PROBE_FD=" + std::to_string(childFd));
+    env.insert(env.end(), extraEnvironment.begin(), extraEnvironment.end());
     std::vector<char *> envp;
     for (std::string &e : env)
         envp.push_back(e.data());

@@ -17,7 +17,9 @@ struct Sample {
     std::string error;
 };
 
-// program: path of the executable; pluginDir: the folder holding generic/<probe plugin>.
-Sample measure(const std::string &program, const std::string &pluginDir, int idleMs);
+// program: path of the executable; pluginDir: the folder holding generic/<probe plugin>;
+// extraEnvironment: NAME=value entries added to the program's environment.
+Sample measure(const std::string &program, const std::string &pluginDir, int idleMs,
+               const std::vector<std::string> &extraEnvironment = {});
 
 } // namespace Startup
