@@ -3,7 +3,7 @@
 // and idle memory against a bare Qt window. Prints one table and whether each target is met.
 //
 //   sorvane-bench [--scales 1,4] [--runs 5] [--startup-runs 5] [--idle-ms 1000]
-//                 [--budget-s 15] [--work DIR] [--seed N] [--strict]
+//                 [--budget-s 15] [--work DIR] [--seed N] [--clock wall|cpu] [--strict]
 //
 // --strict: exit non-zero when a page shows other cells than the floor computes.
 #include "app/Appearance.h"
@@ -36,6 +36,9 @@
 #include <string>
 #include <vector>
 
+#include <ctime>
+#include <unistd.h>
+
 namespace fs = std::filesystem;
 using Rows = Floor::Rows;
 
@@ -52,6 +55,7 @@ struct Options {
     std::string work;
     std::uint64_t seed = 20060901;
     bool strict = false;
+    bool cpuClock = false; // --clock cpu: the table shows processor time instead of elapsed time
 };
 
 Options parse(const QStringList &args)
@@ -84,6 +88,9 @@ Options parse(const QStringList &args)
         } else if (a == QLatin1String("--seed")) {
             o.seed = v.toULongLong();
             ++i;
+        } else if (a == QLatin1String("--clock")) {
+            o.cpuClock = v == QLatin1String("cpu");
+            ++i;
         } else if (a == QLatin1String("--strict")) {
             o.strict = true;
         } else {
@@ -100,6 +107,25 @@ double nowMs()
 {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
+
+// The processor time of this process: on a machine shared with other work it shows the
+// program's own work apart from the time it waited for a processor.
+double cpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
+}
+
+struct Stopwatch {
+    double wall0 = nowMs(), cpu0 = cpuMs();
+    double wall = 0, cpu = 0;
+    void stop()
+    {
+        wall = nowMs() - wall0;
+        cpu = cpuMs() - cpu0;
+    }
+};
 
 // Lets the event loop finish what an action started: posted events, the list view's delayed
 // layout (a zero timer), repaints, deferred deletions.
@@ -205,7 +231,9 @@ struct Action {
 
 struct Measured {
     std::string name, key;
-    double program = 0, floor = 0;
+    double program = 0, floor = 0;         // medians on the chosen clock
+    double programWall = 0, programCpu = 0; // both clocks, for the log
+    double floorWall = 0, floorCpu = 0;
     int programRuns = 0, floorRuns = 0;
     size_t rows = 0;
     std::string cells; // same, DIFF, not built
@@ -271,42 +299,52 @@ Measured measure(MainWindow &window, QTabWidget *tabs, const Action &a, const Op
     g_messages.clear();
     const Rows before = a.observe();
 
+    std::vector<double> pWall, pCpu;
     const auto programRun = [&](int run) {
         g_messages.clear();
         if (a.prepare)
             a.prepare(run);
         settle();
-        const double t0 = nowMs();
+        Stopwatch clock;
         a.act(run);
         settle();
-        const double t = nowMs() - t0;
+        clock.stop();
         if (a.after)
             a.after(run);
         settle();
-        return t;
+        pWall.push_back(clock.wall);
+        pCpu.push_back(clock.cpu);
+        return clock.wall;
     };
     int lastRun = 0;
     const std::vector<double> p = timeRuns(o.runs, o.budgetSeconds * 1000, programRun, lastRun);
+    if (lastRun > 0) { // the warm-up is not counted
+        pWall.erase(pWall.begin());
+        pCpu.erase(pCpu.begin());
+    }
     const Rows shown = a.observe();
 
-    Rows floorResult;
-    const auto floorRun = [&](int run) {
-        const double t0 = nowMs();
-        floorResult = a.floor(run);
-        return nowMs() - t0;
-    };
     // The floor's last run must be the program's last run, so both describe the same state.
-    std::vector<double> f;
+    Rows floorResult;
+    std::vector<double> fWall, fCpu;
     for (int i = 0; i <= lastRun; ++i) {
-        const double t = floorRun(i);
-        if (i > 0 || lastRun == 0)
-            f.push_back(t);
+        Stopwatch clock;
+        floorResult = a.floor(i);
+        clock.stop();
+        if (i > 0 || lastRun == 0) {
+            fWall.push_back(clock.wall);
+            fCpu.push_back(clock.cpu);
+        }
     }
 
-    m.program = median(p);
-    m.floor = median(f);
+    m.programWall = median(pWall);
+    m.programCpu = median(pCpu);
+    m.floorWall = median(fWall);
+    m.floorCpu = median(fCpu);
+    m.program = o.cpuClock ? m.programCpu : m.programWall;
+    m.floor = o.cpuClock ? m.floorCpu : m.floorWall;
     m.programRuns = int(p.size());
-    m.floorRuns = int(f.size());
+    m.floorRuns = int(fWall.size());
     m.rows = shown.size();
     if (shown == floorResult) {
         m.cells = "same";
@@ -550,6 +588,23 @@ void printTable(const std::vector<std::string> &header, const std::vector<std::v
         line(r);
 }
 
+std::string loadAverage()
+{
+    std::FILE *f = std::fopen("/proc/loadavg", "r");
+    char buf[128] = {};
+    if (f) {
+        if (!std::fgets(buf, sizeof buf, f))
+            buf[0] = 0;
+        std::fclose(f);
+    }
+    std::string s = buf;
+    // The first three figures: the last 1, 5 and 15 minutes.
+    size_t cut = 0;
+    for (int i = 0; i < 3 && cut != std::string::npos; ++i)
+        cut = s.find(' ', cut + 1);
+    return cut == std::string::npos ? s : s.substr(0, cut);
+}
+
 // The offscreen platform remarks on every drop-down list that it cannot raise or grab; those
 // lines would bury the table.
 void quietOffscreen(QtMsgType type, const QMessageLogContext &, const QString &text)
@@ -578,8 +633,10 @@ int main(int argc, char **argv)
     fs::create_directories(o.work);
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     std::printf("Sorvane benchmark: offscreen platform, median of up to %d runs after one warm-up "
-                "(fewer when an action's runs pass %.0f s), floor = SQLite C API on the same file\n\n",
-                o.runs, o.budgetSeconds);
+                "(fewer when an action's runs pass %.0f s), floor = SQLite C API on the same file\n"
+                "table clock: %s; load average at start: %s\n\n",
+                o.runs, o.budgetSeconds, o.cpuClock ? "processor time of the process" : "elapsed time",
+                loadAverage().c_str());
 
     std::map<double, std::vector<Measured>> results;
     std::string startupDatabase;
@@ -600,9 +657,10 @@ int main(int argc, char **argv)
         auto *tabs = find<QTabWidget>(window, "高级选择夹1");
         for (const Action &a : actionsFor(*window, db)) {
             Measured m = measure(*window, tabs, a, o);
-            std::printf("  %s %s: program %.1f ms (%d runs), floor %.2f ms, %zu rows, cells %s%s%s\n", a.name.c_str(),
-                        a.key.c_str(), m.program, m.programRuns, m.floor, m.rows, m.cells.c_str(),
-                        m.diff.empty() ? "" : ": ", m.diff.c_str());
+            std::printf("  %s %s: program %.1f ms (processor %.1f ms, %d runs), floor %.2f ms (processor %.2f ms), "
+                        "%zu rows, cells %s%s%s\n",
+                        a.name.c_str(), a.key.c_str(), m.programWall, m.programCpu, m.programRuns, m.floorWall,
+                        m.floorCpu, m.rows, m.cells.c_str(), m.diff.empty() ? "" : ": ", m.diff.c_str());
             results[scale].push_back(m);
         }
         delete window;
@@ -737,6 +795,7 @@ int main(int argc, char **argv)
                 growth ? ("; no action more than " + fixed(growthLimit, 2) + "x slower at scale " + scaleName(last) +
                           " than at scale " + scaleName(first)).c_str()
                        : "");
+    std::printf("Load average at the end: %s (%ld processors)\n", loadAverage().c_str(), sysconf(_SC_NPROCESSORS_ONLN));
     std::printf("Result: %d met, %d missed", met, missed);
     if (unbuilt)
         std::printf(", %d actions not built yet (the page shows nothing)", unbuilt);
