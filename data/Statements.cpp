@@ -133,6 +133,11 @@ QString deleteResident(const QString &studentNo)
     return QStringLiteral("delete from 个人信息 where 学号='") + quote(studentNo) + u'\'';
 }
 
+QString selectResidentRoom(const QString &studentNo)
+{
+    return QStringLiteral("select 宿舍号 from 个人信息 where 学号='") + quote(studentNo) + u'\'';
+}
+
 QString countResidents()
 {
     return QStringLiteral("select count(*) as 学号 from 个人信息");

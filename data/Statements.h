@@ -40,6 +40,8 @@ QString selectResidentsByStudentNo(const QString &key);
 QString selectResidentsByName(const QString &key);
 QString selectResidentsByRoom(const QString &key);
 QString deleteResident(const QString &studentNo);
+// The room of the resident with exactly this student number (check-out).
+QString selectResidentRoom(const QString &studentNo);
 QString countResidents();
 
 } // namespace Sql
