@@ -28,8 +28,10 @@ RecordSet::RecordSet(std::unique_ptr<QSqlQuery> q, std::weak_ptr<int> connection
     : m_query(std::move(q))
     , m_connection(std::move(connection))
 {
-    if (m_query)
+    if (m_query) {
+        m_columns = m_query->record(); // before the first row: the names, without values
         m_query->next();
+    }
 }
 
 bool RecordSet::isNone() const
@@ -68,9 +70,14 @@ void RecordSet::moveNext()
 
 int RecordSet::columnIndex(const QString &column) const
 {
-    const int i = m_query->record().indexOf(column);
+    for (const auto &[name, index] : m_found) {
+        if (name == column)
+            return index;
+    }
+    const int i = m_columns.indexOf(column);
     if (i < 0)
         throw SchemaMismatch(QStringLiteral("缺少列 %1").arg(column));
+    m_found.emplace_back(column, i);
     return i;
 }
 

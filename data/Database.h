@@ -9,9 +9,12 @@
 
 #include <QObject>
 #include <QSqlDatabase>
+#include <QSqlRecord>
 #include <QString>
 #include <memory>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 class QSqlQuery;
 
@@ -57,6 +60,10 @@ private:
     bool live() const;
     std::unique_ptr<QSqlQuery> m_query;
     std::weak_ptr<int> m_connection; // expires when the connection closes
+    QSqlRecord m_columns;            // the query's columns, taken once
+    // The column names read so far and where they stand: a walk reads the same few columns on
+    // every row, and finding a name among the columns costs more than reading its value.
+    mutable std::vector<std::pair<QString, int>> m_found;
 };
 
 class Database : public QObject {
