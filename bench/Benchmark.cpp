@@ -3,7 +3,8 @@
 // and idle memory against a bare Qt window. Prints one table and whether each target is met.
 //
 //   sorvane-bench [--scales 1,4] [--runs 5] [--startup-runs 5] [--idle-ms 1000]
-//                 [--budget-s 15] [--work DIR] [--seed N] [--clock wall|cpu] [--strict]
+//                 [--budget-s 15] [--work DIR] [--seed N] [--clock wall|cpu] [--only TEXT]
+//                 [--empty FILE] [--strict]
 //
 // --strict: exit non-zero when a page shows other cells than the floor computes.
 #include "app/Appearance.h"
@@ -56,6 +57,8 @@ struct Options {
     std::uint64_t seed = 20060901;
     bool strict = false;
     bool cpuClock = false; // --clock cpu: the table shows processor time instead of elapsed time
+    std::string only;      // --only TEXT: time only the actions whose name holds TEXT (for profiling)
+    std::string empty = SORVANE_EMPTY_DB; // --empty FILE: the empty database the data go into
 };
 
 Options parse(const QStringList &args)
@@ -87,6 +90,12 @@ Options parse(const QStringList &args)
             ++i;
         } else if (a == QLatin1String("--seed")) {
             o.seed = v.toULongLong();
+            ++i;
+        } else if (a == QLatin1String("--empty")) {
+            o.empty = v.toStdString();
+            ++i;
+        } else if (a == QLatin1String("--only")) {
+            o.only = v.toStdString();
             ++i;
         } else if (a == QLatin1String("--clock")) {
             o.cpuClock = v == QLatin1String("cpu");
@@ -234,6 +243,7 @@ struct Measured {
     double program = 0, floor = 0;         // medians on the chosen clock
     double programWall = 0, programCpu = 0; // both clocks, for the log
     double floorWall = 0, floorCpu = 0;
+    double handler = 0;                     // of the program's time, the part inside the click
     int programRuns = 0, floorRuns = 0;
     size_t rows = 0;
     std::string cells; // same, DIFF, not built
@@ -299,16 +309,19 @@ Measured measure(MainWindow &window, QTabWidget *tabs, const Action &a, const Op
     g_messages.clear();
     const Rows before = a.observe();
 
-    std::vector<double> pWall, pCpu;
+    std::vector<double> pWall, pCpu, hWall, hCpu;
     const auto programRun = [&](int run) {
         g_messages.clear();
         if (a.prepare)
             a.prepare(run);
         settle();
-        Stopwatch clock;
+        Stopwatch clock, inside;
         a.act(run);
+        inside.stop();
         settle();
         clock.stop();
+        hWall.push_back(inside.wall);
+        hCpu.push_back(inside.cpu);
         if (a.after)
             a.after(run);
         settle();
@@ -319,8 +332,8 @@ Measured measure(MainWindow &window, QTabWidget *tabs, const Action &a, const Op
     int lastRun = 0;
     const std::vector<double> p = timeRuns(o.runs, o.budgetSeconds * 1000, programRun, lastRun);
     if (lastRun > 0) { // the warm-up is not counted
-        pWall.erase(pWall.begin());
-        pCpu.erase(pCpu.begin());
+        for (auto *v : {&pWall, &pCpu, &hWall, &hCpu})
+            v->erase(v->begin());
     }
     const Rows shown = a.observe();
 
@@ -342,6 +355,7 @@ Measured measure(MainWindow &window, QTabWidget *tabs, const Action &a, const Op
     m.floorWall = median(fWall);
     m.floorCpu = median(fCpu);
     m.program = o.cpuClock ? m.programCpu : m.programWall;
+    m.handler = median(o.cpuClock ? hCpu : hWall);
     m.floor = o.cpuClock ? m.floorCpu : m.floorWall;
     m.programRuns = int(p.size());
     m.floorRuns = int(fWall.size());
@@ -524,7 +538,7 @@ std::vector<Action> actionsFor(MainWindow &w, const std::string &db)
                         settle();
                         click(find<QWidget>(root, "按钮_确认迁出"));
                     },
-                    nullptr, messages, [db, floorNo](int run) { return Rows{{Floor::checkOut(db, floorNo(run))}}; }});
+                    nullptr, messages, [db, floorNo](int run) { return Floor::checkOut(db, floorNo(run)); }});
     return list;
 }
 
@@ -645,7 +659,7 @@ int main(int argc, char **argv)
         fs::create_directories(dir);
         const std::string db = (dir / "Sorvane.mdb").string();
         const double g0 = nowMs();
-        const BenchData::Summary s = BenchData::generate(SORVANE_EMPTY_DB, db, scale, o.seed);
+        const BenchData::Summary s = BenchData::generate(o.empty, db, scale, o.seed);
         std::printf("scale %s: %d rooms (%d full, %d over-full), %d residents, %d departments, %d majors; generated in %.0f ms\n",
                     scaleName(scale).c_str(), s.rooms, s.fullRooms, s.overfullRooms, s.residents, s.departments, s.majors,
                     nowMs() - g0);
@@ -656,6 +670,8 @@ int main(int argc, char **argv)
         settle();
         auto *tabs = find<QTabWidget>(window, "高级选择夹1");
         for (const Action &a : actionsFor(*window, db)) {
+            if (!o.only.empty() && a.name.find(o.only) == std::string::npos)
+                continue;
             Measured m = measure(*window, tabs, a, o);
             std::printf("  %s %s: program %.1f ms (processor %.1f ms, %d runs), floor %.2f ms (processor %.2f ms), "
                         "%zu rows, cells %s%s%s\n",
@@ -705,7 +721,7 @@ int main(int argc, char **argv)
     std::vector<bool> right{false, false};
     for (double s : o.scales) {
         const std::string n = "@" + scaleName(s);
-        for (const char *h : {"rows", "program ms", "floor ms", "x floor"}) {
+        for (const char *h : {"rows", "program ms", "in click", "floor ms", "x floor"}) {
             header.push_back(std::string(h) + n);
             right.push_back(true);
         }
@@ -730,6 +746,7 @@ int main(int argc, char **argv)
             const Measured &m = results[s][i];
             r.push_back(std::to_string(m.rows));
             r.push_back(fixed(m.program) + (m.programRuns < o.runs ? " (" + std::to_string(m.programRuns) + ")" : ""));
+            r.push_back(fixed(m.handler));
             r.push_back(fixed(m.floor, 2));
             r.push_back(m.floor > 0 ? fixed(m.program / m.floor) : "-");
             if (m.cells != "same")
@@ -764,6 +781,10 @@ int main(int argc, char **argv)
     }
     std::printf("\n");
     printTable(header, rows, right);
+    std::printf("program ms: median from the click (or drop-down) until the event loop has done the work the action\n"
+                "posted (the list's layout and repaint); in click: the part of it spent inside the click, the handler;\n"
+                "(n): only n runs fitted in the time budget. x floor: program ms / floor ms. growth: program ms at the\n"
+                "last scale / at the first.\n");
 
     std::printf("\n");
     if (!startupError.empty()) {

@@ -423,38 +423,43 @@ std::string checkIn(const std::string &db, const Resident &r)
     return "录入成功";
 }
 
-std::string checkOut(const std::string &db, const std::string &studentNo)
+Rows checkOut(const std::string &db, const std::string &studentNo)
 {
+    Rows messages;
     std::string nameLabel, dateLabel, roomBox;
     {
         Connection c(db);
         Statement q(c, "select * from 个人信息 where 学号  like '%" + quote(studentNo) + "%'");
-        if (!q.step())
-            return "查询数据库失败,或者没有这个学号的入住信息";
-        nameLabel = "姓名:  " + q.text(q.column("姓名"));
-        dateLabel = "入住日期为:  " + q.text(q.column("入住日期"));
-        roomBox = q.text(q.column("宿舍号"));
+        if (q.step()) {
+            nameLabel = "姓名:  " + q.text(q.column("姓名"));
+            dateLabel = "入住日期为:  " + q.text(q.column("入住日期"));
+            roomBox = q.text(q.column("宿舍号"));
+        } else {
+            messages.push_back({"查询数据库失败,或者没有这个学号的入住信息"});
+        }
     }
     Connection c(db);
+    const auto fail = [&] {
+        c.execute("ROLLBACK");
+        messages.push_back({"删除失败"});
+        return messages;
+    };
     if (c.execute("BEGIN IMMEDIATE") < 0)
-        return "删除失败";
+        return fail();
     std::string room;
     {
         Statement q(c, "select 宿舍号 from 个人信息 where 学号='" + quote(studentNo) + "'");
         if (q.step())
             room = q.text(0);
     }
-    if (c.execute("delete from 个人信息 where 学号='" + quote(studentNo) + "'") <= 0) {
-        c.execute("ROLLBACK");
-        return "删除失败";
-    }
+    if (c.execute("delete from 个人信息 where 学号='" + quote(studentNo) + "'") <= 0)
+        return fail();
     const long long n = occupancyOf(c, room) - 1;
     if (c.execute("update 宿舍信息 set 已住人数='" + std::to_string(n) + "' where 宿舍号='" + quote(room) + "'") < 0 ||
-        c.execute("COMMIT") < 0) {
-        c.execute("ROLLBACK");
-        return "删除失败";
-    }
-    return "删除成功";
+        c.execute("COMMIT") < 0)
+        return fail();
+    messages.push_back({"删除成功"});
+    return messages;
 }
 
 } // namespace Floor

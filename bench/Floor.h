@@ -44,8 +44,9 @@ struct Resident {
 };
 std::string checkIn(const std::string &db, const Resident &r);
 // The look-up by part of a number, then the check-out by the whole number: the room of the
-// removed resident is read inside the write transaction; gives "删除成功" or "删除失败".
-std::string checkOut(const std::string &db, const std::string &studentNo);
+// removed resident is read inside the write transaction. Gives the messages both presses show:
+// the look-up's failure, if any, then "删除成功" or "删除失败".
+Rows checkOut(const std::string &db, const std::string &studentNo);
 
 // SQLite's LIKE for one pattern against one text: % any run, _ any one character, ASCII
 // letters without regard to case. Exposed for the self-check.
