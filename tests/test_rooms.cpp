@@ -426,7 +426,6 @@ void TestRooms::onlyASelectionFillsTheForm()
     typeInto(p.number(), "typed");
     p.list()->setFocus(Qt::TabFocusReason);
     QCOMPARE(p.list()->selectedRow(), -1);
-    QEXPECT_FAIL("", "the list view raises its row event when Tab makes row 0 current", Continue);
     QCOMPARE(p.form().number, QString("typed"));
 
     p.clickRow(1);
@@ -434,7 +433,6 @@ void TestRooms::onlyASelectionFillsTheForm()
     typeInto(p.number(), "typed");
     p.clickRow(1);
     QCOMPARE(p.list()->selectedRow(), 1);
-    QEXPECT_FAIL("", "the list view raises no row event when the current row is selected again", Continue);
     QCOMPARE(p.form().number, QString("102"));
 }
 
