@@ -6,24 +6,13 @@
 #include "data/Convert.h"
 #include "data/Database.h"
 #include "data/Statements.h"
+#include "rooms/RoomTable.h"
 #include "ui_MainWindow.h"
 
 #include <cmath>
 #include <vector>
 
 namespace {
-
-// The rooms one press gathers, as parallel lists in the room columns' order. Each list starts
-// with one default entry; the rooms follow it.
-struct RoomRows {
-    std::vector<QString> gender{QString()};
-    std::vector<QString> roomNo{QString()};
-    std::vector<qint32> capacity{0};
-    std::vector<qint32> occupancy{0};
-    std::vector<QString> facilities{QString()};
-    std::vector<QString> telephone{QString()};
-    std::vector<QString> networkPort{QString()};
-};
 
 constexpr double kTolerance = 0.0000001;
 
@@ -39,15 +28,15 @@ bool conditionHolds(AvailabilityList::Condition condition, const Convert::Number
                                                           : difference > kTolerance;
 }
 
-void FillAvailabilityList(ReportListView &list, const RoomRows &rooms)
+void FillAvailabilityList(ReportListView &list, const RoomTable &rooms)
 {
     std::vector<QStringList> rows;
-    rows.reserve(rooms.roomNo.size() - 1);
-    for (size_t i = 1; i < rooms.roomNo.size(); ++i) {
-        rows.push_back({rooms.roomNo[i], rooms.gender[i], rooms.telephone[i],
-                        QString::number(rooms.capacity[i]), QString::number(rooms.occupancy[i]),
-                        QString::number(qint64(rooms.capacity[i]) - qint64(rooms.occupancy[i])),
-                        rooms.facilities[i]});
+    rows.reserve(size_t(rooms.roomCount()));
+    for (qsizetype i = 1; i <= rooms.roomCount(); ++i) {
+        rows.push_back({rooms.宿舍号[i], rooms.入住性别[i], rooms.宿舍电话[i],
+                        QString::number(rooms.可住人数[i]), QString::number(rooms.已住人数[i]),
+                        QString::number(qint64(rooms.可住人数[i]) - qint64(rooms.已住人数[i])),
+                        rooms.宿舍设施[i]});
     }
     list.setRows(std::move(rows));
 }
@@ -88,7 +77,7 @@ void AvailabilityList::list(const QString &sql, Condition condition)
     Database &db = m_window.database();
     AppContext &state = m_window.state();
     guarded(&m_window, db, [&] {
-        RoomRows rooms;
+        RoomTable rooms;
         db.open(state.DatabasePath);
         state.SharedRecordSet = db.query(sql);
         RecordSet &rs = state.SharedRecordSet;
@@ -97,13 +86,7 @@ void AvailabilityList::list(const QString &sql, Condition condition)
             const Convert::Number occupancy = rs.number(QStringLiteral("已住人数"));
             if (!conditionHolds(condition, capacity, occupancy))
                 continue;
-            rooms.roomNo.push_back(rs.text(QStringLiteral("宿舍号")));
-            rooms.gender.push_back(rs.text(QStringLiteral("入住性别")));
-            rooms.facilities.push_back(rs.text(QStringLiteral("宿舍设施")));
-            rooms.telephone.push_back(rs.text(QStringLiteral("宿舍电话")));
-            rooms.networkPort.push_back(rs.text(QStringLiteral("网线端口")));
-            rooms.capacity.push_back(capacity.toInt32());
-            rooms.occupancy.push_back(occupancy.toInt32());
+            rooms.appendCurrentRow(rs);
         }
         FillAvailabilityList(*m_window.ui().超级列表框1, rooms);
         db.close();

@@ -3,7 +3,6 @@
 #include <QAtomicInt>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QSqlRecord>
 #include <QUrl>
 
 namespace {
@@ -29,7 +28,7 @@ RecordSet::RecordSet(std::unique_ptr<QSqlQuery> q, std::weak_ptr<int> connection
     , m_connection(std::move(connection))
 {
     if (m_query) {
-        m_columns = m_query->record(); // before the first row: the names, without values
+        m_columns = m_query->record();
         m_query->next();
     }
 }

@@ -8,8 +8,8 @@
 #include "data/Convert.h"
 
 #include <QObject>
-#include <QSqlDatabase>
 #include <QSqlRecord>
+#include <QSqlDatabase>
 #include <QString>
 #include <memory>
 #include <stdexcept>
@@ -59,10 +59,11 @@ private:
     int columnIndex(const QString &column) const;
     bool live() const;
     std::unique_ptr<QSqlQuery> m_query;
+    QSqlRecord m_columns; // the result's column names, read once
     std::weak_ptr<int> m_connection; // expires when the connection closes
-    QSqlRecord m_columns;            // the query's columns, taken once
-    // The column names read so far and where they stand: a walk reads the same few columns on
-    // every row, and finding a name among the columns costs more than reading its value.
+    // The column names asked for so far and where they stand: a walk asks for the same few
+    // columns on every row, and finding a name among the columns (a comparison without regard
+    // to case, letter by letter) costs more than reading its value.
     mutable std::vector<std::pair<QString, int>> m_found;
 };
 

@@ -1,5 +1,7 @@
 #include "queries/QueriesPage.h"
 
+#include "rooms/RoomTable.h"
+
 #include "app/Guard.h"
 #include "app/MainWindow.h"
 #include "app/Messages.h"
@@ -170,19 +172,12 @@ void QueriesPage::searchRoomsByVacancy(qint32 vacancy)
     RecordSet &rs = m_window.state().SharedRecordSet;
     rs = m_window.database().query(Sql::selectAllRooms());
     rs.moveFirst();
-    std::vector<FoundRoom> rooms;
+    RoomTable rooms;
     while (!rs.isEnd()) {
         const Convert::Number capacity = rs.number(QStringLiteral("可住人数"));
         const Convert::Number occupancy = rs.number(QStringLiteral("已住人数"));
-        if (std::fabs(capacity.asDouble() - occupancy.asDouble() - double(vacancy)) <= 1e-07) {
-            rooms.push_back({
-                rs.text(QStringLiteral("宿舍号")),
-                rs.text(QStringLiteral("宿舍电话")),
-                rs.text(QStringLiteral("网线端口")),
-                capacity.toInt32(),
-                occupancy.toInt32(),
-            });
-        }
+        if (std::fabs(capacity.asDouble() - occupancy.asDouble() - double(vacancy)) <= 1e-07)
+            rooms.appendCurrentRow(rs);
         rs.moveNext();
     }
     showRooms(rooms);
@@ -193,35 +188,28 @@ void QueriesPage::FillRoomQueryList()
 {
     RecordSet &rs = m_window.state().SharedRecordSet;
     rs.moveFirst();
-    std::vector<FoundRoom> rooms;
+    RoomTable rooms;
     while (!rs.isEnd()) {
-        rooms.push_back({
-            rs.text(QStringLiteral("宿舍号")),
-            rs.text(QStringLiteral("宿舍电话")),
-            rs.text(QStringLiteral("网线端口")),
-            rs.integer(QStringLiteral("可住人数")),
-            rs.integer(QStringLiteral("已住人数")),
-        });
+        rooms.appendCurrentRow(rs);
         rs.moveNext();
     }
     showRooms(rooms);
     m_window.database().close();
 }
 
-void QueriesPage::showRooms(const std::vector<FoundRoom> &rooms)
+void QueriesPage::showRooms(const RoomTable &rooms)
 {
     const QStringList members = memberTexts(rooms);
     std::vector<QStringList> rows;
-    rows.reserve(rooms.size());
-    for (size_t i = 0; i < rooms.size(); ++i) {
-        const FoundRoom &room = rooms[i];
+    rows.reserve(size_t(rooms.roomCount()));
+    for (qsizetype i = 1; i <= rooms.roomCount(); ++i) {
         rows.push_back({
-            room.roomNo,
-            room.telephone,
-            room.networkPort,
-            QString::number(room.capacity),
-            QString::number(qint64(room.capacity) - room.occupancy), // a negative vacancy keeps its sign
-            members.at(qsizetype(i)),
+            rooms.宿舍号[i],
+            rooms.宿舍电话[i],
+            rooms.网线端口[i],
+            QString::number(rooms.可住人数[i]),
+            QString::number(qint64(rooms.可住人数[i]) - rooms.已住人数[i]), // a negative vacancy keeps its sign
+            members.at(i - 1),
         });
     }
     m_window.ui().超级列表框5->setRows(std::move(rows));
@@ -230,14 +218,11 @@ void QueriesPage::showRooms(const std::vector<FoundRoom> &rooms)
 // The member text of every room: the names of the residents whose room number contains the
 // room's number. The residents are read once, on a record set of this step's own, so the
 // shared record set is left alone.
-QStringList QueriesPage::memberTexts(const std::vector<FoundRoom> &rooms)
+QStringList QueriesPage::memberTexts(const RoomTable &rooms)
 {
-    QStringList roomNumbers;
-    roomNumbers.reserve(qsizetype(rooms.size()));
-    for (const FoundRoom &room : rooms)
-        roomNumbers << room.roomNo;
+    const QStringList roomNumbers = rooms.宿舍号.mid(1);
     std::vector<MemberLists::Resident> residents;
-    if (!rooms.empty()) {
+    if (!roomNumbers.isEmpty()) {
         RecordSet members = m_window.database().query(Sql::selectResidentRoomsAndNames());
         members.moveFirst();
         while (!members.isEnd()) {

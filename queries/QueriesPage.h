@@ -8,6 +8,7 @@
 #include <vector>
 
 class MainWindow;
+struct RoomTable;
 
 class QueriesPage : public QObject {
     Q_OBJECT
@@ -21,15 +22,6 @@ public:
     void FillRoomQueryList();
 
 private:
-    // One room row of a room search, as gathered from the database.
-    struct FoundRoom {
-        QString roomNo;
-        QString telephone;
-        QString networkPort;
-        qint32 capacity = 0;
-        qint32 occupancy = 0;
-    };
-
     void searchResidents();
     void countResidents();
     void searchRooms();
@@ -37,8 +29,8 @@ private:
     void countRooms();
     // Fills the room list from gathered rooms; the member column comes from one read of the
     // residents' room numbers and names.
-    void showRooms(const std::vector<FoundRoom> &rooms);
-    QStringList memberTexts(const std::vector<FoundRoom> &rooms);
+    void showRooms(const RoomTable &rooms);
+    QStringList memberTexts(const RoomTable &rooms);
 
     MainWindow &m_window;
 };
