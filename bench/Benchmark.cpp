@@ -800,7 +800,7 @@ int main(int argc, char **argv)
         if (!memOk)
             misses.push_back("idle memory <=1.5x bare");
         printTable({"measure", "bare window", "bare + text", "sorvane", "sorvane / bare", "sorvane / bare + text", "target"},
-                   {{"start-up to window shown, ms", fixed(bs), fixed(ts), fixed(ps), fixed(ps / bs, 2), fixed(ps / ts, 2),
+                   {{"start-up to window shown (elapsed), ms", fixed(bs), fixed(ts), fixed(ps), fixed(ps / bs, 2), fixed(ps / ts, 2),
                      std::string(startOk ? "ok" : "MISSED") + ": <=1.5x bare"},
                     {"idle resident memory, MiB", fixed(bm), fixed(tm), fixed(pm), fixed(pm / bm, 2), fixed(pm / tm, 2),
                      std::string(memOk ? "ok" : "MISSED") + ": <=1.5x bare"}},
