@@ -1,6 +1,7 @@
 #include "app/MainWindow.h"
 
 #include "app/DateTimeText.h"
+#include "app/Messages.h"
 #include "app/MakerInfo.h"
 #include "app/Tray.h"
 #include "checkin/CheckInPage.h"
@@ -40,6 +41,7 @@ MainWindow::MainWindow(const QString &programDirectory, QWidget *parent)
 
     m_database = new Database(m_ui->分组框3);
     m_database->setObjectName(QStringLiteral("外部数据库1"));
+    connect(m_database, &Database::connectionProblem, this, [this](const QString &text) { Messages::show(this, text); });
 
     m_clock = new QTimer(m_ui->页面4);
     m_clock->setObjectName(QStringLiteral("时钟1"));

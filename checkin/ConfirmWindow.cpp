@@ -39,6 +39,7 @@ ConfirmWindow::ConfirmWindow(AppContext &state)
 
     m_database = new Database(this);
     m_database->setObjectName(QStringLiteral("外部数据库1"));
+    connect(m_database, &Database::connectionProblem, this, [this](const QString &text) { Messages::show(this, text); });
 
     connect(m_ui->按钮1, &QPushButton::clicked, this, &ConfirmWindow::confirm);
     connect(m_ui->按钮2, &QPushButton::clicked, this, &ConfirmWindow::cancel);

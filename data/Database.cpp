@@ -1,6 +1,5 @@
 #include "data/Database.h"
 
-#include "app/Messages.h"
 #include "data/ServerSettings.h"
 #include "data/Statements.h"
 
@@ -8,7 +7,6 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUrl>
-#include <QWidget>
 
 namespace {
 QAtomicInt g_connectionSerial;
@@ -257,10 +255,7 @@ void Database::tellProblemOnce(const QString &text)
     if (m_problemShown)
         return;
     m_problemShown = true;
-    QWidget *owner = nullptr;
-    for (QObject *o = parent(); o && !owner; o = o->parent())
-        owner = qobject_cast<QWidget *>(o);
-    Messages::show(owner ? owner->window() : nullptr, text);
+    emit connectionProblem(text);
 }
 
 bool Database::isOpen() const

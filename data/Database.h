@@ -114,6 +114,11 @@ public:
     static void setBusyTimeoutMs(int ms);
     static int busyTimeoutMs();
 
+signals:
+    // The server named in the settings cannot be used; raised once until a later open succeeds.
+    // The window that owns the connection tells the user.
+    void connectionProblem(const QString &text);
+
 private:
     QString m_name;
     QString m_lastError;

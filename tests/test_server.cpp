@@ -160,6 +160,8 @@ void TestServerMode::unusableSettings()
         writeFile(f.conf(), conf);
     MessageLog log;
     Database db;
+    // As the windows do: a problem with the server is told through the message layer.
+    QObject::connect(&db, &Database::connectionProblem, [](const QString &text) { Messages::show(nullptr, text); });
     QVERIFY(!db.open(f.path()));
     QVERIFY(db.onServer());
     RecordSet rs = db.query(Sql::selectDepartmentNames());
