@@ -120,6 +120,9 @@ void TestCrash::killedInMidWriteLosesNoCount()
         QVERIFY(worker.waitForFinished(10000));
         QCOMPARE(worker.exitStatus(), QProcess::CrashExit);
         ++kills;
+        // Under the sanitizers a fault in the worker shows here before the kill would hide it.
+        const QByteArray err = worker.readAllStandardError();
+        QVERIFY2(!err.contains("Sanitizer") && !err.contains("runtime error"), err.constData());
         const qint64 done = worker.readAllStandardOutput().count('.');
         operations += done;
         if (done == 0)
