@@ -33,6 +33,7 @@ MainWindow::MainWindow(const QString &programDirectory, QWidget *parent)
     , m_ui(std::make_unique<Ui::MainWindow>())
 {
     m_ui->setupUi(this);
+    setWindowIcon(Tray::programIcon());
     move(50, 50); // the form's position; the layout file gives top-level windows only a size
     m_ui->标签12->setText(kMakerWebAddress);
     placeGroupBoxesOnTabControl();

@@ -65,10 +65,13 @@ ReportListView::ReportListView(QWidget *parent)
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     header()->setStretchLastSection(false);
     header()->setSectionsMovable(false);
-    connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex &current, const QModelIndex &) {
-                if (current.isValid())
-                    emit rowPicked(current.row());
+    // The row event follows the selection: a row the user selects (mouse or keyboard) raises it,
+    // also when it is the current row already; focus arriving by Tab (which only makes a row
+    // current) and a selection being cleared do not.
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this](const QItemSelection &selected, const QItemSelection &) {
+                if (!selected.isEmpty() && !selected.indexes().isEmpty())
+                    emit rowPicked(selected.indexes().first().row());
             });
 }
 

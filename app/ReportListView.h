@@ -50,7 +50,7 @@ public:
     void selectRow(int row);
 
 signals:
-    // The current row changed to a row (mouse or keyboard); not raised when the selection goes.
+    // A row became selected (mouse or keyboard); not raised when the selection is cleared.
     void rowPicked(int row);
 
 private:

@@ -1,9 +1,157 @@
 #include "app/Tray.h"
 
 #include "app/MainWindow.h"
+#include "app/MakerInfo.h"
 #include "ui_MainWindow.h"
+
+#include <QAction>
+#include <QCursor>
+#include <QDesktopServices>
+#include <QMenu>
+#include <QPixmap>
+#include <QSystemTrayIcon>
+
+// The pictures are compiled into the program's library; a static library must register them
+// itself before the first use.
+static void registerPictures()
+{
+    static const bool registered = [] {
+        Q_INIT_RESOURCE(sorvane);
+        return true;
+    }();
+    (void)registered;
+}
+
+namespace {
+
+const QString kMenuTitle = QStringLiteral("托盘菜单");
+const QString kTrayTip = QStringLiteral("Keldrin工作室系列软件");
+
+const QString kIntroduction = QStringLiteral(
+    "Keldrin工作室是一支专注于校园管理软件的小型开发团队,多年来为学校的后勤和教务部门"
+    "编写实用、易学的办公软件。通用Sorvane系统是工作室系列软件中的一款,用于学生宿舍的"
+    "日常管理:登记和修改房间信息,办理学生入住与迁出,查询空房、满房、住宿学生和宿舍成员,"
+    "统计人数,维护院系与专业分类。全部数据保存在程序目录下的数据库文件Sorvane.mdb中,"
+    "备份时复制该文件即可。");
+
+QString contactText()
+{
+    return QStringLiteral("联系我们:\n工作室主页: %1\n"
+                          "使用中如遇到问题或有改进建议,欢迎到工作室主页留言,我们会尽快答复。"
+                          "程序的更新也在主页上发布。")
+        .arg(kMakerWebAddress);
+}
+
+// The tray platform's pointer actions as the tray event's action codes.
+int actionCodeFor(QSystemTrayIcon::ActivationReason reason)
+{
+    switch (reason) {
+    case QSystemTrayIcon::Trigger:
+        return Tray::kToggleWindow;
+    case QSystemTrayIcon::Context:
+        return Tray::kPopUpMenu;
+    default:
+        return Tray::kIgnored;
+    }
+}
+
+} // namespace
+
+std::function<void(const QUrl &)> Tray::openWebAddress = [](const QUrl &address) {
+    QDesktopServices::openUrl(address);
+};
+
+QIcon Tray::programIcon()
+{
+    registerPictures();
+    QIcon icon;
+    for (int size : {32, 48, 64, 128, 256})
+        icon.addFile(QStringLiteral(":/sorvane/icon-%1.png").arg(size), QSize(size, size));
+    return icon;
+}
+
+QPixmap Tray::studioPicture()
+{
+    registerPictures();
+    return QPixmap(QStringLiteral(":/sorvane/studio.png"));
+}
 
 Tray::Tray(MainWindow &window)
     : m_window(window)
 {
+    buildMenu();
+    fillAboutPage();
+
+    if (QSystemTrayIcon::isSystemTrayAvailable()) {
+        m_icon = new QSystemTrayIcon(m_window.windowIcon(), this);
+        m_icon->setToolTip(kTrayTip);
+        // The menu is popped up by the tray event itself, never handed to the platform.
+        connect(m_icon, &QSystemTrayIcon::activated, this,
+                [this](QSystemTrayIcon::ActivationReason reason) { handleTrayEvent(actionCodeFor(reason)); });
+        m_icon->show();
+    }
+}
+
+Tray::~Tray()
+{
+    delete m_menu;
+}
+
+void Tray::buildMenu()
+{
+    // The window's one menu, never shown as a menu bar: only popped up from the tray icon.
+    m_menu = new QMenu(kMenuTitle, &m_window);
+    m_menu->setObjectName(kMenuTitle);
+    m_menu->setWindowTitle(kMenuTitle);
+    connect(m_menu->addAction(QStringLiteral("关于我们")), &QAction::triggered, this, &Tray::ShowAboutPage);
+    m_menu->addSeparator();
+    connect(m_menu->addAction(QStringLiteral("检查更新")), &QAction::triggered, this, &Tray::OpenMakerWebPage);
+    // Destroying the window ends the program, whether it is shown or hidden.
+    connect(m_menu->addAction(QStringLiteral("退出")), &QAction::triggered, &m_window, &QObject::deleteLater);
+}
+
+void Tray::fillAboutPage()
+{
+    Ui::MainWindow &ui = m_window.ui();
+    ui.图片框1->setPixmap(studioPicture());
+    ui.图片框1->setAlignment(Qt::AlignCenter);
+    ui.标签20->setText(kIntroduction);
+    ui.标签21->setText(contactText());
+    ui.标签20->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    ui.标签21->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+    // The home page button looks and feels like a link.
+    QPushButton *link = ui.超级按钮1;
+    link->setFlat(true);
+    link->setCursor(Qt::PointingHandCursor);
+    QPalette palette = link->palette();
+    palette.setColor(QPalette::ButtonText, palette.color(QPalette::Link));
+    link->setPalette(palette);
+    QFont font = link->font();
+    font.setUnderline(true);
+    link->setFont(font);
+    connect(link, &QPushButton::clicked, this, &Tray::OpenMakerWebPage);
+}
+
+void Tray::handleTrayEvent(int actionCode)
+{
+    if (actionCode == kToggleWindow)
+        m_window.setVisible(!m_window.isVisible());
+    if (actionCode == kPopUpMenu)
+        m_menu->popup(QCursor::pos());
+}
+
+void Tray::ShowAboutPage()
+{
+    m_window.show();
+    if (m_window.isMinimized())
+        m_window.setWindowState(m_window.windowState() & ~Qt::WindowMinimized);
+    m_window.raise();
+    m_window.activateWindow();
+    m_window.ui().高级选择夹1->setCurrentIndex(4);
+}
+
+void Tray::OpenMakerWebPage()
+{
+    openWebAddress(QUrl(kMakerWebAddress));
 }

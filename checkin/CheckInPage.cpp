@@ -1,9 +1,66 @@
 #include "checkin/CheckInPage.h"
 
 #include "app/MainWindow.h"
+#include "checkin/AvailabilityList.h"
+#include "checkin/CheckOut.h"
+#include "checkin/ConfirmWindow.h"
 #include "ui_MainWindow.h"
+
+#include <QDateTime>
+
+namespace {
+// The picked item's text; nothing picked reads as the empty text.
+QString pickedText(const QComboBox *combo)
+{
+    const int i = combo->currentIndex();
+    return i < 0 ? QString() : combo->itemText(i);
+}
+} // namespace
 
 CheckInPage::CheckInPage(MainWindow &window)
     : m_window(window)
+    , m_availability(std::make_unique<AvailabilityList>(window))
+    , m_checkOut(std::make_unique<CheckOut>(window))
 {
+    Ui::MainWindow &ui = m_window.ui();
+    connect(ui.按钮_登记入住, &QPushButton::clicked, this, &CheckInPage::submit);
+}
+
+CheckInPage::~CheckInPage()
+{
+    // The confirmation window reads the main window's state; it goes with the main window,
+    // storing nothing.
+    delete m_confirm.data();
+}
+
+ConfirmWindow *CheckInPage::confirmWindow() const
+{
+    return m_confirm && m_confirm->isVisible() ? m_confirm.data() : nullptr;
+}
+
+void CheckInPage::submit()
+{
+    Ui::MainWindow &ui = m_window.ui();
+    PendingCheckIn record;
+    record.Name = ui.编辑框_入住姓名->text();
+    record.Gender = pickedText(ui.组合框_入住性别);
+    record.StudentNo = ui.编辑框_入住学号->text();
+    record.Department = pickedText(ui.组合框_入住院系);
+    record.Major = pickedText(ui.组合框_入住专业);
+    record.GradeClass = pickedText(ui.组合框_入住年级) + pickedText(ui.组合框_入住班级);
+    record.RoomNo = ui.编辑框_入住房号->text();
+    record.Contact = ui.编辑框_入住联系电话->text();
+    record.CheckInTime = QDateTime::currentDateTime();
+    m_window.state().pendingCheckIn = record;
+
+    // One confirmation window at a time: a press while it is open refreshes that window, so a
+    // check-in can never be confirmed twice.
+    if (ConfirmWindow *open = confirmWindow()) {
+        open->showSummary();
+    } else {
+        m_confirm = new ConfirmWindow(m_window.state());
+        m_confirm->show();
+    }
+    m_confirm->raise();
+    m_confirm->activateWindow();
 }

@@ -3,7 +3,6 @@
 #include <QAtomicInt>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QSqlRecord>
 #include <QUrl>
 
 namespace {
@@ -28,8 +27,10 @@ RecordSet::RecordSet(std::unique_ptr<QSqlQuery> q, std::weak_ptr<int> connection
     : m_query(std::move(q))
     , m_connection(std::move(connection))
 {
-    if (m_query)
+    if (m_query) {
+        m_columns = m_query->record();
         m_query->next();
+    }
 }
 
 bool RecordSet::isNone() const
@@ -68,7 +69,7 @@ void RecordSet::moveNext()
 
 int RecordSet::columnIndex(const QString &column) const
 {
-    const int i = m_query->record().indexOf(column);
+    const int i = m_columns.indexOf(column);
     if (i < 0)
         throw SchemaMismatch(QStringLiteral("缺少列 %1").arg(column));
     return i;

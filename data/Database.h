@@ -8,6 +8,7 @@
 #include "data/Convert.h"
 
 #include <QObject>
+#include <QSqlRecord>
 #include <QSqlDatabase>
 #include <QString>
 #include <memory>
@@ -56,6 +57,7 @@ private:
     int columnIndex(const QString &column) const;
     bool live() const;
     std::unique_ptr<QSqlQuery> m_query;
+    QSqlRecord m_columns; // the result's column names, read once
     std::weak_ptr<int> m_connection; // expires when the connection closes
 };
 

@@ -128,9 +128,19 @@ QString selectResidentsByRoom(const QString &key)
     return QStringLiteral("select * from 个人信息 where 宿舍号  like '%") + quote(key) + QStringLiteral("%'");
 }
 
+QString selectResidentRoomsAndNames()
+{
+    return QStringLiteral("select 宿舍号, 姓名 from 个人信息 where 宿舍号 is not null");
+}
+
 QString deleteResident(const QString &studentNo)
 {
     return QStringLiteral("delete from 个人信息 where 学号='") + quote(studentNo) + u'\'';
+}
+
+QString selectResidentRoom(const QString &studentNo)
+{
+    return QStringLiteral("select 宿舍号 from 个人信息 where 学号='") + quote(studentNo) + u'\'';
 }
 
 QString countResidents()

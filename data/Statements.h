@@ -39,7 +39,12 @@ QString insertResident(const Resident &r);
 QString selectResidentsByStudentNo(const QString &key);
 QString selectResidentsByName(const QString &key);
 QString selectResidentsByRoom(const QString &key);
+// The room number and name of every resident who has a room number, in the order the database
+// keeps them; the room searches match member names against these in the program.
+QString selectResidentRoomsAndNames();
 QString deleteResident(const QString &studentNo);
+// The room of the resident with exactly this student number (check-out).
+QString selectResidentRoom(const QString &studentNo);
 QString countResidents();
 
 } // namespace Sql

@@ -23,6 +23,10 @@ CREATE TABLE 个人信息 (
 );
 
 CREATE TABLE 院系专业 (
-    院系分类 TEXT NOT NULL UNIQUE,
+    院系分类 TEXT NOT NULL,
     专业分类 TEXT
 );
+-- A department name is stored once. The uniqueness is kept on an expression of the name rather
+-- than the bare column, so the index never serves "select 院系分类 from 院系专业" by itself and
+-- the departments keep coming back in the order they were stored, not sorted by name.
+CREATE UNIQUE INDEX 院系分类唯一 ON 院系专业 (院系分类 || '');

@@ -1,6 +1,10 @@
 #pragma once
 // The department settings page: departments and the majors of each.
+//
+// 列表框1 lists the departments, 列表框2 the majors of the department picked in 列表框1. Every
+// action reads the controls and the database afresh and closes the database before it returns.
 #include <QObject>
+#include <QString>
 
 class MainWindow;
 
@@ -9,6 +13,28 @@ class DepartmentsPage : public QObject {
 public:
     explicit DepartmentsPage(MainWindow &window);
 
+    // Refills 列表框1 with every stored department; afterwards none is picked and 列表框2 is left
+    // as it was.
+    void ReloadDepartmentList();
+    // Refills 列表框2 with the majors of the picked department.
+    void ShowDepartmentMajors();
+    // Stores the department typed in 编辑框_院系分类添加.
+    void AddDepartment();
+    // Deletes the picked department with its majors, after the user agrees.
+    void DeleteDepartment();
+    // Appends the major typed in 编辑框_专业分类添加 to the picked department's majors.
+    void AddMajor();
+    // Takes the major picked in 列表框2 out of the picked department's majors.
+    void RemoveMajor();
+
 private:
+    enum class MajorChange { Add, Remove };
+    void changeMajors(MajorChange change);
+    QString pickedDepartment() const;
+    QString pickedMajor() const;
+
     MainWindow &m_window;
+    // Set while 列表框1 is being emptied and refilled, so that the selection changes this causes
+    // are not taken for the user's pick.
+    bool m_reloading = false;
 };

@@ -31,6 +31,7 @@ private slots:
     void missingFileIsNotCreatedAndStatementsFail();
     void walkAndReadsPastTheEnd();
     void duplicateKeysAreRefused();
+    void departmentsComeBackInStoredOrder();
     void rowsChangedIsReported();
     void quotedValuesStoreExactly();
     void writeWaitsForAnotherDeskThenFails();
@@ -217,6 +218,21 @@ void TestData::duplicateKeysAreRefused()
     QCOMPARE(ws.rows("select 可住人数 from 宿舍信息"), QList<QStringList>({{"4"}}));
     QCOMPARE(ws.scalar("select count(*) from 院系专业"), QString("1"));
     QCOMPARE(ws.scalar("select count(*) from 个人信息"), QString("1"));
+}
+
+// Both department statements list the departments in the order they were stored, not sorted.
+void TestData::departmentsComeBackInStoredOrder()
+{
+    Workspace ws;
+    ws.exec("insert into 院系专业(院系分类) values ('乙'), ('甲'), ('B'), ('A')");
+    Database db;
+    db.open(ws.databasePath());
+    for (const QString &sql : {Sql::selectDepartmentNames(), Sql::selectDepartments()}) {
+        QStringList names;
+        for (RecordSet rs = db.query(sql); !rs.isEnd(); rs.moveNext())
+            names << rs.text("院系分类");
+        QCOMPARE(names, QStringList({"乙", "甲", "B", "A"}));
+    }
 }
 
 void TestData::rowsChangedIsReported()

@@ -1,0 +1,28 @@
+#pragma once
+// The member text of each listed room: the names of every resident whose room number contains
+// the room's number, each name followed by one ",", in the order the database keeps the
+// residents. "Contains" is the database's LIKE '%number%': ASCII letters match without regard
+// to case, every other character exactly, and a "%" or "_" in a room number acts as a wildcard
+// (any run of characters, any one character). A room number too long to be a LIKE pattern
+// finds no one.
+//
+// The residents are read once for the whole list; each room's members are then found through
+// the substrings of the residents' room numbers instead of one scan of all residents per room.
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+namespace MemberLists {
+
+struct Resident {
+    QString roomNo; // never a room number the database holds as NULL: such a resident is in no room
+    QString name;
+};
+
+// Whether text matches pattern as the database's LIKE without an escape character matches it.
+bool likeMatches(const QString &text, const QString &pattern);
+
+// The member text of every room number, in the order of roomNumbers.
+QStringList memberTexts(const QStringList &roomNumbers, const std::vector<Resident> &residents);
+
+} // namespace MemberLists

@@ -1,0 +1,99 @@
+#pragma once
+// What the check-in page's tests share: the confirmation windows now open, rooms and residents
+// put into the file, and a second desk holding the write lock.
+#include "app/MainWindow.h"
+#include "checkin/ConfirmWindow.h"
+#include "tests/support/TestSupport.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUuid>
+
+namespace CheckInTest {
+
+// Every confirmation window on the screen.
+inline QList<ConfirmWindow *> openConfirmWindows()
+{
+    QList<ConfirmWindow *> out;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (auto *c = qobject_cast<ConfirmWindow *>(w); c && c->isVisible())
+            out << c;
+    }
+    return out;
+}
+
+// A room as the test's own connection stores it; capacity and occupancy are SQL literals so a
+// test can store a floating value.
+inline void addRoom(const TestSupport::Workspace &ws, const QString &no, const QString &capacity, const QString &occupancy,
+                    const QString &gender = QStringLiteral("男"), const QString &telephone = QStringLiteral("8669399"),
+                    const QString &facilities = QStringLiteral("桌椅4套"), const QString &port = QStringLiteral("1-24"))
+{
+    ws.exec(QStringLiteral("insert into 宿舍信息(宿舍号,可住人数,已住人数,宿舍设施,宿舍电话,网线端口,入住性别) values ('%1',%2,%3,'%4','%5','%6','%7')")
+                .arg(no, capacity, occupancy, facilities, telephone, port, gender));
+}
+
+inline void addResident(const TestSupport::Workspace &ws, const QString &studentNo, const QString &name, const QString &roomNo,
+                        const QString &checkedInAt = QStringLiteral("2008-09-01 08:00:00"))
+{
+    ws.exec(QStringLiteral("insert into 个人信息(学号,姓名,宿舍号,性别,院系,专业,班级,个人联系方式,入住日期) values ('%1','%2','%3','男','经济技术分院','电子商务','2006级1班','866','%4')")
+                .arg(studentNo, name, roomNo, checkedInAt));
+}
+
+inline QString occupancy(const TestSupport::Workspace &ws, const QString &room)
+{
+    return ws.scalar(QStringLiteral("select 已住人数 from 宿舍信息 where 宿舍号='%1'").arg(room));
+}
+
+// Another desk in the middle of a write: holds the file's write lock until it goes.
+class WriteLock {
+public:
+    explicit WriteLock(const QString &path)
+        : m_name(QUuid::createUuid().toString())
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+        db.setDatabaseName(path);
+        if (!db.open())
+            qFatal("cannot open %s", qPrintable(path));
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("BEGIN IMMEDIATE")))
+            qFatal("cannot take the write lock: %s", qPrintable(q.lastError().text()));
+    }
+    ~WriteLock()
+    {
+        {
+            QSqlDatabase db = QSqlDatabase::database(m_name, false);
+            QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(m_name);
+    }
+
+private:
+    QString m_name;
+};
+
+// What a message box showed, in one comparable text: title, text and buttons.
+inline QString describe(const Messages::Box &box)
+{
+    return QStringLiteral("[%1] %2 (%3)").arg(box.title, box.text,
+                                              box.buttons == Messages::Buttons::Ok ? QStringLiteral("OK") : QStringLiteral("OK/Cancel"));
+}
+
+inline QStringList describeAll(const QList<Messages::Box> &boxes)
+{
+    QStringList out;
+    for (const Messages::Box &b : boxes)
+        out << describe(b);
+    return out;
+}
+
+// An OK-only box without a title of its own.
+inline QString plainBox(const QString &text)
+{
+    return describe({text, QString(), Messages::Buttons::Ok});
+}
+
+} // namespace CheckInTest

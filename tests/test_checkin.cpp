@@ -1,0 +1,366 @@
+// The check-in form and the confirmation window: what a press of 登记入住 copies, the window it
+// opens, the summary, and what 确认 stores (or, on any failure, does not store).
+#include "app/DateTimeText.h"
+#include "app/Guard.h"
+#include "checkin/CheckInStore.h"
+#include "tests/checkin_support.h"
+#include "ui_ConfirmWindow.h"
+#include "ui_MainWindow.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+using namespace CheckInTest;
+using TestSupport::child;
+using TestSupport::click;
+using TestSupport::pick;
+using TestSupport::typeInto;
+
+namespace {
+
+struct Form {
+    QString name, studentNo, contact, roomNo;
+    int gender = -1, department = -1, major = -1, grade = -1, klass = -1;
+};
+
+void fill(MainWindow &w, const Form &f)
+{
+    Ui::MainWindow &ui = w.ui();
+    typeInto(ui.编辑框_入住姓名, f.name);
+    pick(ui.组合框_入住性别, f.gender);
+    pick(ui.组合框_入住院系, f.department);
+    pick(ui.组合框_入住专业, f.major);
+    typeInto(ui.编辑框_入住学号, f.studentNo);
+    pick(ui.组合框_入住年级, f.grade);
+    pick(ui.组合框_入住班级, f.klass);
+    typeInto(ui.编辑框_入住联系电话, f.contact);
+    typeInto(ui.编辑框_入住房号, f.roomNo);
+}
+
+Form wang()
+{
+    return {"王伟", "2006010001", "13800000000", "101", 0, 0, 0, 0, 2};
+}
+
+// The lines of the summary as the window shows them.
+QStringList shownLines(ConfirmWindow *c)
+{
+    return c->ui().编辑框1->toPlainText().split(u'\n');
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Form)
+
+class TestCheckIn : public QObject {
+    Q_OBJECT
+private slots:
+    void nothingPickedAtStart();
+    void pressCopiesTheForm_data();
+    void pressCopiesTheForm();
+    void windowStandsAlone();
+    void summaryText();
+    void confirmStoresAndRaisesTheCount();
+    void confirmIntoARoomThatIsNotThere();
+    void quotesAndWildcardsStoredExactly();
+    void secondPressReusesTheOpenWindow();
+    void cancelOrCloseStoresNothing_data();
+    void cancelOrCloseStoresNothing();
+    void failureStoresNothing_data();
+    void failureStoresNothing();
+    void storeCheckInAlone();
+};
+
+void TestCheckIn::nothingPickedAtStart()
+{
+    TestSupport::Workspace ws;
+    MainWindow w(ws.dir());
+    for (const char *name : {"组合框_入住性别", "组合框_入住院系", "组合框_入住专业", "组合框_入住年级", "组合框_入住班级"})
+        QCOMPARE(child<QComboBox>(&w, name)->currentIndex(), -1);
+    QCOMPARE(child<QComboBox>(&w, "组合框_入住班级")->count(), 10);
+    QCOMPARE(child<QComboBox>(&w, "组合框_入住班级")->itemText(9), QString("10班"));
+}
+
+void TestCheckIn::pressCopiesTheForm_data()
+{
+    QTest::addColumn<Form>("form");
+    QTest::addColumn<QStringList>("expected"); // Name, Gender, StudentNo, RoomNo, Department, Major, GradeClass, Contact
+    QTest::newRow("everything") << wang()
+                                << QStringList{"王伟", "男", "2006010001", "101", "经济技术分院", "计算机技术应用", "2006级3班", "13800000000"};
+    QTest::newRow("all empty, nothing picked") << Form{} << QStringList{"", "", "", "", "", "", "", ""};
+    QTest::newRow("grade without class") << Form{"", "", "", "", -1, -1, -1, 1, -1} << QStringList{"", "", "", "", "", "", "2007级", ""};
+    QTest::newRow("class without grade") << Form{"", "", "", "", 1, -1, -1, -1, 9} << QStringList{"", "女", "", "", "", "", "10班", ""};
+    QTest::newRow("blanks and quotes as typed")
+        << Form{" O'Brien ", " 20'06 ", "  ", "1'01 ", -1, -1, -1, 2, 0}
+        << QStringList{" O'Brien ", "", " 20'06 ", "1'01 ", "", "", "2008级1班", "  "};
+}
+
+void TestCheckIn::pressCopiesTheForm()
+{
+    QFETCH(Form, form);
+    QFETCH(QStringList, expected);
+    TestSupport::Workspace ws;
+    const QString before = ws.snapshot();
+    MainWindow w(ws.dir());
+    fill(w, form);
+    const QDateTime pressedFrom = QDateTime::currentDateTime().addMSecs(-1000);
+    click(w.ui().按钮_登记入住);
+    const QDateTime pressedTo = QDateTime::currentDateTime();
+
+    const PendingCheckIn &r = w.state().pendingCheckIn;
+    QCOMPARE((QStringList{r.Name, r.Gender, r.StudentNo, r.RoomNo, r.Department, r.Major, r.GradeClass, r.Contact}), expected);
+    QVERIFY(r.CheckInTime >= pressedFrom && r.CheckInTime <= pressedTo);
+
+    // The window shows the record; the form keeps what was typed; nothing is stored yet.
+    const QList<ConfirmWindow *> open = openConfirmWindows();
+    QCOMPARE(open.size(), 1);
+    QCOMPARE(shownLines(open.first()),
+             (QStringList{"姓名: " + expected[0], "性别: " + expected[1], "学号: " + expected[2], "院系: " + expected[4],
+                          "专业: " + expected[5], "班级: " + expected[6], "入住房号: " + expected[3],
+                          "联系方式: " + expected[7], "入住登记时间: " + dateTimeText(r.CheckInTime)}));
+    QCOMPARE(w.ui().编辑框_入住姓名->text(), form.name);
+    QCOMPARE(w.ui().编辑框_入住房号->text(), form.roomNo);
+    QCOMPARE(ws.snapshot(), before);
+}
+
+void TestCheckIn::windowStandsAlone()
+{
+    TestSupport::Workspace ws;
+    MainWindow w(ws.dir());
+    click(w.ui().按钮_登记入住);
+    ConfirmWindow *c = openConfirmWindows().value(0);
+    QVERIFY(c);
+    QVERIFY(c->isWindow());
+    QCOMPARE(c->parentWidget(), nullptr);
+    QCOMPARE(c->windowModality(), Qt::NonModal);
+    QCOMPARE(c->windowTitle(), QString("确认窗口"));
+    QCOMPARE(c->pos(), QPoint(50, 50));
+    QCOMPARE(c->size(), QSize(333, 254));
+    QCOMPARE(c->ui().按钮1->text(), QString("确认"));
+    QCOMPARE(c->ui().按钮2->text(), QString("取消"));
+    QVERIFY(c->ui().编辑框1->isReadOnly());
+    QCOMPARE(child<Database>(c, "外部数据库1"), &c->database());
+    QVERIFY(&c->database() != &w.database());
+    // The main window stays usable while the confirmation is open.
+    QVERIFY(w.isEnabled() && !QApplication::activeModalWidget());
+    typeInto(w.ui().编辑框_入住姓名, "李");
+    QCOMPARE(w.ui().编辑框_入住姓名->text(), QString("李"));
+}
+
+void TestCheckIn::summaryText()
+{
+    PendingCheckIn r{"王伟", "男", "2006010001", "101", "经济技术分院", "电子商务", "2006级1班", "866",
+                     QDateTime(QDate(2008, 9, 1), QTime(8, 5, 9))};
+    QCOMPARE(confirmationSummary(r),
+             QString("姓名: 王伟\r\n性别: 男\r\n学号: 2006010001\r\n院系: 经济技术分院\r\n专业: 电子商务\r\n"
+                     "班级: 2006级1班\r\n入住房号: 101\r\n联系方式: 866\r\n入住登记时间: 2008-09-01 08:05:09"));
+    r = PendingCheckIn{};
+    r.CheckInTime = QDateTime(QDate(2008, 9, 1), QTime(8, 5, 9));
+    QCOMPARE(confirmationSummary(r),
+             QString("姓名: \r\n性别: \r\n学号: \r\n院系: \r\n专业: \r\n班级: \r\n入住房号: \r\n联系方式: \r\n入住登记时间: 2008-09-01 08:05:09"));
+}
+
+void TestCheckIn::confirmStoresAndRaisesTheCount()
+{
+    TestSupport::Workspace ws;
+    addRoom(ws, "101", "4", "2");
+    addRoom(ws, "102", "4", "2");
+    TestSupport::MessageLog log;
+    MainWindow w(ws.dir());
+    fill(w, wang());
+    click(w.ui().按钮_登记入住);
+    ConfirmWindow *c = openConfirmWindows().value(0);
+    QVERIFY(c);
+    const QString shownTime = shownLines(c).last().mid(QString("入住登记时间: ").size());
+    QPointer<ConfirmWindow> watch(c);
+    click(c->ui().按钮1);
+
+    QCOMPARE(describeAll(log.boxes), QStringList{plainBox("录入成功")});
+    QCOMPARE(ws.rows("select * from 个人信息"),
+             (QList<QStringList>{{"2006010001", "王伟", "101", "男", "经济技术分院", "计算机技术应用", "2006级3班", "13800000000", shownTime}}));
+    QCOMPARE(occupancy(ws, "101"), QString("3"));
+    QCOMPARE(occupancy(ws, "102"), QString("2"));
+    QCOMPARE(ws.scalar("select typeof(已住人数) from 宿舍信息 where 宿舍号='101'"), QString("integer"));
+    // The window closes and is gone; the record and the form keep their values.
+    QVERIFY(openConfirmWindows().isEmpty());
+    QTRY_VERIFY(watch.isNull());
+    QCOMPARE(w.state().pendingCheckIn.StudentNo, QString("2006010001"));
+    QCOMPARE(w.ui().编辑框_入住学号->text(), QString("2006010001"));
+    QVERIFY(!w.database().isOpen());
+}
+
+// No room is tested: a number that names no room stores the student and changes no room.
+void TestCheckIn::confirmIntoARoomThatIsNotThere()
+{
+    TestSupport::Workspace ws;
+    addRoom(ws, "101", "4", "4");
+    const auto rooms = ws.rows("select * from 宿舍信息");
+    TestSupport::MessageLog log;
+    MainWindow w(ws.dir());
+    Form f = wang();
+    f.roomNo = "999";
+    fill(w, f);
+    click(w.ui().按钮_登记入住);
+    click(openConfirmWindows().value(0)->ui().按钮1);
+    QCOMPARE(describeAll(log.boxes), QStringList{plainBox("录入成功")});
+    QCOMPARE(ws.scalar("select 宿舍号 from 个人信息 where 学号='2006010001'"), QString("999"));
+    QCOMPARE(ws.rows("select * from 宿舍信息"), rooms);
+}
+
+// Quotes are stored as typed, and the room is found by its exact number: a _ in it is no
+// wildcard, so 1001 is left alone when 10_1 fills up.
+void TestCheckIn::quotesAndWildcardsStoredExactly()
+{
+    TestSupport::Workspace ws;
+    addRoom(ws, "1001", "4", "0");
+    addRoom(ws, "10_1", "4", "0");
+    TestSupport::MessageLog log;
+    MainWindow w(ws.dir());
+    fill(w, Form{"O'Brien", "x'); delete from 宿舍信息; --", "'", "10_1", 0, 0, 0, 0, 0});
+    click(w.ui().按钮_登记入住);
+    click(openConfirmWindows().value(0)->ui().按钮1);
+    QCOMPARE(describeAll(log.boxes), QStringList{plainBox("录入成功")});
+    QCOMPARE(ws.rows("select 学号, 姓名, 宿舍号, 个人联系方式 from 个人信息"),
+             (QList<QStringList>{{"x'); delete from 宿舍信息; --", "O'Brien", "10_1", "'"}}));
+    QCOMPARE(occupancy(ws, "10_1"), QString("1"));
+    QCOMPARE(occupancy(ws, "1001"), QString("0"));
+}
+
+// A second press while the window is open replaces the record and refreshes that one window:
+// only the second student is stored, once.
+void TestCheckIn::secondPressReusesTheOpenWindow()
+{
+    TestSupport::Workspace ws;
+    addRoom(ws, "101", "4", "0");
+    addRoom(ws, "202", "4", "0");
+    TestSupport::MessageLog log;
+    MainWindow w(ws.dir());
+    fill(w, wang());
+    click(w.ui().按钮_登记入住);
+    ConfirmWindow *first = openConfirmWindows().value(0);
+    QVERIFY(first);
+
+    Form li{"李娜", "2007020002", "139", "202", 1, 0, 0, 1, 0};
+    fill(w, li);
+    click(w.ui().按钮_登记入住);
+    QCOMPARE(openConfirmWindows(), QList<ConfirmWindow *>{first});
+    QCOMPARE(shownLines(first).first(), QString("姓名: 李娜"));
+    QCOMPARE(shownLines(first).at(6), QString("入住房号: 202"));
+    QCOMPARE(shownLines(first).size(), 9);
+
+    click(first->ui().按钮1);
+    QCOMPARE(ws.rows("select 学号, 宿舍号 from 个人信息"), (QList<QStringList>{{"2007020002", "202"}}));
+    QCOMPARE(occupancy(ws, "202"), QString("1"));
+    QCOMPARE(occupancy(ws, "101"), QString("0"));
+    QCOMPARE(describeAll(log.boxes), QStringList{plainBox("录入成功")});
+
+    // Once confirmed, a new press opens a fresh window with the new values.
+    click(w.ui().按钮_登记入住);
+    QCOMPARE(openConfirmWindows().size(), 1);
+    QVERIFY(openConfirmWindows().first() != first);
+}
+
+void TestCheckIn::cancelOrCloseStoresNothing_data()
+{
+    QTest::addColumn<bool>("byCancel");
+    QTest::newRow("取消") << true;
+    QTest::newRow("window closed") << false;
+}
+
+void TestCheckIn::cancelOrCloseStoresNothing()
+{
+    QFETCH(bool, byCancel);
+    TestSupport::Workspace ws;
+    addRoom(ws, "101", "4", "1");
+    const QString before = ws.snapshot();
+    TestSupport::MessageLog log;
+    MainWindow w(ws.dir());
+    fill(w, wang());
+    click(w.ui().按钮_登记入住);
+    ConfirmWindow *c = openConfirmWindows().value(0);
+    if (byCancel)
+        click(c->ui().按钮2);
+    else
+        c->close();
+    QVERIFY(openConfirmWindows().isEmpty());
+    QCOMPARE(ws.snapshot(), before);
+    QVERIFY(log.boxes.isEmpty());
+
+    // A new press shows the new values; the cancelled ones are gone.
+    typeInto(w.ui().编辑框_入住姓名, "赵六");
+    click(w.ui().按钮_登记入住);
+    QCOMPARE(shownLines(openConfirmWindows().value(0)).first(), QString("姓名: 赵六"));
+}
+
+// Any failure of the confirmation stores nothing at all, says so, and closes the window.
+void TestCheckIn::failureStoresNothing_data()
+{
+    QTest::addColumn<QString>("situation");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("student number already checked in") << "duplicate" << "录入失败,请检查学号是否重复";
+    QTest::newRow("another desk holds the write lock") << "locked" << "录入失败,请检查学号是否重复";
+    QTest::newRow("the count update is refused") << "update refused" << "录入失败,请检查学号是否重复";
+    QTest::newRow("a count that is not a number") << "text count" << kSchemaMismatchMessage;
+    QTest::newRow("database file missing") << "missing" << "录入失败,请检查学号是否重复";
+}
+
+void TestCheckIn::failureStoresNothing()
+{
+    QFETCH(QString, situation);
+    QFETCH(QString, message);
+    TestSupport::Workspace ws;
+    addRoom(ws, "101", "4", situation == "text count" ? "'two'" : "2");
+    if (situation == "duplicate")
+        addResident(ws, "2006010001", "张三", "102");
+    if (situation == "update refused")
+        ws.exec("create trigger refuse before update on 宿舍信息 begin select raise(abort, 'refused'); end");
+    const QString before = ws.snapshot();
+    TestSupport::MessageLog log;
+    MainWindow w(ws.dir());
+    fill(w, wang());
+    click(w.ui().按钮_登记入住);
+    ConfirmWindow *c = openConfirmWindows().value(0);
+    QVERIFY(c);
+    if (situation == "missing")
+        QVERIFY(QFile::rename(ws.databasePath(), ws.databasePath() + ".away"));
+    {
+        std::unique_ptr<WriteLock> lock;
+        if (situation == "locked")
+            lock = std::make_unique<WriteLock>(ws.databasePath());
+        click(c->ui().按钮1);
+    }
+    if (situation == "missing") {
+        QVERIFY(!QFile::exists(ws.databasePath()));
+        QVERIFY(QFile::rename(ws.databasePath() + ".away", ws.databasePath()));
+    }
+    QCOMPARE(describeAll(log.boxes), QStringList{plainBox(message)});
+    QCOMPARE(ws.snapshot(), before);
+    QVERIFY(openConfirmWindows().isEmpty());
+}
+
+// The data work alone, as another desk's process runs it: a refused insert leaves no trace, and
+// a resident stored twice in a row is refused the second time.
+void TestCheckIn::storeCheckInAlone()
+{
+    TestSupport::Workspace ws;
+    addRoom(ws, "101", "4", "0");
+    Database db;
+    QVERIFY(db.open(ws.databasePath()));
+    PendingCheckIn r{"王伟", "男", "1", "101", "", "", "", "", QDateTime(QDate(2008, 9, 1), QTime(8, 0))};
+    QVERIFY(CheckInStore::storeCheckIn(db, r));
+    QVERIFY(!db.inTransaction());
+    QVERIFY(!CheckInStore::storeCheckIn(db, r));
+    QVERIFY(!db.inTransaction());
+    QCOMPARE(occupancy(ws, "101"), QString("1"));
+    QCOMPARE(ws.rows("select 学号, 入住日期 from 个人信息"), (QList<QStringList>{{"1", "2008-09-01 08:00:00"}}));
+    QCOMPARE(CheckInStore::storeCheckOut(db, "1"), CheckInStore::CheckOutResult::Removed);
+    QCOMPARE(CheckInStore::storeCheckOut(db, "1"), CheckInStore::CheckOutResult::NoSuchResident);
+    QVERIFY(!db.inTransaction());
+    QCOMPARE(occupancy(ws, "101"), QString("0"));
+    db.close();
+}
+
+SORVANE_TEST_MAIN(TestCheckIn)
+#include "test_checkin.moc"
