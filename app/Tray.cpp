@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QPixmap>
 #include <QSystemTrayIcon>
+#include <QTabWidget>
 
 // The pictures are compiled into the program's library; a static library must register them
 // itself before the first use.
@@ -113,8 +114,18 @@ void Tray::buildMenu()
 void Tray::fillAboutPage()
 {
     Ui::MainWindow &ui = m_window.ui();
-    ui.图片框1->setPixmap(studioPicture());
+    // The picture is decoded when the about page is first shown, not at start-up.
     ui.图片框1->setAlignment(Qt::AlignCenter);
+    auto showPicture = [label = ui.图片框1] {
+        if (label->pixmap().isNull())
+            label->setPixmap(studioPicture());
+    };
+    if (ui.高级选择夹1->currentIndex() == 4)
+        showPicture();
+    connect(ui.高级选择夹1, &QTabWidget::currentChanged, this, [showPicture](int page) {
+        if (page == 4)
+            showPicture();
+    });
     ui.标签20->setText(kIntroduction);
     ui.标签21->setText(contactText());
     ui.标签20->setAlignment(Qt::AlignLeft | Qt::AlignTop);

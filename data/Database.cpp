@@ -69,9 +69,20 @@ void RecordSet::moveNext()
 
 int RecordSet::columnIndex(const QString &column) const
 {
+    // A handler passes the same literal on every row, so the text itself is usually the one
+    // already seen; only a name given some other way is compared letter by letter.
+    for (const auto &[name, index] : m_found) {
+        if (name.constData() == column.constData() && name.size() == column.size())
+            return index;
+    }
+    for (const auto &[name, index] : m_found) {
+        if (name == column)
+            return index;
+    }
     const int i = m_columns.indexOf(column);
     if (i < 0)
         throw SchemaMismatch(QStringLiteral("缺少列 %1").arg(column));
+    m_found.emplace_back(column, i);
     return i;
 }
 

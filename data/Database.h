@@ -13,6 +13,8 @@
 #include <QString>
 #include <memory>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 class QSqlQuery;
 
@@ -59,6 +61,10 @@ private:
     std::unique_ptr<QSqlQuery> m_query;
     QSqlRecord m_columns; // the result's column names, read once
     std::weak_ptr<int> m_connection; // expires when the connection closes
+    // The column names asked for so far and where they stand: a walk asks for the same few
+    // columns on every row, and finding a name among the columns (a comparison without regard
+    // to case, letter by letter) costs more than reading its value.
+    mutable std::vector<std::pair<QString, int>> m_found;
 };
 
 class Database : public QObject {

@@ -1,5 +1,9 @@
 -- The three tables of the dormitory database. The program only reads and changes rows;
 -- this file is used at build time to make the empty Sorvane.mdb delivered beside the program.
+-- Texts are kept as UTF-16, the form the program reads them in, so reading a long list does not
+-- convert every value on the way.
+PRAGMA encoding = 'UTF-16le';
+
 CREATE TABLE 宿舍信息 (
     宿舍号   TEXT    NOT NULL PRIMARY KEY,
     可住人数 INTEGER NOT NULL DEFAULT 0,

@@ -1,0 +1,829 @@
+// Times every action of the program through its real widgets on a big school's data, against
+// the floor (the same data work done directly with SQLite's C API), and the program's start-up
+// and idle memory against a bare Qt window. Prints one table and whether each target is met.
+//
+//   sorvane-bench [--scales 1,4] [--runs 5] [--startup-runs 5] [--idle-ms 1000]
+//                 [--budget-s 15] [--work DIR] [--seed N] [--clock wall|cpu] [--only TEXT]
+//                 [--empty FILE] [--strict]
+//
+// --strict: exit non-zero when a page shows other cells than the floor computes.
+#include "app/Appearance.h"
+#include "app/MainWindow.h"
+#include "app/Messages.h"
+#include "app/ReportListView.h"
+#include "bench/Floor.h"
+#include "bench/Generator.h"
+#include "bench/Startup.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTabWidget>
+#include <QTest>
+#include <QWidget>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <ctime>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using Rows = Floor::Rows;
+
+namespace {
+
+// ------------------------------------------------------------------ options
+
+struct Options {
+    std::vector<double> scales{1, 4};
+    int runs = 5;
+    int startupRuns = 5;
+    int idleMs = 1000;
+    double budgetSeconds = 15;
+    std::string work;
+    std::uint64_t seed = 20060901;
+    bool strict = false;
+    bool cpuClock = false; // --clock cpu: the table shows processor time instead of elapsed time
+    std::string only;      // --only TEXT: time only the actions whose name holds TEXT (for profiling)
+    std::string empty = SORVANE_EMPTY_DB; // --empty FILE: the empty database the data go into
+};
+
+Options parse(const QStringList &args)
+{
+    Options o;
+    o.work = (fs::temp_directory_path() / "sorvane-bench").string();
+    for (int i = 1; i < args.size(); ++i) {
+        const QString a = args.at(i);
+        const QString v = i + 1 < args.size() ? args.at(i + 1) : QString();
+        if (a == QLatin1String("--scales")) {
+            o.scales.clear();
+            for (const QString &s : v.split(u','))
+                o.scales.push_back(s.toDouble());
+            ++i;
+        } else if (a == QLatin1String("--runs")) {
+            o.runs = std::max(1, v.toInt());
+            ++i;
+        } else if (a == QLatin1String("--startup-runs")) {
+            o.startupRuns = std::max(0, v.toInt());
+            ++i;
+        } else if (a == QLatin1String("--idle-ms")) {
+            o.idleMs = std::max(0, v.toInt());
+            ++i;
+        } else if (a == QLatin1String("--budget-s")) {
+            o.budgetSeconds = v.toDouble();
+            ++i;
+        } else if (a == QLatin1String("--work")) {
+            o.work = v.toStdString();
+            ++i;
+        } else if (a == QLatin1String("--seed")) {
+            o.seed = v.toULongLong();
+            ++i;
+        } else if (a == QLatin1String("--empty")) {
+            o.empty = v.toStdString();
+            ++i;
+        } else if (a == QLatin1String("--only")) {
+            o.only = v.toStdString();
+            ++i;
+        } else if (a == QLatin1String("--clock")) {
+            o.cpuClock = v == QLatin1String("cpu");
+            ++i;
+        } else if (a == QLatin1String("--strict")) {
+            o.strict = true;
+        } else {
+            std::fprintf(stderr, "sorvane-bench: unknown argument %s\n", qPrintable(a));
+            std::exit(2);
+        }
+    }
+    return o;
+}
+
+// ------------------------------------------------------------------ driving the widgets
+
+double nowMs()
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// The processor time of this process: on a machine shared with other work it shows the
+// program's own work apart from the time it waited for a processor.
+double cpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
+}
+
+struct Stopwatch {
+    double wall0 = nowMs(), cpu0 = cpuMs();
+    double wall = 0, cpu = 0;
+    void stop()
+    {
+        wall = nowMs() - wall0;
+        cpu = cpuMs() - cpu0;
+    }
+};
+
+// Lets the event loop finish what an action started: posted events, the list view's delayed
+// layout (a zero timer), repaints, deferred deletions.
+void settle()
+{
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    }
+}
+
+template <typename T>
+T *find(QObject *root, const char *name)
+{
+    return root->findChild<T *>(QString::fromUtf8(name));
+}
+
+void click(QWidget *button)
+{
+    if (button)
+        QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
+}
+
+void setText(QWidget *root, const char *name, const std::string &text)
+{
+    if (auto *edit = find<QLineEdit>(root, name)) {
+        edit->setFocus();
+        edit->selectAll();
+        edit->insert(QString::fromStdString(text));
+        if (text.empty())
+            edit->clear();
+    }
+}
+
+std::string utf8(const QString &s)
+{
+    return s.toStdString();
+}
+
+Rows cellsOf(ReportListView *view)
+{
+    Rows rows;
+    if (!view)
+        return rows;
+    const int columns = view->model() ? view->model()->columnCount() : 0;
+    for (int r = 0; r < view->rowCount(); ++r) {
+        Floor::Row row;
+        for (int c = 0; c < columns; ++c)
+            row.push_back(utf8(view->cell(r, c)));
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+Rows itemsOf(QListWidget *list)
+{
+    Rows rows;
+    for (int i = 0; list && i < list->count(); ++i)
+        rows.push_back({utf8(list->item(i)->text())});
+    return rows;
+}
+
+Rows itemsOf(QComboBox *combo)
+{
+    Rows rows;
+    for (int i = 0; combo && i < combo->count(); ++i)
+        rows.push_back({utf8(combo->itemText(i))});
+    return rows;
+}
+
+// Every message box is answered OK at once and its text kept.
+std::vector<std::string> g_messages;
+Rows messages()
+{
+    Rows rows;
+    for (const std::string &m : g_messages)
+        rows.push_back({m});
+    return rows;
+}
+
+QWidget *confirmWindow()
+{
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (w->objectName() == QLatin1String("ConfirmWindow") && w->isVisible())
+            return w;
+    }
+    return nullptr;
+}
+
+// ------------------------------------------------------------------ actions
+
+struct Action {
+    std::string name;
+    std::string key; // what is typed or picked, for the table
+    int page = 0;
+    std::function<void(int)> prepare;   // outside the clock
+    std::function<void(int)> act;       // timed
+    std::function<void(int)> after;     // outside the clock
+    std::function<Rows()> observe;      // what the page shows afterwards
+    std::function<Rows(int)> floor;     // timed; the same cells from SQLite directly
+};
+
+struct Measured {
+    std::string name, key;
+    double program = 0, floor = 0;         // medians on the chosen clock
+    double programWall = 0, programCpu = 0; // both clocks, for the log
+    double floorWall = 0, floorCpu = 0;
+    double handler = 0;                     // of the program's time, the part inside the click
+    int programRuns = 0, floorRuns = 0;
+    size_t rows = 0;
+    std::string cells; // same, DIFF, not built
+    std::string diff;  // the first differing cell
+};
+
+double median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+std::string describeDiff(const Rows &program, const Rows &floor)
+{
+    if (program.size() != floor.size())
+        return "rows " + std::to_string(program.size()) + " against " + std::to_string(floor.size());
+    for (size_t r = 0; r < program.size(); ++r) {
+        if (program[r] == floor[r])
+            continue;
+        const size_t n = std::max(program[r].size(), floor[r].size());
+        for (size_t c = 0; c < n; ++c) {
+            const std::string a = c < program[r].size() ? program[r][c] : "<none>";
+            const std::string b = c < floor[r].size() ? floor[r][c] : "<none>";
+            if (a != b)
+                return "row " + std::to_string(r) + " column " + std::to_string(c) + ": \"" + a + "\" against \"" + b + "\"";
+        }
+    }
+    return {};
+}
+
+// A fixed number of runs after one warm-up, fewer when a run is slow: a slow action stops
+// once its runs have used the budget.
+// Gives the times and the index of the last run made (the warm-up is run 0).
+std::vector<double> timeRuns(int runs, double budgetMs, const std::function<double(int)> &one, int &lastRun)
+{
+    std::vector<double> times;
+    const double warm = one(0);
+    lastRun = 0;
+    double spent = warm;
+    if (warm * 2 > budgetMs)
+        return {warm};
+    for (int i = 1; i <= runs; ++i) {
+        times.push_back(one(i));
+        lastRun = i;
+        spent += times.back();
+        if (spent > budgetMs)
+            break;
+    }
+    return times;
+}
+
+Measured measure(MainWindow &window, QTabWidget *tabs, const Action &a, const Options &o)
+{
+    Measured m;
+    m.name = a.name;
+    m.key = a.key;
+    if (tabs)
+        tabs->setCurrentIndex(a.page);
+    settle();
+    g_messages.clear();
+    const Rows before = a.observe();
+
+    std::vector<double> pWall, pCpu, hWall, hCpu;
+    const auto programRun = [&](int run) {
+        g_messages.clear();
+        if (a.prepare)
+            a.prepare(run);
+        settle();
+        Stopwatch clock, inside;
+        a.act(run);
+        inside.stop();
+        settle();
+        clock.stop();
+        hWall.push_back(inside.wall);
+        hCpu.push_back(inside.cpu);
+        if (a.after)
+            a.after(run);
+        settle();
+        pWall.push_back(clock.wall);
+        pCpu.push_back(clock.cpu);
+        return clock.wall;
+    };
+    int lastRun = 0;
+    const std::vector<double> p = timeRuns(o.runs, o.budgetSeconds * 1000, programRun, lastRun);
+    if (lastRun > 0) { // the warm-up is not counted
+        for (auto *v : {&pWall, &pCpu, &hWall, &hCpu})
+            v->erase(v->begin());
+    }
+    const Rows shown = a.observe();
+
+    // The floor's last run must be the program's last run, so both describe the same state.
+    Rows floorResult;
+    std::vector<double> fWall, fCpu;
+    for (int i = 0; i <= lastRun; ++i) {
+        Stopwatch clock;
+        floorResult = a.floor(i);
+        clock.stop();
+        if (i > 0 || lastRun == 0) {
+            fWall.push_back(clock.wall);
+            fCpu.push_back(clock.cpu);
+        }
+    }
+
+    m.programWall = median(pWall);
+    m.programCpu = median(pCpu);
+    m.floorWall = median(fWall);
+    m.floorCpu = median(fCpu);
+    m.program = o.cpuClock ? m.programCpu : m.programWall;
+    m.handler = median(o.cpuClock ? hCpu : hWall);
+    m.floor = o.cpuClock ? m.floorCpu : m.floorWall;
+    m.programRuns = int(p.size());
+    m.floorRuns = int(fWall.size());
+    m.rows = shown.size();
+    if (shown == floorResult) {
+        m.cells = "same";
+    } else if (shown == before) {
+        m.cells = "not built";
+    } else {
+        m.cells = "DIFF";
+        m.diff = describeDiff(shown, floorResult);
+    }
+    (void)window;
+    return m;
+}
+
+// ------------------------------------------------------------------ the actions of one file
+
+std::vector<Action> actionsFor(MainWindow &w, const std::string &db)
+{
+    QWidget *root = &w;
+    std::vector<Action> list;
+    auto clickOn = [root](const char *button) { return [root, button](int) { click(find<QWidget>(root, button)); }; };
+    auto report = [root](const char *view) { return [root, view] { return cellsOf(find<ReportListView>(root, view)); }; };
+
+    list.push_back({"所有房间列表", "", 1, nullptr, clickOn("按钮所有房间列表"), nullptr, report("超级列表框2"),
+                    [db](int) { return Floor::allRooms(db); }});
+    list.push_back({"查询空房", "", 0, nullptr, clickOn("按钮_查询空房"), nullptr, report("超级列表框1"),
+                    [db](int) { return Floor::availability(db, Floor::Availability::Free); }});
+    list.push_back({"查询满房", "", 0, nullptr, clickOn("按钮_查询满房"), nullptr, report("超级列表框1"),
+                    [db](int) { return Floor::availability(db, Floor::Availability::Full); }});
+    {
+        const std::string key = "10";
+        list.push_back({"查询 (房号)", key, 0, [root, key](int) { setText(root, "编辑框_房号查询", key); },
+                        clickOn("按钮_查询特定房号"), nullptr, report("超级列表框1"),
+                        [db, key](int) { return Floor::availability(db, Floor::Availability::ByNumber, key); }});
+    }
+
+    struct ResidentSearch {
+        const char *label, *box, *column;
+        std::string key;
+    };
+    for (const ResidentSearch &s : {ResidentSearch{"个人查询 按学号", "编辑框_个人信息查询_按学号", "学号", "20070"},
+                                    ResidentSearch{"个人查询 按姓名", "编辑框_个人信息查询_按姓名", "姓名", "王"},
+                                    ResidentSearch{"个人查询 按宿舍号", "编辑框_个人信息查询_按宿舍号", "宿舍号", "101"},
+                                    ResidentSearch{"个人查询 全体 (%)", "编辑框_个人信息查询_按学号", "学号", "%"}}) {
+        list.push_back({s.label, s.key, 2,
+                        [root, s](int) {
+                            for (const char *box : {"编辑框_个人信息查询_按学号", "编辑框_个人信息查询_按姓名", "编辑框_个人信息查询_按宿舍号"})
+                                setText(root, box, std::strcmp(box, s.box) == 0 ? s.key : std::string());
+                        },
+                        clickOn("按钮_个人信息查询"), nullptr, report("超级列表框4"),
+                        [db, s](int) { return Floor::residents(db, s.column, s.key); }});
+    }
+
+    struct RoomSearch {
+        const char *label, *box;
+        Floor::RoomKey kind;
+        std::string key;
+    };
+    for (const RoomSearch &s : {RoomSearch{"宿舍查询 按宿舍号", "编辑框_宿舍信息查询_按宿舍号", Floor::RoomKey::Number, "210"},
+                                RoomSearch{"宿舍查询 按网线端口", "编辑框_宿舍信息查询_按网线端口", Floor::RoomKey::Port, "P12-"},
+                                RoomSearch{"宿舍查询 按空缺人数", "编辑框_宿舍信息查询_按空缺人数", Floor::RoomKey::Vacancy, "1"}}) {
+        list.push_back({s.label, s.key, 2,
+                        [root, s](int) {
+                            for (const char *box : {"编辑框_宿舍信息查询_按宿舍号", "编辑框_宿舍信息查询_按空缺人数", "编辑框_宿舍信息查询_按网线端口"})
+                                setText(root, box, std::strcmp(box, s.box) == 0 ? s.key : std::string());
+                        },
+                        clickOn("按钮_宿舍信息查询"), nullptr, report("超级列表框5"),
+                        [db, s](int) { return Floor::roomQuery(db, s.kind, s.key); }});
+    }
+
+    list.push_back({"统计 (个人)", "", 2, nullptr, clickOn("按钮_统计"), nullptr, messages,
+                    [db](int) { return Rows{{Floor::countResidents(db)}}; }});
+    list.push_back({"统计 (宿舍)", "", 2, nullptr, clickOn("按钮_统计1"), nullptr, messages,
+                    [db](int) { return Rows{{Floor::countRooms(db)}}; }});
+
+    list.push_back({"院系 刷新", "", 3, nullptr, clickOn("按钮_院系分类刷新"), nullptr,
+                    [root] { return itemsOf(find<QListWidget>(root, "列表框1")); },
+                    [db](int) { return Floor::departmentList(db); }});
+    {
+        // Two departments near the top of the list (so a click reaches them), taken in turn so
+        // every run changes the selection.
+        const Rows departments = Floor::departmentList(db);
+        auto rowFor = [n = int(departments.size())](int run) { return n == 0 ? 0 : (run % 2) % n; };
+        list.push_back({"院系 → 专业", "", 3, nullptr,
+                        [root, rowFor](int run) {
+                            auto *box = find<QListWidget>(root, "列表框1");
+                            const int row = rowFor(run);
+                            if (!box || row >= box->count())
+                                return;
+                            QListWidgetItem *item = box->item(row);
+                            box->scrollToItem(item);
+                            QTest::mouseClick(box->viewport(), Qt::LeftButton, Qt::NoModifier, box->visualItemRect(item).center());
+                        },
+                        nullptr, [root] { return itemsOf(find<QListWidget>(root, "列表框2")); },
+                        [db, departments, rowFor](int run) {
+                            return departments.empty() ? Rows{} : Floor::majors(db, departments[size_t(rowFor(run))][0]);
+                        }});
+    }
+
+    list.push_back({"院系下拉", "", 0, nullptr,
+                    [root](int) {
+                        if (auto *c = find<QComboBox>(root, "组合框_入住院系"))
+                            c->showPopup();
+                    },
+                    [root](int) {
+                        if (auto *c = find<QComboBox>(root, "组合框_入住院系"))
+                            c->hidePopup();
+                    },
+                    [root] { return itemsOf(find<QComboBox>(root, "组合框_入住院系")); },
+                    [db](int) { return Floor::departmentDropDown(db); }});
+    {
+        // The department with the most majors.
+        std::string department;
+        size_t most = 0;
+        for (const Floor::Row &d : Floor::departmentList(db)) {
+            const size_t n = Floor::majors(db, d[0]).size();
+            if (n > most) {
+                most = n;
+                department = d[0];
+            }
+        }
+        list.push_back({"专业下拉", department, 0,
+                        [root, department](int) {
+                            if (auto *c = find<QComboBox>(root, "组合框_入住院系")) {
+                                const int i = c->findText(QString::fromStdString(department));
+                                if (i >= 0)
+                                    c->setCurrentIndex(i);
+                            }
+                        },
+                        [root](int) {
+                            if (auto *c = find<QComboBox>(root, "组合框_入住专业"))
+                                c->showPopup();
+                        },
+                        [root](int) {
+                            if (auto *c = find<QComboBox>(root, "组合框_入住专业"))
+                                c->hidePopup();
+                        },
+                        [root] { return itemsOf(find<QComboBox>(root, "组合框_入住专业")); },
+                        [db, department](int) { return Floor::majors(db, department); }});
+    }
+
+    // A check-in into a room with free places, then the check-out of the same student; every
+    // run uses a student number of its own, and each check-in is undone by its check-out.
+    const Rows free = Floor::availability(db, Floor::Availability::Free);
+    const std::string room = free.empty() ? std::string("101") : free.front()[0];
+    auto programNo = [](int run) { return "2099" + std::to_string(100000 + run); };
+    auto floorNo = [](int run) { return "2098" + std::to_string(100000 + run); };
+    list.push_back({"登记入住 + 确认", room, 0,
+                    [root, room, programNo](int run) {
+                        setText(root, "编辑框_入住姓名", "测试学生");
+                        setText(root, "编辑框_入住学号", programNo(run));
+                        setText(root, "编辑框_入住联系电话", "13800000000");
+                        setText(root, "编辑框_入住房号", room);
+                        for (const char *name : {"组合框_入住性别", "组合框_入住院系", "组合框_入住专业", "组合框_入住年级", "组合框_入住班级"}) {
+                            if (auto *c = find<QComboBox>(root, name); c && c->count() > 0)
+                                c->setCurrentIndex(0);
+                        }
+                    },
+                    [root](int) {
+                        click(find<QWidget>(root, "按钮_登记入住"));
+                        settle();
+                        if (QWidget *confirm = confirmWindow())
+                            click(find<QWidget>(confirm, "按钮1"));
+                    },
+                    [](int) {
+                        if (QWidget *confirm = confirmWindow())
+                            confirm->close();
+                    },
+                    messages,
+                    [db, room, floorNo](int run) {
+                        Floor::Resident r{floorNo(run), "测试学生", room, "男", "经济技术分院", "计算机技术应用", "2006级1班",
+                                          "13800000000", "2006-09-01 08:00:00"};
+                        return Rows{{Floor::checkIn(db, r)}};
+                    }});
+    list.push_back({"查询 + 确认迁出", "", 0, [root, programNo](int run) { setText(root, "编辑框_登记迁出_学号查询", programNo(run)); },
+                    [root](int) {
+                        click(find<QWidget>(root, "按钮5"));
+                        settle();
+                        click(find<QWidget>(root, "按钮_确认迁出"));
+                    },
+                    nullptr, messages, [db, floorNo](int run) { return Floor::checkOut(db, floorNo(run)); }});
+    return list;
+}
+
+// ------------------------------------------------------------------ printing
+
+// Columns of the table line up in a terminal: CJK characters take two cells.
+size_t displayWidth(const std::string &s)
+{
+    size_t width = 0;
+    for (size_t i = 0; i < s.size();) {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        const size_t len = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+        width += len >= 3 ? 2 : 1;
+        i += len;
+    }
+    return width;
+}
+
+std::string pad(const std::string &s, size_t width, bool right = false)
+{
+    const size_t w = displayWidth(s);
+    const std::string fill(w < width ? width - w : 0, ' ');
+    return right ? fill + s : s + fill;
+}
+
+std::string fixed(double v, int decimals = 1)
+{
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
+    return buf;
+}
+
+std::string scaleName(double s)
+{
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%g", s);
+    return buf;
+}
+
+void printTable(const std::vector<std::string> &header, const std::vector<std::vector<std::string>> &rows,
+                const std::vector<bool> &rightAligned)
+{
+    std::vector<size_t> widths(header.size());
+    for (size_t c = 0; c < header.size(); ++c) {
+        widths[c] = displayWidth(header[c]);
+        for (const auto &r : rows)
+            widths[c] = std::max(widths[c], displayWidth(r[c]));
+    }
+    auto line = [&](const std::vector<std::string> &cells) {
+        std::string out = "|";
+        for (size_t c = 0; c < cells.size(); ++c)
+            out += " " + pad(cells[c], widths[c], rightAligned[c]) + " |";
+        std::printf("%s\n", out.c_str());
+    };
+    line(header);
+    std::string rule = "|";
+    for (size_t c = 0; c < header.size(); ++c)
+        rule += std::string(widths[c] + 2, '-') + "|";
+    std::printf("%s\n", rule.c_str());
+    for (const auto &r : rows)
+        line(r);
+}
+
+std::string loadAverage()
+{
+    std::FILE *f = std::fopen("/proc/loadavg", "r");
+    char buf[128] = {};
+    if (f) {
+        if (!std::fgets(buf, sizeof buf, f))
+            buf[0] = 0;
+        std::fclose(f);
+    }
+    std::string s = buf;
+    // The first three figures: the last 1, 5 and 15 minutes.
+    size_t cut = 0;
+    for (int i = 0; i < 3 && cut != std::string::npos; ++i)
+        cut = s.find(' ', cut + 1);
+    return cut == std::string::npos ? s : s.substr(0, cut);
+}
+
+// The offscreen platform remarks on every drop-down list that it cannot raise or grab; those
+// lines would bury the table.
+void quietOffscreen(QtMsgType type, const QMessageLogContext &, const QString &text)
+{
+    if (text.startsWith(QLatin1String("This plugin does not support")))
+        return;
+    std::fprintf(stderr, "%s%s\n", type == QtWarningMsg ? "warning: " : "", qPrintable(text));
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    qInstallMessageHandler(quietOffscreen);
+    QApplication app(argc, argv);
+    applyAppearance(app);
+    app.setQuitOnLastWindowClosed(false);
+    const Options o = parse(app.arguments());
+    Messages::setResponder([](const Messages::Box &box) {
+        g_messages.push_back(box.text.toStdString());
+        return Messages::Answer::Ok;
+    });
+
+    fs::create_directories(o.work);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    std::printf("Sorvane benchmark: offscreen platform, median of up to %d runs after one warm-up "
+                "(fewer when an action's runs pass %.0f s), floor = SQLite C API on the same file\n"
+                "table clock: %s; load average at start: %s\n\n",
+                o.runs, o.budgetSeconds, o.cpuClock ? "processor time of the process" : "elapsed time",
+                loadAverage().c_str());
+
+    std::map<double, std::vector<Measured>> results;
+    std::string startupDatabase;
+    for (double scale : o.scales) {
+        const fs::path dir = fs::path(o.work) / ("scale-" + scaleName(scale));
+        fs::create_directories(dir);
+        const std::string db = (dir / "Sorvane.mdb").string();
+        const double g0 = nowMs();
+        const BenchData::Summary s = BenchData::generate(o.empty, db, scale, o.seed);
+        std::printf("scale %s: %d rooms (%d full, %d over-full), %d residents, %d departments, %d majors; generated in %.0f ms\n",
+                    scaleName(scale).c_str(), s.rooms, s.fullRooms, s.overfullRooms, s.residents, s.departments, s.majors,
+                    nowMs() - g0);
+        if (startupDatabase.empty())
+            startupDatabase = db;
+
+        auto *window = new MainWindow(QString::fromStdString(dir.string()));
+        settle();
+        auto *tabs = find<QTabWidget>(window, "高级选择夹1");
+        for (const Action &a : actionsFor(*window, db)) {
+            if (!o.only.empty() && a.name.find(o.only) == std::string::npos)
+                continue;
+            Measured m = measure(*window, tabs, a, o);
+            std::printf("  %s %s: program %.1f ms (processor %.1f ms, %d runs), floor %.2f ms (processor %.2f ms), "
+                        "%zu rows, cells %s%s%s\n",
+                        a.name.c_str(), a.key.c_str(), m.programWall, m.programCpu, m.programRuns, m.floorWall,
+                        m.floorCpu, m.rows, m.cells.c_str(), m.diff.empty() ? "" : ": ", m.diff.c_str());
+            results[scale].push_back(m);
+        }
+        delete window;
+        settle();
+    }
+
+    // Start-up and memory: the bare window, the bare window showing one line of text, and the
+    // program, in turn.
+    struct Series {
+        std::vector<double> shown, rss;
+    } bare, text, prog;
+    std::string startupError;
+    if (o.startupRuns > 0) {
+        const fs::path dir = fs::path(o.work) / "startup";
+        fs::create_directories(dir);
+        const fs::path programCopy = dir / "sorvane";
+        fs::copy_file(SORVANE_PROGRAM, programCopy, fs::copy_options::overwrite_existing);
+        fs::copy_file(startupDatabase, dir / "Sorvane.mdb", fs::copy_options::overwrite_existing);
+        for (int i = 0; i <= o.startupRuns && startupError.empty(); ++i) {
+            const Startup::Sample b = Startup::measure(SORVANE_BARE_WINDOW, SORVANE_PROBE_DIR, o.idleMs);
+            const Startup::Sample t = Startup::measure(SORVANE_BARE_WINDOW, SORVANE_PROBE_DIR, o.idleMs, {"SORVANE_BENCH_BARE_LABEL=1"});
+            const Startup::Sample p = Startup::measure(programCopy.string(), SORVANE_PROBE_DIR, o.idleMs);
+            for (const auto &[sample, what] : {std::pair{&b, "bare window"}, {&t, "bare window with text"}, {&p, "sorvane"}}) {
+                if (!sample->ok && startupError.empty())
+                    startupError = std::string(what) + ": " + sample->error;
+            }
+            if (i == 0)
+                continue; // warm-up: the files come into the page cache
+            for (const auto &[sample, series] : {std::pair{&b, &bare}, {&t, &text}, {&p, &prog}}) {
+                series->shown.push_back(sample->shownMs);
+                series->rss.push_back(sample->rssMiB);
+            }
+        }
+    }
+
+    // ---- the table
+    const double first = o.scales.front();
+    const double last = o.scales.back();
+    const bool growth = o.scales.size() > 1;
+    const double growthLimit = 1.25 * (last / first); // 5x from scale 1 to scale 4
+    std::vector<std::string> header{"action", "key"};
+    std::vector<bool> right{false, false};
+    for (double s : o.scales) {
+        const std::string n = "@" + scaleName(s);
+        for (const char *h : {"rows", "program ms", "in click", "floor ms", "x floor"}) {
+            header.push_back(std::string(h) + n);
+            right.push_back(true);
+        }
+    }
+    if (growth) {
+        header.push_back("growth " + scaleName(last) + "/" + scaleName(first));
+        right.push_back(true);
+    }
+    header.push_back("cells");
+    right.push_back(false);
+    header.push_back("targets");
+    right.push_back(false);
+
+    std::vector<std::vector<std::string>> rows;
+    int missed = 0, met = 0, diffs = 0, unbuilt = 0;
+    std::vector<std::string> misses;
+    const std::vector<Measured> &base = results[first];
+    for (size_t i = 0; i < base.size(); ++i) {
+        std::vector<std::string> r{base[i].name, base[i].key};
+        std::string cells = "same";
+        for (double s : o.scales) {
+            const Measured &m = results[s][i];
+            r.push_back(std::to_string(m.rows));
+            r.push_back(fixed(m.program) + (m.programRuns < o.runs ? " (" + std::to_string(m.programRuns) + ")" : ""));
+            r.push_back(fixed(m.handler));
+            r.push_back(fixed(m.floor, 2));
+            r.push_back(m.floor > 0 ? fixed(m.program / m.floor) : "-");
+            if (m.cells != "same")
+                cells = m.cells;
+        }
+        const Measured &a = base[i];
+        const Measured &z = results[last][i];
+        const double g = a.program > 0 ? z.program / a.program : 0;
+        if (growth)
+            r.push_back(fixed(g, 2));
+        r.push_back(cells);
+        std::string verdict;
+        if (cells == "not built") {
+            verdict = "-";
+            ++unbuilt;
+        } else {
+            auto check = [&](bool ok, const std::string &what) {
+                verdict += (verdict.empty() ? "" : " ") + std::string(ok ? "ok:" : "MISSED:") + what;
+                ok ? ++met : ++missed;
+                if (!ok)
+                    misses.push_back(base[i].name + " " + what);
+            };
+            check(a.program <= 100, "<=100ms");
+            check(a.program <= 3 * a.floor, "<=3x");
+            if (growth)
+                check(g <= growthLimit, "growth");
+            if (cells == "DIFF")
+                ++diffs;
+        }
+        r.push_back(verdict);
+        rows.push_back(r);
+    }
+    std::printf("\n");
+    printTable(header, rows, right);
+    std::printf("program ms: median from the click (or drop-down) until the event loop has done the work the action\n"
+                "posted (the list's layout and repaint); in click: the part of it spent inside the click, the handler;\n"
+                "(n): only n runs fitted in the time budget. x floor: program ms / floor ms. growth: program ms at the\n"
+                "last scale / at the first.\n");
+
+    std::printf("\n");
+    if (!startupError.empty()) {
+        std::printf("start-up and memory: not measured (%s)\n", startupError.c_str());
+    } else if (!bare.shown.empty()) {
+        const double bs = median(bare.shown), ts = median(text.shown), ps = median(prog.shown);
+        const double bm = median(bare.rss), tm = median(text.rss), pm = median(prog.rss);
+        const bool startOk = ps <= 1.5 * bs, memOk = pm <= 1.5 * bm;
+        startOk ? ++met : ++missed;
+        memOk ? ++met : ++missed;
+        if (!startOk)
+            misses.push_back("start-up <=1.5x bare");
+        if (!memOk)
+            misses.push_back("idle memory <=1.5x bare");
+        printTable({"measure", "bare window", "bare + text", "sorvane", "sorvane / bare", "sorvane / bare + text", "target"},
+                   {{"start-up to window shown (elapsed), ms", fixed(bs), fixed(ts), fixed(ps), fixed(ps / bs, 2), fixed(ps / ts, 2),
+                     std::string(startOk ? "ok" : "MISSED") + ": <=1.5x bare"},
+                    {"idle resident memory, MiB", fixed(bm), fixed(tm), fixed(pm), fixed(pm / bm, 2), fixed(pm / tm, 2),
+                     std::string(memOk ? "ok" : "MISSED") + ": <=1.5x bare"}},
+                   {false, true, true, true, true, true, false});
+        std::printf("(median of %zu starts each, offscreen platform, memory read %d ms after the window was shown;\n"
+                    " bare + text: the bare window showing one Chinese label in the program's font)\n",
+                    bare.shown.size(), o.idleMs);
+    }
+
+    std::printf("\nTargets: every action at scale %s <= 100 ms and <= 3x its floor; start-up and idle memory <= 1.5x "
+                "the bare window%s.\n",
+                scaleName(first).c_str(),
+                growth ? ("; no action more than " + fixed(growthLimit, 2) + "x slower at scale " + scaleName(last) +
+                          " than at scale " + scaleName(first)).c_str()
+                       : "");
+    std::printf("Load average at the end: %s (%ld processors)\n", loadAverage().c_str(), sysconf(_SC_NPROCESSORS_ONLN));
+    std::printf("Result: %d met, %d missed", met, missed);
+    if (unbuilt)
+        std::printf(", %d actions not built yet (the page shows nothing)", unbuilt);
+    if (diffs)
+        std::printf(", %d actions whose cells differ from the floor's", diffs);
+    std::printf("\n");
+    for (const std::string &m : misses)
+        std::printf("  missed: %s\n", m.c_str());
+    return o.strict && diffs > 0 ? 1 : 0;
+}

@@ -1,0 +1,356 @@
+#include "bench/Generator.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <stdexcept>
+#include <vector>
+
+namespace BenchData {
+
+namespace {
+
+// A small generator of our own, so the same seed gives the same school on every machine.
+class Random {
+public:
+    explicit Random(std::uint64_t seed) : m_state(seed) {}
+    std::uint64_t next()
+    {
+        std::uint64_t z = (m_state += 0x9E3779B97F4A7C15ull);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        return z ^ (z >> 31);
+    }
+    int below(int n) { return n <= 0 ? 0 : int(next() % std::uint64_t(n)); }
+    int between(int lo, int hi) { return lo + below(hi - lo + 1); }
+    bool chance(double p) { return double(next() >> 11) / double(1ull << 53) < p; }
+    template <typename T>
+    void shuffle(std::vector<T> &v)
+    {
+        for (size_t i = v.size(); i > 1; --i)
+            std::swap(v[i - 1], v[size_t(below(int(i)))]);
+    }
+    // Index into a list whose earlier entries are more common (about 1/(i+k)).
+    int skewed(int n, double k = 3.0)
+    {
+        double total = 0;
+        for (int i = 0; i < n; ++i)
+            total += 1.0 / (i + k);
+        double r = double(next() >> 11) / double(1ull << 53) * total;
+        for (int i = 0; i < n; ++i) {
+            r -= 1.0 / (i + k);
+            if (r <= 0)
+                return i;
+        }
+        return n - 1;
+    }
+
+private:
+    std::uint64_t m_state;
+};
+
+// Common family names, roughly from the most frequent down; a few two-character ones last.
+const std::vector<std::string> kSurnames = {
+    "王", "李", "张", "刘", "陈", "杨", "黄", "赵", "吴", "周", "徐", "孙", "马", "朱", "胡", "郭", "何",
+    "高", "林", "罗", "郑", "梁", "谢", "宋", "唐", "许", "韩", "冯", "邓", "曹", "彭", "曾", "肖", "田",
+    "董", "袁", "潘", "于", "蒋", "蔡", "余", "杜", "叶", "程", "苏", "魏", "吕", "丁", "任", "沈", "姚",
+    "卢", "姜", "崔", "钟", "谭", "陆", "汪", "范", "金", "石", "廖", "贾", "夏", "韦", "付", "方", "白",
+    "邹", "孟", "熊", "秦", "邱", "江", "尹", "薛", "闫", "段", "雷", "侯", "龙", "史", "陶", "黎", "贺",
+    "顾", "毛", "郝", "龚", "邵", "万", "钱", "严", "覃", "武", "戴", "莫", "孔", "向", "汤", "欧阳",
+    "司马", "诸葛", "上官"};
+
+const std::vector<std::string> kMaleGiven = {
+    "伟", "强", "磊", "军", "勇", "杰", "涛", "斌", "超", "明", "刚", "平", "辉", "鹏", "华", "飞", "鑫",
+    "波", "宇", "浩", "凯", "健", "俊", "帆", "帅", "旭", "宁", "龙", "林", "阳", "建", "亮", "成", "志",
+    "文", "博", "晨", "轩", "然", "峰", "东", "海", "国", "兵", "毅", "龙", "翔", "哲", "豪", "睿", "铭",
+    "晓", "振", "德", "荣", "泽", "子", "天", "一", "嘉"};
+const std::vector<std::string> kFemaleGiven = {
+    "芳", "娜", "敏", "静", "丽", "艳", "娟", "霞", "燕", "玲", "婷", "雪", "慧", "莹", "倩", "琳", "颖",
+    "洁", "欣", "怡", "佳", "悦", "雯", "萍", "红", "梅", "兰", "晶", "璐", "蕾", "薇", "琪", "瑶", "璇",
+    "月", "彤", "诗", "梦", "思", "晓", "雨", "婉", "秀", "春", "丹", "凤", "君", "佩", "曼", "妍", "馨",
+    "子", "一", "嘉", "欢", "琴", "露", "云", "青", "娅"};
+
+const std::vector<std::string> kDepartmentStems = {
+    "计算机", "软件", "信息工程", "电子工程", "通信工程", "自动化", "机械工程", "材料科学", "化学工程",
+    "土木工程", "建筑", "交通运输", "能源动力", "环境科学", "生命科学", "农学", "园艺", "林学",
+    "动物科学", "医学", "药学", "护理", "公共卫生", "数学", "物理", "化学", "地理", "历史", "哲学",
+    "文学", "新闻传播", "外国语", "法学", "政治", "经济", "管理", "会计", "金融", "国际贸易",
+    "旅游管理", "艺术设计", "音乐", "美术", "体育", "教育", "心理", "社会", "马克思主义", "航空航天",
+    "船舶海洋", "测绘", "地质", "水利", "纺织服装", "食品科学", "光电", "统计", "城市规划", "公共管理",
+    "继续教育"};
+
+const std::vector<std::string> kMajorSuffixes = {
+    "科学与技术", "工程", "技术应用", "应用技术", "管理", "工程管理", "设计", "教育", "信息管理",
+    "检测技术", "系统工程", "运营与维护", "基础理论", "国际方向", "实验班", "卓越工程师班", "中外合作",
+    "专升本", "高职班", "(师范)", "(双语)", "规划", "营销", "数据分析", "创新创业", "英才班"};
+
+struct Room {
+    std::string number, gender, telephone, port, facilities;
+    int capacity = 0;
+    int occupancy = 0;
+};
+
+struct Resident {
+    std::string studentNo, name, room, gender, department, major, gradeClass, contact, checkIn;
+};
+
+class Db {
+public:
+    explicit Db(const std::string &path)
+    {
+        if (sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+            fail("open");
+    }
+    ~Db() { sqlite3_close(m_db); }
+    void exec(const char *sql)
+    {
+        if (sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+            fail(sql);
+    }
+    sqlite3_stmt *prepare(const char *sql)
+    {
+        sqlite3_stmt *s = nullptr;
+        if (sqlite3_prepare_v2(m_db, sql, -1, &s, nullptr) != SQLITE_OK)
+            fail(sql);
+        return s;
+    }
+    void run(sqlite3_stmt *s)
+    {
+        if (sqlite3_step(s) != SQLITE_DONE)
+            fail("insert");
+        sqlite3_reset(s);
+        sqlite3_clear_bindings(s);
+    }
+    [[noreturn]] void fail(const char *what)
+    {
+        throw std::runtime_error(std::string("generator: ") + what + ": " + sqlite3_errmsg(m_db));
+    }
+
+private:
+    sqlite3 *m_db = nullptr;
+};
+
+void bindText(sqlite3_stmt *s, int i, const std::string &v)
+{
+    sqlite3_bind_text(s, i, v.data(), int(v.size()), SQLITE_TRANSIENT);
+}
+
+std::string twoDigits(int n)
+{
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%02d", n);
+    return buf;
+}
+
+} // namespace
+
+Summary generate(const std::string &emptyDatabase, const std::string &target, double scale, std::uint64_t seed)
+{
+    namespace fs = std::filesystem;
+    fs::copy_file(emptyDatabase, target, fs::copy_options::overwrite_existing);
+    fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add);
+
+    Random rnd(seed);
+    const int roomCount = std::max(1, int(std::lround(5000.0 * scale)));
+    const int residentCount = std::max(0, int(std::lround(20000.0 * scale)));
+    const int departmentCount = int(kDepartmentStems.size());
+
+    // Departments and their majors.
+    std::vector<std::string> departments;
+    std::vector<std::vector<std::string>> majors;
+    for (int d = 0; d < departmentCount; ++d) {
+        const std::string &stem = kDepartmentStems[size_t(d)];
+        departments.push_back(stem + (d % 9 == 4 ? "分院" : d % 13 == 7 ? "系" : "学院"));
+        std::vector<std::string> suffixes = kMajorSuffixes;
+        rnd.shuffle(suffixes);
+        const int n = rnd.between(5, 25);
+        std::vector<std::string> list;
+        for (int m = 0; m < n; ++m)
+            list.push_back(stem + suffixes[size_t(m)]);
+        majors.push_back(list);
+    }
+
+    // Rooms: an old building with three-digit numbers (101 .. 630), then numbered buildings
+    // whose rooms are the building number, the floor and a two-digit room (1101, 12305, ...).
+    std::vector<Room> rooms;
+    const int capacityValues[] = {2, 3, 4, 5, 6, 7, 8};
+    const int capacityWeights[] = {4, 4, 40, 4, 32, 4, 12};
+    for (int building = 0; int(rooms.size()) < roomCount; ++building) {
+        const int usual = rnd.chance(0.55) ? 4 : 6;
+        for (int floor = 1; floor <= 6 && int(rooms.size()) < roomCount; ++floor) {
+            for (int r = 1; r <= 30 && int(rooms.size()) < roomCount; ++r) {
+                Room room;
+                room.number = (building == 0 ? std::string() : std::to_string(building)) + std::to_string(floor) + twoDigits(r);
+                room.gender = building == 0 ? (floor <= 3 ? "男" : "女") : (building % 2 ? "男" : "女");
+                char phone[32];
+                std::snprintf(phone, sizeof phone, "86%03d%d%02d", building, floor, r);
+                room.telephone = phone;
+                room.port = rnd.chance(0.01) ? std::string() : "P" + std::to_string(building) + "-" + std::to_string(floor) + twoDigits(r);
+                if (rnd.chance(0.7)) {
+                    room.capacity = usual;
+                } else {
+                    int pick = rnd.below(100);
+                    int i = 0;
+                    while (pick >= capacityWeights[i]) {
+                        pick -= capacityWeights[i];
+                        ++i;
+                    }
+                    room.capacity = capacityValues[i];
+                }
+                const std::string beds = std::to_string(room.capacity);
+                room.facilities = rnd.chance(0.3) ? "热水器1台,电风扇2台,电视机1台,桌椅4套"
+                                                  : "热水器1台,电风扇2台,桌椅" + beds + "套,床" + beds + "张";
+                rooms.push_back(room);
+            }
+        }
+    }
+
+    // Occupancy: many rooms exactly full, a few with one resident more than beds, some empty,
+    // the rest partly taken; then nudged until the total is the number of residents.
+    enum State { Empty, Partial, Full, Overfull };
+    std::vector<State> state(rooms.size());
+    long total = 0;
+    for (size_t i = 0; i < rooms.size(); ++i) {
+        Room &room = rooms[i];
+        const double p = double(rnd.below(10000)) / 10000.0;
+        if (p < 0.006) {
+            state[i] = Overfull;
+            room.occupancy = room.capacity + 1;
+        } else if (p < 0.42) {
+            state[i] = Full;
+            room.occupancy = room.capacity;
+        } else if (p < 0.48) {
+            state[i] = Empty;
+            room.occupancy = 0;
+        } else {
+            state[i] = Partial;
+            room.occupancy = rnd.between(1, room.capacity - 1);
+        }
+        total += room.occupancy;
+    }
+    auto adjust = [&](auto eligible, int step) {
+        std::vector<size_t> slots;
+        for (size_t i = 0; i < rooms.size(); ++i) {
+            for (int k = eligible(i); k > 0; --k)
+                slots.push_back(i);
+        }
+        rnd.shuffle(slots);
+        for (size_t s = 0; s < slots.size() && total != residentCount; ++s) {
+            rooms[slots[s]].occupancy += step;
+            total += step;
+        }
+    };
+    if (total < residentCount) {
+        adjust([&](size_t i) { return state[i] == Partial || state[i] == Empty ? rooms[i].capacity - 1 - rooms[i].occupancy : 0; }, +1);
+        adjust([&](size_t i) { return rooms[i].occupancy < rooms[i].capacity ? rooms[i].capacity - rooms[i].occupancy : 0; }, +1);
+        adjust([&](size_t) { return 1; }, +1);
+        while (total < residentCount) {
+            ++rooms[size_t(rnd.below(int(rooms.size())))].occupancy;
+            ++total;
+        }
+    } else if (total > residentCount) {
+        adjust([&](size_t i) { return state[i] == Partial ? rooms[i].occupancy : 0; }, -1);
+        adjust([&](size_t i) { return rooms[i].occupancy; }, -1);
+    }
+
+    // Residents: each room gets as many as its occupancy, of the room's gender; the table holds
+    // them in the order they checked in.
+    std::vector<Resident> residents;
+    residents.reserve(size_t(residentCount));
+    std::vector<int> serial(3 * size_t(departmentCount), 0);
+    for (const Room &room : rooms) {
+        for (int k = 0; k < room.occupancy; ++k) {
+            Resident r;
+            const int yearIndex = rnd.below(3);
+            const int year = 2006 + yearIndex;
+            const int d = rnd.below(departmentCount);
+            const int n = ++serial[size_t(yearIndex * departmentCount + d)];
+            char no[48];
+            std::snprintf(no, sizeof no, "%d%02d%04d", year, d + 1, n);
+            r.studentNo = no;
+            const bool male = room.gender == "男";
+            const std::vector<std::string> &given = male ? kMaleGiven : kFemaleGiven;
+            r.name = kSurnames[size_t(rnd.skewed(int(kSurnames.size())))] + given[size_t(rnd.below(int(given.size())))];
+            if (rnd.chance(0.7))
+                r.name += given[size_t(rnd.below(int(given.size())))];
+            r.room = room.number;
+            r.gender = room.gender;
+            r.department = departments[size_t(d)];
+            const auto &ms = majors[size_t(d)];
+            r.major = ms[size_t(rnd.below(int(ms.size())))];
+            r.gradeClass = std::to_string(year) + "级" + std::to_string(rnd.between(1, 10)) + "班";
+            const char *prefixes[] = {"135", "136", "137", "138", "139", "150", "151", "158", "186", "189"};
+            char phone[32];
+            std::snprintf(phone, sizeof phone, "%s%08d", prefixes[rnd.below(10)], rnd.below(100000000));
+            r.contact = phone;
+            char when[32];
+            std::snprintf(when, sizeof when, "%d-09-%02d %02d:%02d:%02d", year, rnd.between(1, 7), rnd.between(8, 17),
+                          rnd.below(60), rnd.below(60));
+            r.checkIn = when;
+            residents.push_back(std::move(r));
+        }
+    }
+    std::stable_sort(residents.begin(), residents.end(),
+                     [](const Resident &a, const Resident &b) { return a.checkIn < b.checkIn; });
+
+    Summary summary;
+    Db db(target);
+    db.exec("BEGIN");
+    {
+        sqlite3_stmt *s = db.prepare("insert into 院系专业(院系分类,专业分类) values (?,?)");
+        for (size_t d = 0; d < departments.size(); ++d) {
+            std::string list;
+            for (const std::string &m : majors[d])
+                list += m + "|";
+            bindText(s, 1, departments[d]);
+            bindText(s, 2, list);
+            db.run(s);
+            summary.majors += int(majors[d].size());
+        }
+        sqlite3_finalize(s);
+    }
+    {
+        sqlite3_stmt *s = db.prepare(
+            "insert into 宿舍信息(宿舍号,可住人数,已住人数,宿舍设施,宿舍电话,网线端口,入住性别) values (?,?,?,?,?,?,?)");
+        for (const Room &r : rooms) {
+            bindText(s, 1, r.number);
+            sqlite3_bind_int(s, 2, r.capacity);
+            sqlite3_bind_int(s, 3, r.occupancy);
+            bindText(s, 4, r.facilities);
+            bindText(s, 5, r.telephone);
+            bindText(s, 6, r.port);
+            bindText(s, 7, r.gender);
+            db.run(s);
+            summary.fullRooms += r.occupancy == r.capacity;
+            summary.overfullRooms += r.occupancy > r.capacity;
+        }
+        sqlite3_finalize(s);
+    }
+    {
+        sqlite3_stmt *s = db.prepare("insert into 个人信息(学号,姓名,宿舍号,性别,院系,专业,班级,个人联系方式,入住日期) "
+                                     "values (?,?,?,?,?,?,?,?,?)");
+        for (const Resident &r : residents) {
+            bindText(s, 1, r.studentNo);
+            bindText(s, 2, r.name);
+            bindText(s, 3, r.room);
+            bindText(s, 4, r.gender);
+            bindText(s, 5, r.department);
+            bindText(s, 6, r.major);
+            bindText(s, 7, r.gradeClass);
+            bindText(s, 8, r.contact);
+            bindText(s, 9, r.checkIn);
+            db.run(s);
+        }
+        sqlite3_finalize(s);
+    }
+    db.exec("COMMIT");
+    summary.rooms = int(rooms.size());
+    summary.residents = int(residents.size());
+    summary.departments = int(departments.size());
+    return summary;
+}
+
+} // namespace BenchData
