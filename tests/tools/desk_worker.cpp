@@ -1,0 +1,185 @@
+// A desk without a window, started by the reliability tests as a process of its own.
+//
+//   desk_worker run <db> <prefix> <ops> <seed> <busy-ms> [flags]
+//     Runs <ops> check-ins and check-outs (0: until killed) through the program's own check-in
+//     store, opening and closing the database for every operation as a handler does. New
+//     residents get the student number <prefix>-<pid>-<n>; a check-out takes any resident whose
+//     number starts with "S", so two desks sometimes race for the same resident. The rooms are
+//     the rooms stored in the file. Prints "ready" once set up. Flags, joined by commas: "wait"
+//     waits for a line on standard input before the first operation; "progress" prints one "."
+//     after every finished operation. At the end it prints one summary line:
+//     "done checkin=<n> checkout=<n> nosuch=<n> failed-checkin=<n> failed-checkout=<n>".
+//
+//   desk_worker hold <db>
+//     Takes the file's write lock, writes a row inside the open transaction, prints "locked",
+//     and holds the lock until a line arrives on its standard input; then it rolls back.
+//
+// Exit code 0 on success, 2 on bad arguments, 3 when the database cannot be used, 4 when this
+// build has no check-in store.
+#include "checkin/PendingCheckIn.h"
+#include "data/Database.h"
+#include "data/Statements.h"
+
+#if __has_include("checkin/CheckInStore.h")
+#include "checkin/CheckInStore.h"
+#define SORVANE_HAVE_CHECKIN_STORE 1
+#endif
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QRandomGenerator>
+#include <QStringList>
+
+#include <cstdio>
+#include <iostream>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+void say(const QString &line)
+{
+    std::fputs(line.toUtf8().constData(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+void waitForLine()
+{
+    std::string line;
+    std::getline(std::cin, line);
+}
+
+int hold(const QString &path)
+{
+    Database db;
+    if (!db.open(path) || !db.beginWrite()) {
+        say(QStringLiteral("cannot lock: ") + db.lastError());
+        return 3;
+    }
+    if (!db.execute(Sql::insertDepartment(QStringLiteral("占用中的院系"))).ok) {
+        say(QStringLiteral("cannot write: ") + db.lastError());
+        return 3;
+    }
+    say(QStringLiteral("locked"));
+    waitForLine();
+    db.rollback();
+    db.close();
+    say(QStringLiteral("released"));
+    return 0;
+}
+
+#ifdef SORVANE_HAVE_CHECKIN_STORE
+QStringList roomsOf(Database &db)
+{
+    QStringList rooms;
+    RecordSet rs = db.query(Sql::selectAllRooms());
+    for (rs.moveFirst(); !rs.isEnd(); rs.moveNext())
+        rooms << rs.text(QStringLiteral("宿舍号"));
+    return rooms;
+}
+
+QStringList residentsOf(Database &db)
+{
+    QStringList numbers;
+    RecordSet rs = db.query(Sql::selectResidentsByStudentNo(QStringLiteral("S")));
+    for (rs.moveFirst(); !rs.isEnd(); rs.moveNext()) {
+        const QString no = rs.text(QStringLiteral("学号"));
+        if (no.startsWith(u'S'))
+            numbers << no;
+    }
+    return numbers;
+}
+
+int run(const QString &path, const QString &prefix, qint64 ops, quint32 seed, const QStringList &flags)
+{
+    QRandomGenerator rng(seed);
+    Database db;
+    if (!db.open(path)) {
+        say(QStringLiteral("cannot open: ") + db.lastError());
+        return 3;
+    }
+    const QStringList rooms = roomsOf(db);
+    db.close();
+    if (rooms.isEmpty()) {
+        say(QStringLiteral("no rooms"));
+        return 3;
+    }
+    say(QStringLiteral("ready"));
+    if (flags.contains(QLatin1String("wait")))
+        waitForLine();
+    const bool progress = flags.contains(QLatin1String("progress"));
+
+    const QString self = QStringLiteral("%1-%2-").arg(prefix).arg(::getpid());
+    qint64 checkIns = 0, checkOuts = 0, noSuch = 0, failedIn = 0, failedOut = 0, serial = 0;
+    for (qint64 done = 0; ops == 0 || done < ops; ++done) {
+        db.open(path);
+        const QStringList present = rng.bounded(2) == 0 ? residentsOf(db) : QStringList();
+        if (present.isEmpty()) {
+            PendingCheckIn r;
+            r.StudentNo = self + QString::number(++serial);
+            r.Name = QStringLiteral("学生") + QString::number(serial);
+            r.Gender = rng.bounded(2) ? QStringLiteral("男") : QStringLiteral("女");
+            r.RoomNo = rooms.at(int(rng.bounded(quint32(rooms.size()))));
+            r.Department = QStringLiteral("经济技术分院");
+            r.Major = QStringLiteral("计算机技术应用");
+            r.GradeClass = QStringLiteral("2007级3班");
+            r.Contact = QStringLiteral("13800000000");
+            r.CheckInTime = QDateTime::currentDateTime();
+            if (CheckInStore::storeCheckIn(db, r))
+                ++checkIns;
+            else
+                ++failedIn;
+        } else {
+            const QString no = present.at(int(rng.bounded(quint32(present.size()))));
+            switch (CheckInStore::storeCheckOut(db, no)) {
+            case CheckInStore::CheckOutResult::Removed:
+                ++checkOuts;
+                break;
+            case CheckInStore::CheckOutResult::NoSuchResident:
+                ++noSuch;
+                break;
+            case CheckInStore::CheckOutResult::Failed:
+                ++failedOut;
+                break;
+            }
+        }
+        db.close();
+        if (progress) {
+            std::fputc('.', stdout);
+            std::fflush(stdout);
+        }
+    }
+    if (progress)
+        std::fputc('\n', stdout);
+    say(QStringLiteral("done checkin=%1 checkout=%2 nosuch=%3 failed-checkin=%4 failed-checkout=%5")
+            .arg(checkIns)
+            .arg(checkOuts)
+            .arg(noSuch)
+            .arg(failedIn)
+            .arg(failedOut));
+    return 0;
+}
+#endif
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() >= 3 && args.at(1) == QLatin1String("hold"))
+        return hold(args.at(2));
+    if (args.size() >= 7 && args.at(1) == QLatin1String("run")) {
+#ifdef SORVANE_HAVE_CHECKIN_STORE
+        Database::setBusyTimeoutMs(args.at(6).toInt());
+        return run(args.at(2), args.at(3), args.at(4).toLongLong(), args.at(5).toUInt(),
+                   args.size() >= 8 ? args.at(7).split(u',') : QStringList());
+#else
+        say(QStringLiteral("no check-in store in this build"));
+        return 4;
+#endif
+    }
+    std::fputs("usage: desk_worker run <db> <prefix> <ops> <seed> <busy-ms> [flags] | hold <db>\n", stderr);
+    return 2;
+}
