@@ -155,7 +155,8 @@ void DepartmentsPage::changeMajors(MajorChange change)
         db.open(state.DatabasePath);
         // The list is read and written back under the write lock, so that two desks changing
         // the same department's majors at once cannot lose one another's change. When the lock
-        // cannot be had, the write below fails the same way and the list shows what is stored.
+        // cannot be had, nothing is written (as with a refused update) and the list shows what
+        // is stored.
         const bool locked = db.beginWrite();
         state.SharedRecordSet = db.query(Sql::selectMajorList(pickedDepartment()));
         if (state.SharedRecordSet.isNone()) {
@@ -167,8 +168,7 @@ void DepartmentsPage::changeMajors(MajorChange change)
         const QString changed = change == MajorChange::Add
             ? MajorList::add(stored, ui.编辑框_专业分类添加->text())
             : MajorList::remove(stored, pickedMajor());
-        const bool written = db.execute(Sql::updateMajorList(changed, pickedDepartment())).ok;
-        if (locked && written)
+        if (locked && db.execute(Sql::updateMajorList(changed, pickedDepartment())).ok)
             db.commit();
         db.close();
         ShowDepartmentMajors();

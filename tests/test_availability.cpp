@@ -19,15 +19,7 @@ namespace {
 
 QList<QStringList> shown(MainWindow &w)
 {
-    ReportListView *list = w.ui().超级列表框1;
-    QList<QStringList> out;
-    for (int r = 0; r < list->rowCount(); ++r) {
-        QStringList row;
-        for (int c = 0; c < 7; ++c)
-            row << list->cell(r, c);
-        out << row;
-    }
-    return out;
+    return TestSupport::shownRows(w.ui().超级列表框1);
 }
 
 QStringList shownRooms(MainWindow &w)

@@ -52,24 +52,8 @@ struct Page {
         typeInto(room(), roomKey);
         click(child<QPushButton>(&w, "按钮_个人信息查询"));
     }
-    QList<QStringList> rows()
-    {
-        QList<QStringList> out;
-        for (int r = 0; r < list()->rowCount(); ++r) {
-            QStringList row;
-            for (int c = 0; c < 9; ++c)
-                row << list()->cell(r, c);
-            out << row;
-        }
-        return out;
-    }
-    QStringList column(int c)
-    {
-        QStringList out;
-        for (int r = 0; r < list()->rowCount(); ++r)
-            out << list()->cell(r, c);
-        return out;
-    }
+    QList<QStringList> rows() { return TestSupport::shownRows(list()); }
+    QStringList column(int c) { return TestSupport::shownColumn(list(), c); }
 };
 
 } // namespace

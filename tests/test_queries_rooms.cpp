@@ -63,24 +63,8 @@ struct Page {
         typeInto(port(), portKey);
         click(child<QPushButton>(&w, "按钮_宿舍信息查询"));
     }
-    QList<QStringList> rows()
-    {
-        QList<QStringList> out;
-        for (int r = 0; r < list()->rowCount(); ++r) {
-            QStringList row;
-            for (int c = 0; c < 6; ++c)
-                row << list()->cell(r, c);
-            out << row;
-        }
-        return out;
-    }
-    QStringList column(int c)
-    {
-        QStringList out;
-        for (int r = 0; r < list()->rowCount(); ++r)
-            out << list()->cell(r, c);
-        return out;
-    }
+    QList<QStringList> rows() { return TestSupport::shownRows(list()); }
+    QStringList column(int c) { return TestSupport::shownColumn(list(), c); }
 };
 
 // The member text of one room as the database gives it: the residents whose room number is

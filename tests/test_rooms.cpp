@@ -85,17 +85,7 @@ public:
     }
 
     // What the list shows, row by row, all six cells.
-    QList<QStringList> shown()
-    {
-        QList<QStringList> out;
-        for (int r = 0; r < list()->rowCount(); ++r) {
-            QStringList row;
-            for (int c = 0; c < 6; ++c)
-                row << list()->cell(r, c);
-            out << row;
-        }
-        return out;
-    }
+    QList<QStringList> shown() { return TestSupport::shownRows(list()); }
     // The rows of 宿舍信息 in the order the listing's own statement returns them, laid out as
     // the list shows them: number, gender, telephone, capacity, port, facilities.
     QList<QStringList> table() const

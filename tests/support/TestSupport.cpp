@@ -2,6 +2,7 @@
 
 #include "app/Appearance.h"
 #include "app/MainWindow.h"
+#include "app/ReportListView.h"
 #include "data/Database.h"
 
 #include <QAbstractItemView>
@@ -310,6 +311,27 @@ void pick(QWidget *widget, int index)
     if (!combo)
         qFatal("pick: %s is not a drop-down list", qPrintable(widget->objectName()));
     combo->setCurrentIndex(index);
+}
+
+QList<QStringList> shownRows(const ReportListView *list)
+{
+    QList<QStringList> out;
+    const int columns = list->model()->columnCount();
+    for (int r = 0; r < list->rowCount(); ++r) {
+        QStringList row;
+        for (int c = 0; c < columns; ++c)
+            row << list->cell(r, c);
+        out << row;
+    }
+    return out;
+}
+
+QStringList shownColumn(const ReportListView *list, int column)
+{
+    QStringList out;
+    for (int r = 0; r < list->rowCount(); ++r)
+        out << list->cell(r, column);
+    return out;
 }
 
 } // namespace TestSupport

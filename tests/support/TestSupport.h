@@ -13,6 +13,7 @@
 #include <memory>
 
 class MainWindow;
+class ReportListView;
 
 namespace TestSupport {
 
@@ -92,6 +93,10 @@ void typeInto(QWidget *edit, const QString &text);
 void click(QWidget *button);
 // Picks an item of a combo box by its index, as the user's pick does.
 void pick(QWidget *combo, int index);
+
+// What a report list shows: every row with the cells of all its columns, or one column.
+QList<QStringList> shownRows(const ReportListView *list);
+QStringList shownColumn(const ReportListView *list, int column);
 
 } // namespace TestSupport
 
