@@ -1,31 +1,14 @@
 // Build-time tool: makes a database file from SQL scripts. It never touches a file that
 // already exists, so a rebuild cannot wipe the rows of a database someone has been using.
 //   sorvane-makedb OUTPUT SCRIPT...
+#include "data/SqlScript.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <cstdio>
-
-static QStringList statementsOf(const QString &script)
-{
-    QStringList out;
-    QString current;
-    for (const QString &line : script.split(u'\n')) {
-        const QString trimmed = line.trimmed();
-        if (trimmed.startsWith(QLatin1String("--")) || trimmed.isEmpty())
-            continue;
-        current += line + u'\n';
-        if (trimmed.endsWith(u';')) {
-            out << current.trimmed();
-            current.clear();
-        }
-    }
-    if (!current.trimmed().isEmpty())
-        out << current.trimmed();
-    return out;
-}
 
 int main(int argc, char **argv)
 {
@@ -58,7 +41,7 @@ int main(int argc, char **argv)
                 rc = 1;
                 break;
             }
-            for (const QString &stmt : statementsOf(QString::fromUtf8(f.readAll()))) {
+            for (const QString &stmt : Sql::scriptStatements(QString::fromUtf8(f.readAll()))) {
                 QSqlQuery q(db);
                 if (!q.exec(stmt)) {
                     std::fprintf(stderr, "%s: %s\n%s\n", qPrintable(args.at(i)), qPrintable(q.lastError().text()), qPrintable(stmt));

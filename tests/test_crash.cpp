@@ -19,40 +19,6 @@ namespace {
 
 const QString kWorker = QStringLiteral(SORVANE_BINARY_DIR "/tests/desk_worker");
 
-// For every room: its stored occupancy and the number of residents whose room it is.
-struct RoomState {
-    qint64 occupancy = 0;
-    qint64 residents = 0;
-};
-
-QMap<QString, RoomState> roomStates(const Workspace &ws)
-{
-    QMap<QString, RoomState> out;
-    for (const QStringList &r : ws.rows("select 宿舍号, 已住人数 from 宿舍信息"))
-        out[r.at(0)].occupancy = r.at(1).toLongLong();
-    for (const QStringList &r : ws.rows("select 宿舍号, count(*) from 个人信息 group by 宿舍号"))
-        if (out.contains(r.at(0)))
-            out[r.at(0)].residents = r.at(1).toLongLong();
-    return out;
-}
-
-// The rooms whose occupancy moved by a different amount than their residents did.
-QStringList driftedRooms(const QMap<QString, RoomState> &start, const QMap<QString, RoomState> &now)
-{
-    QStringList drifted;
-    for (auto it = start.cbegin(); it != start.cend(); ++it) {
-        const RoomState n = now.value(it.key());
-        if (n.occupancy - it->occupancy != n.residents - it->residents)
-            drifted << QStringLiteral("%1: 已住人数 %2 -> %3, residents %4 -> %5")
-                           .arg(it.key())
-                           .arg(it->occupancy)
-                           .arg(n.occupancy)
-                           .arg(it->residents)
-                           .arg(n.residents);
-    }
-    return drifted;
-}
-
 bool readLine(QProcess &p, QByteArray &line, int timeoutMs)
 {
     QElapsedTimer t;
@@ -94,7 +60,7 @@ void TestCrash::killedInMidWriteLosesNoCount()
         "insert into 个人信息(学号, 姓名, 宿舍号) values ('S0-1', '甲', '101'), ('S0-2', '乙', '101'),"
         " ('S0-3', '丙', '103'), ('S0-4', '丁', '104')",
     });
-    const QMap<QString, RoomState> start = roomStates(ws);
+    const TestSupport::RoomCounts start = TestSupport::roomCounts(ws);
     const QString journal = ws.databasePath() + "-journal";
 
     // Enough kills to land inside many transactions, within a bounded time.
@@ -132,7 +98,7 @@ void TestCrash::killedInMidWriteLosesNoCount()
 
         // The next desk to open the file finds it whole: the interrupted transaction is gone.
         QCOMPARE(ws.rows("pragma integrity_check"), QList<QStringList>({{"ok"}}));
-        const QStringList drifted = driftedRooms(start, roomStates(ws));
+        const QStringList drifted = TestSupport::driftedRooms(start, TestSupport::roomCounts(ws));
         QVERIFY2(drifted.isEmpty(), qPrintable(QStringLiteral("after kill %1: ").arg(kills) + drifted.join("; ")));
     }
     qInfo("kills survived: %d (%d inside an open write transaction, %d before the first operation); "
@@ -144,7 +110,7 @@ void TestCrash::killedInMidWriteLosesNoCount()
     last.start(kWorker, {"run", ws.databasePath(), "S2", "20", "7", "5000"});
     QVERIFY(last.waitForFinished(60000));
     QCOMPARE(last.exitCode(), 0);
-    QVERIFY(driftedRooms(start, roomStates(ws)).isEmpty());
+    QVERIFY(TestSupport::driftedRooms(start, TestSupport::roomCounts(ws)).isEmpty());
 }
 
 SORVANE_TEST_MAIN(TestCrash)

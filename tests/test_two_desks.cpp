@@ -16,38 +16,6 @@ namespace {
 
 const QString kWorker = QStringLiteral(SORVANE_BINARY_DIR "/tests/desk_worker");
 
-struct RoomState {
-    qint64 occupancy = 0;
-    qint64 residents = 0;
-};
-
-QMap<QString, RoomState> roomStates(const Workspace &ws)
-{
-    QMap<QString, RoomState> out;
-    for (const QStringList &r : ws.rows("select 宿舍号, 已住人数 from 宿舍信息"))
-        out[r.at(0)].occupancy = r.at(1).toLongLong();
-    for (const QStringList &r : ws.rows("select 宿舍号, count(*) from 个人信息 group by 宿舍号"))
-        if (out.contains(r.at(0)))
-            out[r.at(0)].residents = r.at(1).toLongLong();
-    return out;
-}
-
-QStringList driftedRooms(const QMap<QString, RoomState> &start, const QMap<QString, RoomState> &now)
-{
-    QStringList drifted;
-    for (auto it = start.cbegin(); it != start.cend(); ++it) {
-        const RoomState n = now.value(it.key());
-        if (n.occupancy - it->occupancy != n.residents - it->residents)
-            drifted << QStringLiteral("%1: 已住人数 %2 -> %3, residents %4 -> %5")
-                           .arg(it.key())
-                           .arg(it->occupancy)
-                           .arg(n.occupancy)
-                           .arg(it->residents)
-                           .arg(n.residents);
-    }
-    return drifted;
-}
-
 struct Summary {
     qint64 checkIn = 0, checkOut = 0, noSuch = 0, failedIn = 0, failedOut = 0;
     qint64 total() const { return checkIn + checkOut + noSuch + failedIn + failedOut; }
@@ -113,7 +81,7 @@ void TestTwoDesks::noLostUpdate()
         "insert into 个人信息(学号, 姓名, 宿舍号) values ('S0-1', '甲', '101'), ('S0-2', '乙', '101'),"
         " ('S0-3', '丙', '103'), ('F-1', '丁', '104')",
     });
-    const QMap<QString, RoomState> start = roomStates(ws);
+    const TestSupport::RoomCounts start = TestSupport::roomCounts(ws);
 
     QProcess desks[2];
     for (int i = 0; i < 2; ++i) {
@@ -143,7 +111,7 @@ void TestTwoDesks::noLostUpdate()
     }
 
     QCOMPARE(ws.rows("pragma integrity_check"), QList<QStringList>({{"ok"}}));
-    const QStringList drifted = driftedRooms(start, roomStates(ws));
+    const QStringList drifted = TestSupport::driftedRooms(start, TestSupport::roomCounts(ws));
     QVERIFY2(drifted.isEmpty(), qPrintable(drifted.join("; ")));
     // The residents of the file are exactly those the desks left there.
     const qint64 residentsBefore = 4;

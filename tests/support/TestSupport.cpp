@@ -4,6 +4,7 @@
 #include "app/MainWindow.h"
 #include "app/ReportListView.h"
 #include "data/Database.h"
+#include "data/SqlScript.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -56,25 +57,6 @@ private:
 // ---------------------------------------------------------------- the test server
 
 namespace {
-QStringList statementsOf(const QString &script)
-{
-    QStringList out;
-    QString current;
-    for (const QString &line : script.split(u'\n')) {
-        const QString trimmed = line.trimmed();
-        if (trimmed.startsWith(QLatin1String("--")) || trimmed.isEmpty())
-            continue;
-        current += line + u'\n';
-        if (trimmed.endsWith(u';')) {
-            out << current.trimmed();
-            current.clear();
-        }
-    }
-    if (!current.trimmed().isEmpty())
-        out << current.trimmed();
-    return out;
-}
-
 // Runs statements on a database of the test server through a connection of its own.
 void runOnServer(const TestServer &server, const QString &database, const QStringList &statements)
 {
@@ -133,7 +115,7 @@ void TestServer::createTables(const QString &database) const
     QFile f(QStringLiteral(SORVANE_SOURCE_DIR "/database/schema-postgresql.sql"));
     if (!f.open(QIODevice::ReadOnly))
         qFatal("cannot read the server's table definitions");
-    runOnServer(*this, database, statementsOf(QString::fromUtf8(f.readAll())));
+    runOnServer(*this, database, Sql::scriptStatements(QString::fromUtf8(f.readAll())));
 }
 
 // ---------------------------------------------------------------- Workspace
@@ -332,6 +314,33 @@ QStringList shownColumn(const ReportListView *list, int column)
     for (int r = 0; r < list->rowCount(); ++r)
         out << list->cell(r, column);
     return out;
+}
+
+RoomCounts roomCounts(const Workspace &ws)
+{
+    RoomCounts out;
+    for (const QStringList &r : ws.rows("select 宿舍号, 已住人数 from 宿舍信息"))
+        out[r.at(0)].occupancy = r.at(1).toLongLong();
+    for (const QStringList &r : ws.rows("select 宿舍号, count(*) from 个人信息 group by 宿舍号"))
+        if (out.contains(r.at(0)))
+            out[r.at(0)].residents = r.at(1).toLongLong();
+    return out;
+}
+
+QStringList driftedRooms(const RoomCounts &start, const RoomCounts &now)
+{
+    QStringList drifted;
+    for (auto it = start.cbegin(); it != start.cend(); ++it) {
+        const RoomCount n = now.value(it.key());
+        if (n.occupancy - it->occupancy != n.residents - it->residents)
+            drifted << QStringLiteral("%1: 已住人数 %2 -> %3, residents %4 -> %5")
+                           .arg(it.key())
+                           .arg(it->occupancy)
+                           .arg(n.occupancy)
+                           .arg(it->residents)
+                           .arg(n.residents);
+    }
+    return drifted;
 }
 
 } // namespace TestSupport

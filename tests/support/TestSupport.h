@@ -4,6 +4,7 @@
 #include "app/Messages.h"
 
 #include <QList>
+#include <QMap>
 #include <QObject>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -93,6 +94,17 @@ void typeInto(QWidget *edit, const QString &text);
 void click(QWidget *button);
 // Picks an item of a combo box by its index, as the user's pick does.
 void pick(QWidget *combo, int index);
+
+// For every room: its stored 已住人数 and how many residents live in it. A check-in or check-out
+// done whole moves both by the same amount.
+struct RoomCount {
+    qint64 occupancy = 0;
+    qint64 residents = 0;
+};
+using RoomCounts = QMap<QString, RoomCount>;
+RoomCounts roomCounts(const Workspace &ws);
+// The rooms whose occupancy moved by another amount than their residents did, described.
+QStringList driftedRooms(const RoomCounts &start, const RoomCounts &now);
 
 // What a report list shows: every row with the cells of all its columns, or one column.
 QList<QStringList> shownRows(const ReportListView *list);
