@@ -42,7 +42,6 @@ public:
     // Deletes every row, then shows the given rows in order; a row may hold fewer cells than
     // there are columns (the rest show empty).
     void setRows(std::vector<QStringList> rows);
-    void clearRows() { setRows({}); }
     int rowCount() const;
     QString cell(int row, int column) const;
     // The selected row, or -1 when none is selected.

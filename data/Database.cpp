@@ -48,14 +48,9 @@ bool RecordSet::live() const
 
 void RecordSet::moveFirst()
 {
-    if (!live() || m_query->at() == 0)
+    // A new record set already stands on its first row, and a forward-only one cannot go back.
+    if (!live() || m_query->at() == 0 || m_query->isForwardOnly())
         return;
-    if (m_query->isForwardOnly()) {
-        // Only reachable before the first row has been passed; stay where we are otherwise.
-        if (m_query->at() == QSql::BeforeFirstRow)
-            m_query->next();
-        return;
-    }
     m_query->first();
 }
 
