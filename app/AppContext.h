@@ -1,6 +1,6 @@
 #pragma once
 // The state the whole program shares while it runs.
-#include "checkin/PendingCheckIn.h"
+#include "core/PendingCheckIn.h"
 #include "data/Database.h"
 
 #include <QString>

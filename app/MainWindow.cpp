@@ -1,7 +1,7 @@
 #include "app/MainWindow.h"
 
-#include "app/DateTimeText.h"
-#include "app/Messages.h"
+#include "core/DateTimeText.h"
+#include "widgets/Messages.h"
 #include "app/MakerInfo.h"
 #include "app/Tray.h"
 #include "checkin/CheckInPage.h"

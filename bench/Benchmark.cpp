@@ -9,8 +9,8 @@
 // --strict: exit non-zero when a page shows other cells than the floor computes.
 #include "app/Appearance.h"
 #include "app/MainWindow.h"
-#include "app/Messages.h"
-#include "app/ReportListView.h"
+#include "widgets/Messages.h"
+#include "widgets/ReportListView.h"
 #include "bench/Floor.h"
 #include "bench/Generator.h"
 #include "bench/Startup.h"

@@ -1,12 +1,12 @@
 #include "checkin/AvailabilityList.h"
 
-#include "app/Guard.h"
+#include "widgets/Guard.h"
 #include "app/MainWindow.h"
-#include "app/Messages.h"
+#include "widgets/Messages.h"
 #include "data/Convert.h"
 #include "data/Database.h"
 #include "data/Statements.h"
-#include "rooms/RoomTable.h"
+#include "core/RoomTable.h"
 #include "ui_MainWindow.h"
 
 #include <cmath>

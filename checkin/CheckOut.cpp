@@ -1,9 +1,9 @@
 #include "checkin/CheckOut.h"
 
-#include "app/Guard.h"
+#include "widgets/Guard.h"
 #include "app/MainWindow.h"
-#include "app/Messages.h"
-#include "checkin/CheckInStore.h"
+#include "widgets/Messages.h"
+#include "core/CheckInStore.h"
 #include "data/Database.h"
 #include "data/Statements.h"
 #include "ui_MainWindow.h"

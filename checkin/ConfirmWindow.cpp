@@ -1,10 +1,10 @@
 #include "checkin/ConfirmWindow.h"
 
 #include "app/AppContext.h"
-#include "app/DateTimeText.h"
-#include "app/Guard.h"
-#include "app/Messages.h"
-#include "checkin/CheckInStore.h"
+#include "core/DateTimeText.h"
+#include "widgets/Guard.h"
+#include "widgets/Messages.h"
+#include "core/CheckInStore.h"
 #include "data/Database.h"
 #include "ui_ConfirmWindow.h"
 

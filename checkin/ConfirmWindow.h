@@ -2,7 +2,7 @@
 // 确认窗口: shows the pending check-in and, on 确认, stores it. A separate top-level window
 // without owner, not modal; it reads the pending record at the moment of use, so a new press of
 // 登记入住 while it is open only needs the summary rebuilt.
-#include "checkin/PendingCheckIn.h"
+#include "core/PendingCheckIn.h"
 
 #include <QString>
 #include <QWidget>

@@ -1,8 +1,8 @@
 #include "checkin/DepartmentPickers.h"
 
-#include "app/Guard.h"
+#include "widgets/Guard.h"
 #include "app/MainWindow.h"
-#include "checkin/DropDownComboBox.h"
+#include "widgets/DropDownComboBox.h"
 #include "data/Database.h"
 #include "data/MajorList.h"
 #include "data/Statements.h"

@@ -1,8 +1,8 @@
 #include "departments/DepartmentsPage.h"
 
-#include "app/Guard.h"
+#include "widgets/Guard.h"
 #include "app/MainWindow.h"
-#include "app/Messages.h"
+#include "widgets/Messages.h"
 #include "data/Database.h"
 #include "data/MajorList.h"
 #include "data/Statements.h"

@@ -1,13 +1,13 @@
 #include "queries/QueriesPage.h"
 
-#include "rooms/RoomTable.h"
+#include "core/RoomTable.h"
 
-#include "app/Guard.h"
+#include "widgets/Guard.h"
 #include "app/MainWindow.h"
-#include "app/Messages.h"
+#include "widgets/Messages.h"
 #include "data/Convert.h"
 #include "data/Statements.h"
-#include "queries/MemberLists.h"
+#include "core/MemberLists.h"
 #include "ui_MainWindow.h"
 
 #include <QPushButton>

@@ -1,7 +1,7 @@
 // The room availability list: which rooms each of the three buttons lists, the cells shown, the
 // guard of the number search, and a row pick filling the check-in form's room box.
-#include "app/Guard.h"
-#include "app/ReportListView.h"
+#include "widgets/Guard.h"
+#include "widgets/ReportListView.h"
 #include "tests/checkin_support.h"
 #include "ui_ConfirmWindow.h"
 #include "ui_MainWindow.h"

@@ -1,8 +1,8 @@
 // The check-in form and the confirmation window: what a press of 登记入住 copies, the window it
 // opens, the summary, and what 确认 stores (or, on any failure, does not store).
-#include "app/DateTimeText.h"
-#include "app/Guard.h"
-#include "checkin/CheckInStore.h"
+#include "core/DateTimeText.h"
+#include "widgets/Guard.h"
+#include "core/CheckInStore.h"
 #include "tests/checkin_support.h"
 #include "ui_ConfirmWindow.h"
 #include "ui_MainWindow.h"

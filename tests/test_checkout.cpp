@@ -1,7 +1,7 @@
 // The check-out: the look-up by part of a student number, and the check-out of exactly the typed
 // number, which lowers the count of that resident's own room, all or nothing.
-#include "app/Guard.h"
-#include "app/ReportListView.h"
+#include "widgets/Guard.h"
+#include "widgets/ReportListView.h"
 #include "tests/checkin_support.h"
 #include "ui_ConfirmWindow.h"
 #include "ui_MainWindow.h"

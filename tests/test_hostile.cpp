@@ -4,7 +4,7 @@
 // program keeps it, or searched for as the database's LIKE would, and no other row of any table
 // changes: after undoing the one change the action was meant to make, every table is as before.
 #include "app/MainWindow.h"
-#include "app/ReportListView.h"
+#include "widgets/ReportListView.h"
 #include "tests/support/TestSupport.h"
 #include "ui_MainWindow.h"
 

@@ -1,6 +1,6 @@
 // The main window's frame: title, pages, group boxes where the layout puts them, the footer, the
 // clock, the database path, and that start-up touches no database.
-#include "app/DateTimeText.h"
+#include "core/DateTimeText.h"
 #include "app/MainWindow.h"
 #include "app/MakerInfo.h"
 #include "tests/support/TestSupport.h"

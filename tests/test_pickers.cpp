@@ -1,7 +1,7 @@
 // The department and major drop-downs of the check-in form: each reloads from 院系专业 at the
 // moment it drops down, by mouse or by keyboard, and offers what is stored then.
 #include "app/MainWindow.h"
-#include "checkin/DropDownComboBox.h"
+#include "widgets/DropDownComboBox.h"
 #include "tests/support/TestSupport.h"
 #include "ui_MainWindow.h"
 

@@ -2,7 +2,7 @@
 // LIKE wildcards, the list rebuilt from the file on every search, the message for empty boxes,
 // the column layout of both lists, and the resident count.
 #include "app/MainWindow.h"
-#include "app/ReportListView.h"
+#include "widgets/ReportListView.h"
 #include "tests/support/TestSupport.h"
 #include "ui_MainWindow.h"
 

@@ -2,12 +2,12 @@
 // every cell of a room row, the member names of each room, the message for empty boxes, a file
 // of the wrong form, and the room count. The member names are checked against the per-room
 // LIKE query run by the database itself, on tricky and on random room numbers.
-#include "app/Guard.h"
+#include "widgets/Guard.h"
 #include "app/MainWindow.h"
-#include "app/ReportListView.h"
+#include "widgets/ReportListView.h"
 #include "data/Database.h"
 #include "data/Statements.h"
-#include "queries/MemberLists.h"
+#include "core/MemberLists.h"
 #include "tests/support/TestSupport.h"
 #include "ui_MainWindow.h"
 

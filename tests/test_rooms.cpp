@@ -1,8 +1,8 @@
 // The room information page: registering, listing, picking, changing and deleting rooms, through
 // the real widgets, checked against both the list view and the rows of the database file.
-#include "app/Guard.h"
+#include "widgets/Guard.h"
 #include "app/MainWindow.h"
-#include "app/ReportListView.h"
+#include "widgets/ReportListView.h"
 #include "tests/support/TestSupport.h"
 #include "ui_MainWindow.h"
 

@@ -3,7 +3,7 @@
 // server (SORVANE_TEST_PGHOST), the searches, record sets, transactions, two desks at once and
 // the tool that moves a file's rows onto the server.
 #include "app/MainWindow.h"
-#include "checkin/CheckInStore.h"
+#include "core/CheckInStore.h"
 #include "data/Database.h"
 #include "data/Statements.h"
 #include "tests/support/TestSupport.h"

@@ -3,9 +3,9 @@
 // every page is run against it through the real widgets: each fails the way its handler fails
 // (its own message, or none where it reports nothing), nothing is half-done, nothing crashes,
 // and the program goes on working once the file is well again.
-#include "app/Guard.h"
+#include "widgets/Guard.h"
 #include "app/MainWindow.h"
-#include "app/ReportListView.h"
+#include "widgets/ReportListView.h"
 #include "tests/support/TestSupport.h"
 #include "ui_MainWindow.h"
 

@@ -2,7 +2,7 @@
 
 #include "app/Appearance.h"
 #include "app/MainWindow.h"
-#include "app/ReportListView.h"
+#include "widgets/ReportListView.h"
 #include "data/Database.h"
 #include "data/SqlScript.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // What the tests share: a fresh database file per test, a peek into that file through a
 // connection of the test's own, the message-box recorder, and finding controls by name.
-#include "app/Messages.h"
+#include "widgets/Messages.h"
 
 #include <QList>
 #include <QMap>

@@ -16,12 +16,12 @@
 //
 // Exit code 0 on success, 2 on bad arguments, 3 when the database cannot be used, 4 when this
 // build has no check-in store.
-#include "checkin/PendingCheckIn.h"
+#include "core/PendingCheckIn.h"
 #include "data/Database.h"
 #include "data/Statements.h"
 
-#if __has_include("checkin/CheckInStore.h")
-#include "checkin/CheckInStore.h"
+#if __has_include("core/CheckInStore.h")
+#include "core/CheckInStore.h"
 #define SORVANE_HAVE_CHECKIN_STORE 1
 #endif
 

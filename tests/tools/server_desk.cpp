@@ -7,8 +7,8 @@
 // Each operation either checks a new student of this desk into a random room, or checks out a
 // random one of the students this desk has checked in. A failed operation (another desk held the
 // lock too long) is counted and left; it must have changed nothing. Prints one line of figures.
-#include "checkin/CheckInStore.h"
-#include "checkin/PendingCheckIn.h"
+#include "core/CheckInStore.h"
+#include "core/PendingCheckIn.h"
 #include "data/Database.h"
 
 #include <QCoreApplication>

@@ -1,4 +1,4 @@
-#include "checkin/DropDownComboBox.h"
+#include "widgets/DropDownComboBox.h"
 
 void DropDownComboBox::showPopup()
 {

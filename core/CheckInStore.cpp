@@ -1,6 +1,6 @@
-#include "checkin/CheckInStore.h"
+#include "core/CheckInStore.h"
 
-#include "app/DateTimeText.h"
+#include "core/DateTimeText.h"
 #include "data/Database.h"
 #include "data/Statements.h"
 

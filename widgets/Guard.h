@@ -1,7 +1,7 @@
 #pragma once
 // Runs one handler so that a database file of the wrong form stops it cleanly: any open
 // transaction is rolled back, the connection is closed, and the user is told.
-#include "app/Messages.h"
+#include "widgets/Messages.h"
 #include "data/Database.h"
 
 class QWidget;

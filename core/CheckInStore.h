@@ -6,7 +6,7 @@
 //
 // A file of the wrong form (a count that is not a number, a missing column) rolls the
 // transaction back and throws SchemaMismatch, for the handler's guard to report.
-#include "checkin/PendingCheckIn.h"
+#include "core/PendingCheckIn.h"
 
 #include <QString>
 

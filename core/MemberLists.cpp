@@ -1,4 +1,4 @@
-#include "queries/MemberLists.h"
+#include "core/MemberLists.h"
 
 #include <QHash>
 #include <algorithm>
