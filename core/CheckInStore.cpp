@@ -1,61 +1,15 @@
 #include "core/CheckInStore.h"
 
 #include "core/DateTimeText.h"
+#include "core/StayHistory.h"
+#include "core/WriteTransaction.h"
 #include "data/Database.h"
 #include "data/Statements.h"
 
+#include <QDateTime>
 #include <QStringList>
-#include <limits>
 
 namespace CheckInStore {
-
-namespace {
-
-// Rolls the transaction back unless it was committed, also when a read throws.
-class WriteTransaction {
-public:
-    explicit WriteTransaction(Database &db)
-        : m_db(db)
-        , m_started(db.beginWrite())
-    {
-    }
-    ~WriteTransaction()
-    {
-        if (m_started && !m_committed)
-            m_db.rollback();
-    }
-    bool started() const { return m_started; }
-    bool commit()
-    {
-        m_committed = m_db.commit();
-        return m_committed;
-    }
-
-private:
-    Database &m_db;
-    bool m_started;
-    bool m_committed = false;
-};
-
-// Moves one room's count by delta. A room that is not there changes nothing and counts as done.
-bool adjustOccupancy(Database &db, const QString &roomNo, int delta)
-{
-    qint64 count = 0;
-    {
-        RecordSet occupancy = db.query(Sql::selectOccupancy(roomNo));
-        if (occupancy.isNone())
-            return false;
-        count = occupancy.integer(QStringLiteral("已住人数")); // no room: 0
-    }
-    count += delta;
-    if (count > std::numeric_limits<qint32>::max())
-        count = std::numeric_limits<qint32>::max();
-    if (count < std::numeric_limits<qint32>::min())
-        count = std::numeric_limits<qint32>::min();
-    return db.execute(Sql::updateOccupancy(qint32(count), roomNo)).ok;
-}
-
-} // namespace
 
 bool storeCheckIn(Database &db, const PendingCheckIn &record)
 {
@@ -72,7 +26,7 @@ bool storeCheckIn(Database &db, const PendingCheckIn &record)
     return tx.commit();
 }
 
-CheckOutResult storeCheckOut(Database &db, const QString &studentNo)
+CheckOutResult storeCheckOut(Database &db, const QString &studentNo, bool *historyKept)
 {
     WriteTransaction tx(db);
     if (!tx.started())
@@ -89,6 +43,16 @@ CheckOutResult storeCheckOut(Database &db, const QString &studentNo)
     }
     if (rooms.isEmpty())
         return CheckOutResult::NoSuchResident;
+
+    // The stay ends here: its history row is written in the same transaction as the removal.
+    const StayHistory::Table table = StayHistory::prepare(db);
+    if (table == StayHistory::Table::Failed)
+        return CheckOutResult::Failed;
+    if (table == StayHistory::Table::Ready
+        && !StayHistory::recordEnd(db, studentNo, dateTimeText(QDateTime::currentDateTime()), StayHistory::kCheckOut))
+        return CheckOutResult::Failed;
+    if (historyKept)
+        *historyKept = table == StayHistory::Table::Ready;
 
     const Database::Outcome removed = db.execute(Sql::deleteResident(studentNo));
     if (!removed.ok)

@@ -23,11 +23,18 @@ QString num(qint32 v)
 // escape character and ignores the case of ASCII letters; the server's LIKE treats a backslash as
 // an escape and minds case, so there the search is an ilike with the escape switched off, and
 // its rows come in the order they were stored, as a listing's do (below).
+QString contains(const QString &column, const QString &key)
+{
+    if (g_dialect.load(std::memory_order_relaxed) == Dialect::Server)
+        return column + QStringLiteral("  ilike '%") + quote(key) + QStringLiteral("%' escape ''");
+    return column + QStringLiteral("  like '%") + quote(key) + QStringLiteral("%'");
+}
+
 QString search(const QString &head, const QString &key)
 {
     if (g_dialect.load(std::memory_order_relaxed) == Dialect::Server)
-        return head + QStringLiteral("  ilike '%") + quote(key) + QStringLiteral("%' escape '' order by rowid");
-    return head + QStringLiteral("  like '%") + quote(key) + QStringLiteral("%'");
+        return contains(head, key) + QStringLiteral(" order by rowid");
+    return contains(head, key);
 }
 
 // A listing of several rows. The file gives them in the order they were stored; the server gives
@@ -181,6 +188,134 @@ QString selectResidentRoom(const QString &studentNo)
 QString countResidents()
 {
     return QStringLiteral("select count(*) as 学号 from 个人信息");
+}
+
+QString selectRoom(const QString &roomNo)
+{
+    return QStringLiteral("select * from 宿舍信息 where 宿舍号='") + quote(roomNo) + u'\'';
+}
+
+QString selectFreeRoomsForGender(const QString &gender)
+{
+    return listing(QStringLiteral("select * from 宿舍信息 where 入住性别='") + quote(gender)
+                   + QStringLiteral("' and 可住人数 > 已住人数"));
+}
+
+namespace {
+// The columns of 个人信息, which a history row repeats as they were when the stay ended.
+const QString kResidentColumns = QStringLiteral("学号,姓名,宿舍号,性别,院系,专业,班级,个人联系方式,入住日期");
+} // namespace
+
+QString selectResident(const QString &studentNo)
+{
+    return QStringLiteral("select * from 个人信息 where 学号='") + quote(studentNo) + u'\'';
+}
+
+QString moveResident(const QString &studentNo, const QString &roomNo, const QString &checkInTime)
+{
+    return QStringLiteral("update 个人信息 set 宿舍号='") + quote(roomNo) + QStringLiteral("',入住日期='")
+        + quote(checkInTime) + QStringLiteral("' where 学号='") + quote(studentNo) + u'\'';
+}
+
+QString selectResidentGradesAndDepartments()
+{
+    return listing(QStringLiteral("select 班级, 院系 from 个人信息"));
+}
+
+QString selectResidentsOfGrade(const QString &grade)
+{
+    // substr counts characters on both the file and the server, so "2022级" is five of them.
+    return listing(QStringLiteral("select * from 个人信息 where substr(班级, 1, ") + QString::number(grade.size())
+                   + QStringLiteral(") = '") + quote(grade) + u'\'');
+}
+
+QString selectResidentsOfDepartment(const QString &department)
+{
+    return listing(QStringLiteral("select * from 个人信息 where 院系='") + quote(department) + u'\'');
+}
+
+QStringList createHistoryTable()
+{
+    return {
+        QStringLiteral("create table if not exists 住宿记录 ("
+                       "记录号 INTEGER PRIMARY KEY, 学号 TEXT NOT NULL, 姓名 TEXT, 宿舍号 TEXT, 性别 TEXT, "
+                       "院系 TEXT, 专业 TEXT, 班级 TEXT, 个人联系方式 TEXT, 入住日期 TEXT, "
+                       "迁出日期 TEXT NOT NULL, 迁出方式 TEXT NOT NULL)"),
+        QStringLiteral("create index if not exists 住宿记录_学号 on 住宿记录 (学号)"),
+        QStringLiteral("create index if not exists 住宿记录_宿舍号 on 住宿记录 (宿舍号)"),
+    };
+}
+
+QString selectHistoryTableExists()
+{
+    if (g_dialect.load(std::memory_order_relaxed) == Dialect::Server)
+        return QStringLiteral("select count(*) as 有 from pg_catalog.pg_class where oid = to_regclass('住宿记录')");
+    return QStringLiteral("select count(*) as 有 from sqlite_master where type='table' and name='住宿记录'");
+}
+
+QString insertHistoryOfResident(const QString &studentNo, const QString &endedAt, const QString &how)
+{
+    return QStringLiteral("insert into 住宿记录(") + kResidentColumns + QStringLiteral(",迁出日期,迁出方式) select ")
+        + kResidentColumns + QStringLiteral(",'") + quote(endedAt) + QStringLiteral("','") + quote(how)
+        + QStringLiteral("' from 个人信息 where 学号='") + quote(studentNo) + u'\'';
+}
+
+QString insertResidentFromHistory(qint64 key)
+{
+    return QStringLiteral("insert into 个人信息(") + kResidentColumns + QStringLiteral(") select ") + kResidentColumns
+        + QStringLiteral(" from 住宿记录 where 记录号=") + QString::number(key);
+}
+
+QString deleteHistory(qint64 key)
+{
+    return QStringLiteral("delete from 住宿记录 where 记录号=") + QString::number(key);
+}
+
+QString selectHistoryRow(qint64 key)
+{
+    return QStringLiteral("select * from 住宿记录 where 记录号=") + QString::number(key);
+}
+
+QString selectNewestHistoryKey(const QString &studentNo)
+{
+    return QStringLiteral("select 记录号 from 住宿记录 where 学号='") + quote(studentNo)
+        + QStringLiteral("' order by 迁出日期 desc, 记录号 desc limit 1");
+}
+
+namespace {
+// The where clause of a stay search; finished: of the history table, which has an end.
+QString stayConditions(const Sql::StayFilter &f, bool finished)
+{
+    QStringList conditions;
+    QString column;
+    switch (f.column) {
+    case StayFilter::Column::None: break;
+    case StayFilter::Column::StudentNo: column = QStringLiteral("学号"); break;
+    case StayFilter::Column::Name: column = QStringLiteral("姓名"); break;
+    case StayFilter::Column::RoomNo: column = QStringLiteral("宿舍号"); break;
+    }
+    if (!column.isEmpty())
+        conditions << (f.exact ? column + QStringLiteral("='") + quote(f.key) + u'\'' : contains(column, f.key));
+    // A stay overlaps the period when it began before the period's end and ended (or has not yet
+    // ended) after its beginning. Date-time texts compare as their dates and times do.
+    if (!f.to.isEmpty())
+        conditions << QStringLiteral("入住日期 <= '") + quote(f.to) + QStringLiteral(" 23:59:59'");
+    if (!f.from.isEmpty() && finished)
+        conditions << QStringLiteral("迁出日期 >= '") + quote(f.from) + QStringLiteral(" 00:00:00'");
+    return conditions.isEmpty() ? QString() : QStringLiteral(" where ") + conditions.join(QStringLiteral(" and "));
+}
+} // namespace
+
+QString selectHistory(const StayFilter &filter)
+{
+    return QStringLiteral("select * from 住宿记录") + stayConditions(filter, true)
+        + QStringLiteral(" order by 迁出日期 desc, 记录号 desc");
+}
+
+QString selectCurrentStays(const StayFilter &filter)
+{
+    return QStringLiteral("select * from 个人信息") + stayConditions(filter, false)
+        + QStringLiteral(" order by 入住日期 desc, 学号");
 }
 
 QString lockRoomsForWrite()

@@ -4,6 +4,7 @@
 // through quote(), so a value can never end its quoted place early and change what the
 // statement does. A value without single quotes goes in exactly as given.
 #include <QString>
+#include <QStringList>
 
 namespace Sql {
 
@@ -55,6 +56,49 @@ QString deleteResident(const QString &studentNo);
 // The room of the resident with exactly this student number (check-out).
 QString selectResidentRoom(const QString &studentNo);
 QString countResidents();
+
+// The room row of exactly this number (the check-in rules read its capacity, count and gender).
+QString selectRoom(const QString &roomNo);
+// Rooms of one gender with a free place, in stored order (the room change offers them).
+QString selectFreeRoomsForGender(const QString &gender);
+
+// The whole row of the resident with exactly this number.
+QString selectResident(const QString &studentNo);
+// A room change: the resident's room and check-in time become the new ones.
+QString moveResident(const QString &studentNo, const QString &roomNo, const QString &checkInTime);
+// Every resident's 班级 and 院系, for the choice of a graduating grade or department.
+QString selectResidentGradesAndDepartments();
+// The residents whose 班级 begins with grade ("2022级"), or whose 院系 is department, in stored
+// order. The grade is compared as the beginning of the text, never as a pattern.
+QString selectResidentsOfGrade(const QString &grade);
+QString selectResidentsOfDepartment(const QString &department);
+
+// Stay history (住宿记录): one row per finished stay.
+// Its definition, for the file: run inside the first write transaction that needs it, so an
+// older file gains it then and is never changed at start-up. The server is never given it.
+QStringList createHistoryTable();
+// One row, one column 有: 1 when the table exists (the file's catalogue, or the server's).
+QString selectHistoryTableExists();
+// The stay of the resident with exactly this number, ending now, copied whole into the history.
+QString insertHistoryOfResident(const QString &studentNo, const QString &endedAt, const QString &how);
+// Undoing a check-out: the finished stay goes back into 个人信息 unchanged.
+QString insertResidentFromHistory(qint64 key);
+QString deleteHistory(qint64 key);
+QString selectHistoryRow(qint64 key);
+// The newest finished stay of exactly this student: its key alone.
+QString selectNewestHistoryKey(const QString &studentNo);
+
+// A search of the stays: one column compared exactly or as a substring, and a period the stay
+// must overlap (from and to are dates yyyy-MM-dd; empty: open on that side).
+struct StayFilter {
+    enum class Column { None, StudentNo, Name, RoomNo } column = Column::None;
+    QString key;
+    bool exact = false;
+    QString from, to;
+};
+// Finished stays, newest end first; current stays, newest check-in first.
+QString selectHistory(const StayFilter &filter);
+QString selectCurrentStays(const StayFilter &filter);
 
 // Server only: the statement that makes the write transaction that runs it the only one touching
 // the rooms until it ends (other desks still read), and the session setting that makes a

@@ -1,4 +1,4 @@
--- The three tables of the dormitory database on a PostgreSQL server: the same tables, keys and
+-- The tables of the dormitory database on a PostgreSQL server: the same tables, keys and
 -- unique columns as the database file. The program never creates them; run this once on an empty
 -- database made for the purpose, for instance:
 --   createdb -E UTF8 --lc-collate=C --lc-ctype=C -T template0 sorvane
@@ -37,3 +37,22 @@ CREATE TABLE 院系专业 (
     专业分类 TEXT,
     rowid    BIGINT  GENERATED ALWAYS AS IDENTITY UNIQUE
 );
+
+-- One row per finished stay (see schema.sql). A database made before this table existed gains it
+-- with upgrade-postgresql-history.sql; until then every action works and no history is kept.
+CREATE TABLE 住宿记录 (
+    记录号       BIGINT GENERATED ALWAYS AS IDENTITY PRIMARY KEY,
+    学号         TEXT NOT NULL,
+    姓名         TEXT,
+    宿舍号       TEXT,
+    性别         TEXT,
+    院系         TEXT,
+    专业         TEXT,
+    班级         TEXT,
+    个人联系方式 TEXT,
+    入住日期     TEXT,
+    迁出日期     TEXT NOT NULL,
+    迁出方式     TEXT NOT NULL
+);
+CREATE INDEX 住宿记录_学号 ON 住宿记录 (学号);
+CREATE INDEX 住宿记录_宿舍号 ON 住宿记录 (宿舍号);

@@ -1,4 +1,4 @@
--- The three tables of the dormitory database. The program only reads and changes rows;
+-- The tables of the dormitory database. The program only reads and changes rows;
 -- this file is used at build time to make the empty Sorvane.mdb delivered beside the program.
 -- Texts are kept as UTF-16, the form the program reads them in, so reading a long list does not
 -- convert every value on the way.
@@ -34,3 +34,24 @@ CREATE TABLE 院系专业 (
 -- than the bare column, so the index never serves "select 院系分类 from 院系专业" by itself and
 -- the departments keep coming back in the order they were stored, not sorted by name.
 CREATE UNIQUE INDEX 院系分类唯一 ON 院系专业 (院系分类 || '');
+
+-- One row per finished stay: every column of 个人信息 as it was when the stay ended, when it
+-- ended and how (迁出, 调宿 or 毕业迁出). Current stays are the rows of 个人信息. Files made before
+-- this table existed gain it inside the first write transaction that ends a stay, from the same
+-- definition in data/Statements.cpp.
+CREATE TABLE 住宿记录 (
+    记录号       INTEGER PRIMARY KEY,
+    学号         TEXT NOT NULL,
+    姓名         TEXT,
+    宿舍号       TEXT,
+    性别         TEXT,
+    院系         TEXT,
+    专业         TEXT,
+    班级         TEXT,
+    个人联系方式 TEXT,
+    入住日期     TEXT,
+    迁出日期     TEXT NOT NULL,
+    迁出方式     TEXT NOT NULL
+);
+CREATE INDEX 住宿记录_学号 ON 住宿记录 (学号);
+CREATE INDEX 住宿记录_宿舍号 ON 住宿记录 (宿舍号);
