@@ -8,6 +8,7 @@
 #include "checkin/DepartmentPickers.h"
 #include "departments/DepartmentsPage.h"
 #include "queries/QueriesPage.h"
+#include "queries/StayMenus.h"
 #include "rooms/RoomsPage.h"
 #include "ui_MainWindow.h"
 
@@ -53,6 +54,7 @@ MainWindow::MainWindow(const QString &programDirectory, QWidget *parent)
     m_rooms = std::make_unique<RoomsPage>(*this);
     m_queries = std::make_unique<QueriesPage>(*this);
     m_departments = std::make_unique<DepartmentsPage>(*this);
+    m_stayMenus = std::make_unique<StayMenus>(*this);
 
     // The created steps: visible, the database path, the title, the tray icon.
     show();

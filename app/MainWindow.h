@@ -14,6 +14,7 @@ class CheckInPage;
 class RoomsPage;
 class QueriesPage;
 class DepartmentsPage;
+class StayMenus;
 class Tray;
 
 class MainWindow : public QWidget {
@@ -50,5 +51,6 @@ private:
     std::unique_ptr<RoomsPage> m_rooms;
     std::unique_ptr<QueriesPage> m_queries;
     std::unique_ptr<DepartmentsPage> m_departments;
+    std::unique_ptr<StayMenus> m_stayMenus;
     std::unique_ptr<Tray> m_tray;
 };

@@ -3,6 +3,7 @@
 #include "widgets/Guard.h"
 #include "app/MainWindow.h"
 #include "widgets/Messages.h"
+#include "widgets/StayNotices.h"
 #include "core/CheckInStore.h"
 #include "data/Database.h"
 #include "data/Statements.h"
@@ -48,9 +49,10 @@ void CheckOut::checkOut()
     const QString studentNo = ui.编辑框_登记迁出_学号查询->text();
     bool checked = false; // false: the guard has already reported a file of the wrong form
     auto result = CheckInStore::CheckOutResult::Failed;
+    bool historyKept = true;
     guarded(&m_window, db, [&] {
         db.open(m_window.state().DatabasePath);
-        result = CheckInStore::storeCheckOut(db, studentNo);
+        result = CheckInStore::storeCheckOut(db, studentNo, &historyKept);
         checked = true;
     });
     db.close();
@@ -60,6 +62,8 @@ void CheckOut::checkOut()
         Messages::show(&m_window, QStringLiteral("删除失败"));
         return;
     }
+    if (!historyKept)
+        StayNotices::historyNotKept(&m_window);
     Messages::show(&m_window, QStringLiteral("删除成功"));
     ui.标签_迁出姓名->setText(QStringLiteral("姓名:  "));
     ui.标签_迁出_入住时间->setText(QStringLiteral("入住日期为:  "));

@@ -25,6 +25,8 @@ enum class CheckOutResult { Removed, NoSuchResident, Failed };
 // Expects db open. Removes the resident with exactly this number and lowers the count of that
 // resident's own room, in one transaction. NoSuchResident and Failed change nothing. A resident
 // whose room no longer exists is removed and no room changes.
-CheckOutResult storeCheckOut(Database &db, const QString &studentNo);
+// The finished stay is kept in the history in the same transaction; historyKept tells whether it
+// could be (a server database without the history table keeps none).
+CheckOutResult storeCheckOut(Database &db, const QString &studentNo, bool *historyKept = nullptr);
 
 } // namespace CheckInStore

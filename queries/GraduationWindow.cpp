@@ -1,0 +1,192 @@
+#include "queries/GraduationWindow.h"
+
+#include "data/Database.h"
+#include "widgets/Guard.h"
+#include "widgets/Messages.h"
+#include "widgets/ReportListView.h"
+#include "widgets/StayNotices.h"
+#include "widgets/WaitCursor.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+GraduationWindow::GraduationWindow(const QString &databasePath)
+    : QWidget(nullptr)
+    , m_databasePath(databasePath)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setObjectName(QStringLiteral("窗口_毕业迁出"));
+    setWindowTitle(QStringLiteral("毕业迁出"));
+    resize(640, 440);
+
+    m_database = new Database(this);
+    m_database->setObjectName(QStringLiteral("外部数据库1"));
+    connect(m_database, &Database::connectionProblem, this, [this](const QString &text) { Messages::show(this, text); });
+
+    m_byGrade = new QRadioButton(QStringLiteral("按年级:"), this);
+    m_byGrade->setObjectName(QStringLiteral("单选框_毕业迁出_按年级"));
+    m_byGrade->setChecked(true);
+    m_byDepartment = new QRadioButton(QStringLiteral("按院系:"), this);
+    m_byDepartment->setObjectName(QStringLiteral("单选框_毕业迁出_按院系"));
+    m_grade = new QComboBox(this);
+    m_grade->setObjectName(QStringLiteral("组合框_毕业迁出_年级"));
+    m_department = new QComboBox(this);
+    m_department->setObjectName(QStringLiteral("组合框_毕业迁出_院系"));
+    m_list = new QPushButton(QStringLiteral("列出"), this);
+    m_list->setObjectName(QStringLiteral("按钮_毕业迁出_列出"));
+    m_leavers = new ReportListView(this);
+    m_leavers->setObjectName(QStringLiteral("超级列表框_毕业迁出"));
+    m_leavers->setColumns({
+        {QStringLiteral("学号"), 90, 0},
+        {QStringLiteral("姓名"), 70, 0},
+        {QStringLiteral("班级"), 90, 0},
+        {QStringLiteral("院系"), 110, 0},
+        {QStringLiteral("宿舍号"), 60, 0},
+        {QStringLiteral("入住日期"), 130, 0},
+    });
+    m_count = new QLabel(this);
+    m_count->setObjectName(QStringLiteral("标签_毕业迁出_人数"));
+    m_progress = new QProgressBar(this);
+    m_progress->setObjectName(QStringLiteral("进度条_毕业迁出"));
+    m_progress->setValue(0);
+    m_confirm = new QPushButton(QStringLiteral("毕业迁出"), this);
+    m_confirm->setObjectName(QStringLiteral("按钮_毕业迁出_确认"));
+
+    auto *pick = new QGridLayout;
+    pick->addWidget(m_byGrade, 0, 0);
+    pick->addWidget(m_grade, 0, 1);
+    pick->addWidget(m_byDepartment, 1, 0);
+    pick->addWidget(m_department, 1, 1);
+    pick->addWidget(m_list, 0, 2, 2, 1);
+    pick->setColumnStretch(1, 1);
+    auto *bottom = new QHBoxLayout;
+    bottom->addWidget(m_count);
+    bottom->addWidget(m_progress, 1);
+    bottom->addWidget(m_confirm);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(pick);
+    layout->addWidget(m_leavers, 1);
+    layout->addLayout(bottom);
+
+    connect(m_list, &QPushButton::clicked, this, &GraduationWindow::listLeavers);
+    connect(m_confirm, &QPushButton::clicked, this, &GraduationWindow::confirm);
+    loadChoices();
+}
+
+GraduationWindow::~GraduationWindow()
+{
+    m_database->close();
+}
+
+void GraduationWindow::loadChoices()
+{
+    StayMoves::Choices choices;
+    {
+        WaitCursor wait;
+        guarded(this, *m_database, [&] {
+            m_database->open(m_databasePath);
+            choices = StayMoves::leaverChoices(*m_database);
+        });
+        m_database->close();
+    }
+    m_grade->clear();
+    m_grade->addItems(choices.grades);
+    m_department->clear();
+    m_department->addItems(choices.departments);
+}
+
+StayMoves::Leavers GraduationWindow::picked() const
+{
+    StayMoves::Leavers who;
+    who.by = m_byDepartment->isChecked() ? StayMoves::Leavers::By::Department : StayMoves::Leavers::By::Grade;
+    who.value = who.by == StayMoves::Leavers::By::Grade ? m_grade->currentText() : m_department->currentText();
+    return who;
+}
+
+void GraduationWindow::listLeavers()
+{
+    const StayMoves::Leavers who = picked();
+    if (who.value.isEmpty()) {
+        Messages::show(this, QStringLiteral("请选择年级或院系"));
+        return;
+    }
+    StayMoves::LeaverList found;
+    {
+        WaitCursor wait;
+        guarded(this, *m_database, [&] {
+            m_database->open(m_databasePath);
+            found = StayMoves::listLeavers(*m_database, who);
+        });
+        m_database->close();
+    }
+    m_listed = who;
+    m_listedNumbers.clear();
+    std::vector<QStringList> rows;
+    rows.reserve(found.residents.size());
+    for (const StayHistory::Stay &s : found.residents) {
+        m_listedNumbers << s.studentNo;
+        rows.push_back({s.studentNo, s.name, s.gradeClass, s.department, s.roomNo, s.checkedInAt});
+    }
+    m_leavers->setRows(std::move(rows));
+    m_count->setText(QStringLiteral("共%1人").arg(m_listedNumbers.size()));
+    m_progress->setValue(0);
+    if (!found.ok)
+        Messages::show(this, QStringLiteral("查询数据库出错!"));
+}
+
+void GraduationWindow::confirm()
+{
+    if (m_listedNumbers.isEmpty()) {
+        Messages::show(this, QStringLiteral("没有要迁出的学生,请先列出"));
+        return;
+    }
+    if (Messages::ask(this, QStringLiteral("确定为%1的%2名学生办理毕业迁出吗?").arg(m_listed.value).arg(m_listedNumbers.size()),
+                      QStringLiteral("毕业迁出"))
+        != Messages::Answer::Ok)
+        return;
+
+    m_progress->setRange(0, int(m_listedNumbers.size()));
+    m_progress->setValue(0);
+    setEnabled(false); // no second press while the rows are being written
+    std::optional<StayMoves::Result> result;
+    {
+        WaitCursor wait;
+        guarded(this, *m_database, [&] {
+            m_database->open(m_databasePath);
+            result = StayMoves::graduate(*m_database, m_listed, m_listedNumbers, [this](int done, int) {
+                m_progress->setValue(done);
+                QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            });
+        });
+        m_database->close();
+    }
+    setEnabled(true);
+    if (!result)
+        return;
+    switch (result->cause) {
+    case StayMoves::Cause::Done:
+        if (!result->historyKept)
+            StayNotices::historyNotKept(this);
+        Messages::show(this, QStringLiteral("毕业迁出完成,共迁出%1名学生").arg(result->count));
+        m_leavers->setRows({});
+        m_listedNumbers.clear();
+        m_count->setText(QStringLiteral("共0人"));
+        loadChoices();
+        return;
+    case StayMoves::Cause::ListChanged:
+        m_progress->setValue(0);
+        Messages::show(this, QStringLiteral("名单已有变化,请重新列出后再确认,数据未作任何修改。"));
+        return;
+    default:
+        m_progress->setValue(0);
+        Messages::show(this, QStringLiteral("毕业迁出失败,数据未作任何修改。"));
+        return;
+    }
+}

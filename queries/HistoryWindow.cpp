@@ -1,0 +1,202 @@
+#include "queries/HistoryWindow.h"
+
+#include "core/StayMoves.h"
+#include "data/Database.h"
+#include "widgets/Guard.h"
+#include "widgets/Messages.h"
+#include "widgets/ReportListView.h"
+#include "widgets/StayNotices.h"
+#include "widgets/WaitCursor.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+const QString kFailed = QStringLiteral("操作失败,数据未作任何修改。");
+const QString kDateForm = QStringLiteral("yyyy-MM-dd");
+} // namespace
+
+HistoryWindow::HistoryWindow(const QString &databasePath, const Sql::StayFilter &filter)
+    : QWidget(nullptr)
+    , m_databasePath(databasePath)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setObjectName(QStringLiteral("窗口_住宿记录"));
+    setWindowTitle(QStringLiteral("住宿记录"));
+    resize(640, 400);
+
+    m_database = new Database(this);
+    m_database->setObjectName(QStringLiteral("外部数据库1"));
+    connect(m_database, &Database::connectionProblem, this, [this](const QString &text) { Messages::show(this, text); });
+
+    auto *searchRow = new QHBoxLayout;
+    m_column = new QComboBox(this);
+    m_column->setObjectName(QStringLiteral("组合框_住宿记录_查询项"));
+    m_column->addItems({QStringLiteral("学号"), QStringLiteral("姓名"), QStringLiteral("宿舍号")});
+    m_key = new QLineEdit(this);
+    m_key->setObjectName(QStringLiteral("编辑框_住宿记录_查询"));
+    m_byDate = new QCheckBox(QStringLiteral("按日期:"), this);
+    m_byDate->setObjectName(QStringLiteral("选择框_住宿记录_按日期"));
+    m_from = new QDateEdit(QDate::currentDate().addYears(-1), this);
+    m_from->setObjectName(QStringLiteral("日期框_住宿记录_起"));
+    m_to = new QDateEdit(QDate::currentDate(), this);
+    m_to->setObjectName(QStringLiteral("日期框_住宿记录_止"));
+    for (QDateEdit *d : {m_from, m_to}) {
+        d->setDisplayFormat(kDateForm);
+        d->setCalendarPopup(true);
+    }
+    m_search = new QPushButton(QStringLiteral("查询"), this);
+    m_search->setObjectName(QStringLiteral("按钮_住宿记录_查询"));
+    searchRow->addWidget(m_column);
+    searchRow->addWidget(m_key, 1);
+    searchRow->addWidget(m_byDate);
+    searchRow->addWidget(m_from);
+    searchRow->addWidget(new QLabel(QStringLiteral("至"), this));
+    searchRow->addWidget(m_to);
+    searchRow->addWidget(m_search);
+
+    m_list = new ReportListView(this);
+    m_list->setObjectName(QStringLiteral("超级列表框_住宿记录"));
+    m_list->setColumns({
+        {QStringLiteral("学号"), 90, 0},
+        {QStringLiteral("姓名"), 70, 0},
+        {QStringLiteral("宿舍号"), 60, 0},
+        {QStringLiteral("入住日期"), 130, 0},
+        {QStringLiteral("迁出日期"), 130, 0},
+        {QStringLiteral("迁出方式"), 70, 0},
+    });
+
+    auto *bottomRow = new QHBoxLayout;
+    m_status = new QLabel(this);
+    m_status->setObjectName(QStringLiteral("标签_住宿记录_条数"));
+    m_undo = new QPushButton(QStringLiteral("撤销迁出"), this);
+    m_undo->setObjectName(QStringLiteral("按钮_住宿记录_撤销迁出"));
+    bottomRow->addWidget(m_status, 1);
+    bottomRow->addWidget(m_undo);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(searchRow);
+    layout->addWidget(m_list, 1);
+    layout->addLayout(bottomRow);
+
+    connect(m_search, &QPushButton::clicked, this, &HistoryWindow::search);
+    connect(m_key, &QLineEdit::returnPressed, this, &HistoryWindow::search);
+    connect(m_undo, &QPushButton::clicked, this, &HistoryWindow::undoCheckOut);
+
+    switch (filter.column) {
+    case Sql::StayFilter::Column::StudentNo: m_column->setCurrentIndex(0); break;
+    case Sql::StayFilter::Column::Name: m_column->setCurrentIndex(1); break;
+    case Sql::StayFilter::Column::RoomNo: m_column->setCurrentIndex(2); break;
+    case Sql::StayFilter::Column::None: break;
+    }
+    m_key->setText(filter.key);
+    showStays(filter);
+}
+
+HistoryWindow::~HistoryWindow()
+{
+    m_database->close();
+}
+
+void HistoryWindow::search()
+{
+    Sql::StayFilter filter;
+    filter.key = m_key->text();
+    if (!filter.key.isEmpty()) {
+        static const Sql::StayFilter::Column columns[] = {Sql::StayFilter::Column::StudentNo, Sql::StayFilter::Column::Name,
+                                                          Sql::StayFilter::Column::RoomNo};
+        filter.column = columns[qBound(0, m_column->currentIndex(), 2)];
+    }
+    if (m_byDate->isChecked()) {
+        if (m_from->date() > m_to->date()) {
+            Messages::show(this, QStringLiteral("起始日期不能晚于截止日期"));
+            return;
+        }
+        filter.from = m_from->date().toString(kDateForm);
+        filter.to = m_to->date().toString(kDateForm);
+    }
+    showStays(filter);
+}
+
+void HistoryWindow::showStays(const Sql::StayFilter &filter)
+{
+    m_filter = filter;
+    StayHistory::Listing listing;
+    {
+        WaitCursor wait;
+        guarded(this, *m_database, [&] {
+            m_database->open(m_databasePath);
+            listing = StayHistory::find(*m_database, filter);
+        });
+        m_database->close();
+    }
+    m_stays = std::move(listing.stays);
+    std::vector<QStringList> rows;
+    rows.reserve(m_stays.size());
+    for (const StayHistory::Stay &s : m_stays)
+        rows.push_back({s.studentNo, s.name, s.roomNo, s.checkedInAt, s.endedAt, s.how});
+    m_list->setRows(std::move(rows));
+    m_status->setText(QStringLiteral("共%1条记录").arg(m_stays.size()));
+    if (!listing.ok)
+        Messages::show(this, QStringLiteral("查询数据库出错!"));
+    else if (!listing.historyKept && m_database->onServer())
+        StayNotices::historyNotKept(this);
+}
+
+void HistoryWindow::undoCheckOut()
+{
+    const int row = m_list->selectedRow();
+    if (row < 0 || size_t(row) >= m_stays.size()) {
+        Messages::show(this, QStringLiteral("请先选择一条已迁出的住宿记录"));
+        return;
+    }
+    const StayHistory::Stay stay = m_stays[size_t(row)];
+    if (stay.current()) {
+        Messages::show(this, QStringLiteral("该学生正在入住,没有可撤销的迁出"));
+        return;
+    }
+
+    const std::optional<StayMoves::Result> outcome = StayNotices::runAsking(this, [&](RoomRules::Consent consent) {
+        std::optional<StayMoves::Result> result;
+        WaitCursor wait;
+        guarded(this, *m_database, [&] {
+            m_database->open(m_databasePath);
+            result = StayMoves::undoCheckOut(*m_database, stay.key, consent);
+        });
+        m_database->close();
+        return result;
+    });
+    if (!outcome)
+        return;
+    const StayMoves::Result &result = *outcome;
+    switch (result.cause) {
+    case StayMoves::Cause::Done:
+        Messages::show(this, QStringLiteral("撤销成功,%1已迁回宿舍%2").arg(stay.name, stay.roomNo));
+        break;
+    case StayMoves::Cause::RoomMissing:
+        Messages::show(this, QStringLiteral("撤销失败,宿舍号不存在"));
+        break;
+    case StayMoves::Cause::NotNewest:
+        Messages::show(this, QStringLiteral("撤销失败,只能撤销该学生最近一次迁出"));
+        break;
+    case StayMoves::Cause::CheckedIn:
+        Messages::show(this, QStringLiteral("撤销失败,该学生现已入住"));
+        break;
+    case StayMoves::Cause::NoSuchStay:
+        Messages::show(this, QStringLiteral("撤销失败,这条住宿记录已不存在"));
+        break;
+    case StayMoves::Cause::NoHistory:
+        StayNotices::historyNotKept(this);
+        break;
+    default:
+        Messages::show(this, kFailed);
+        break;
+    }
+    showStays(m_filter);
+}
