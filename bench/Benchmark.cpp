@@ -13,6 +13,8 @@
 #include "widgets/ReportListView.h"
 #include "bench/Floor.h"
 #include "bench/Generator.h"
+#include "bench/Graduation.h"
+#include "queries/GraduationWindow.h"
 #include "bench/Startup.h"
 
 #include <QAbstractButton>
@@ -21,6 +23,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QTabWidget>
 #include <QTest>
 #include <QWidget>
@@ -33,6 +36,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -539,6 +543,36 @@ std::vector<Action> actionsFor(MainWindow &w, const std::string &db)
                         click(find<QWidget>(root, "按钮_确认迁出"));
                     },
                     nullptr, messages, [db, floorNo](int run) { return Floor::checkOut(db, floorNo(run)); }});
+
+    // A grade of leavers checked out through the graduation window; each run's leavers (and the
+    // floor's, of a grade of their own) are put into the file outside the clock.
+    {
+        const std::string grade = "2090级";
+        auto floorGrade = [](int run) { return "F" + std::to_string(run) + "级"; };
+        auto window = std::make_shared<QPointer<GraduationWindow>>();
+        const QString path = QString::fromStdString(db);
+        list.push_back({"毕业迁出 " + std::to_string(Graduation::kLeavers) + "人", grade, 2,
+                        [db, grade, floorGrade, window, path](int run) {
+                            Graduation::addLeavers(db, grade, "P" + std::to_string(run), Graduation::kLeavers);
+                            Graduation::addLeavers(db, floorGrade(run), "F" + std::to_string(run), Graduation::kLeavers);
+                            *window = new GraduationWindow(path);
+                            (*window)->show();
+                            auto *grades = find<QComboBox>(*window, "组合框_毕业迁出_年级");
+                            grades->setCurrentIndex(grades->findText(QString::fromStdString(grade)));
+                            click(find<QWidget>(*window, "按钮_毕业迁出_列出"));
+                            g_messages.clear();
+                        },
+                        [window](int) { click(find<QWidget>(*window, "按钮_毕业迁出_确认")); },
+                        [window](int) {
+                            if (*window)
+                                (*window)->close();
+                        },
+                        messages,
+                        [db, grade, floorGrade](int run) {
+                            const std::string done = Graduation::floor(db, floorGrade(run));
+                            return Rows{{"确定为" + grade + "的" + std::to_string(Graduation::kLeavers) + "名学生办理毕业迁出吗?"}, {done}};
+                        }});
+    }
     return list;
 }
 
