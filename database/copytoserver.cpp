@@ -6,7 +6,8 @@
 //
 // Without --conf the Sorvane.conf beside the database file is used, the one the program itself
 // would read. The password comes from ~/.pgpass (or PGPASSFILE), never from the settings file.
-// A server database that already holds a row in any of the three tables is refused untouched.
+// A server database that already holds a row in any of its tables is refused untouched. The stay
+// history of the file goes too; a server database without its table takes a file without history.
 // Exit status: 0 copied; 1 failed, nothing copied; 2 wrong use or settings; 3 target not empty.
 #include "data/ServerSettings.h"
 
@@ -28,6 +29,10 @@ struct Table {
     const char *name;
     QStringList columns;
     QStringList wholeNumberColumns;
+    // The stay history: a file made before it has no such table (nothing to copy), and a server
+    // database made before it may lack it (refused only when the file has history to copy). Its
+    // rows are copied in the order of their keys, which the server numbers afresh in that order.
+    bool history = false;
 };
 
 const QList<Table> &tables()
@@ -36,6 +41,7 @@ const QList<Table> &tables()
         {"宿舍信息", {"宿舍号", "可住人数", "已住人数", "宿舍设施", "宿舍电话", "网线端口", "入住性别"}, {"可住人数", "已住人数"}},
         {"个人信息", {"学号", "姓名", "宿舍号", "性别", "院系", "专业", "班级", "个人联系方式", "入住日期"}, {}},
         {"院系专业", {"院系分类", "专业分类"}, {}},
+        {"住宿记录", {"学号", "姓名", "宿舍号", "性别", "院系", "专业", "班级", "个人联系方式", "入住日期", "迁出日期", "迁出方式"}, {}, true},
     };
     return list;
 }
@@ -144,7 +150,21 @@ int copy(const QString &filePath, const ServerSettings &settings)
     if (!q.exec(QStringLiteral("lock table 宿舍信息, 个人信息, 院系专业 in exclusive mode")))
         return fail(QStringLiteral("服务器数据库 %1 中缺少表,或者无法锁定: %2\n请先在该数据库上运行 schema-postgresql.sql。")
                         .arg(settings.serverText(), q.lastError().databaseText().trimmed()));
+    // Which of the two sides have the history table.
+    bool historyInFile = false, historyOnServer = false;
+    {
+        QSqlQuery f(source);
+        historyInFile = f.exec(QStringLiteral("select count(*) from sqlite_master where type='table' and name='住宿记录'")) && f.next()
+            && f.value(0).toLongLong() > 0;
+        historyOnServer = q.exec(QStringLiteral("select count(*) from pg_catalog.pg_class where oid = to_regclass('住宿记录')")) && q.next()
+            && q.value(0).toLongLong() > 0;
+        if (historyOnServer && !q.exec(QStringLiteral("lock table 住宿记录 in exclusive mode")))
+            return fail(QStringLiteral("无法锁定服务器上的表 住宿记录: %1").arg(q.lastError().databaseText().trimmed()));
+    }
+    const auto present = [&](const Table &t, bool onServer) { return !t.history || (onServer ? historyOnServer : historyInFile); };
     for (const Table &t : tables()) {
+        if (!present(t, true))
+            continue;
         if (!q.exec(QStringLiteral("select count(*) from %1").arg(QString::fromUtf8(t.name))) || !q.next())
             return fail(QStringLiteral("无法读取服务器上的表 %1: %2").arg(QString::fromUtf8(t.name), q.lastError().text()));
         if (q.value(0).toLongLong() != 0) {
@@ -160,10 +180,25 @@ int copy(const QString &filePath, const ServerSettings &settings)
     for (const Table &t : tables()) {
         const QString table = QString::fromUtf8(t.name);
         const QString columns = t.columns.join(u',');
+        if (!present(t, false)) {
+            copied << 0;
+            continue;
+        }
+        if (!present(t, true)) {
+            QSqlQuery rows(source);
+            if (!rows.exec(QStringLiteral("select count(*) from %1").arg(table)) || !rows.next())
+                return fail(QStringLiteral("无法读取数据库文件中的表 %1: %2").arg(table, rows.lastError().text()));
+            if (rows.value(0).toLongLong() > 0)
+                return fail(QStringLiteral("服务器数据库 %1 中没有表 %2,数据库文件中的 %3 条住宿记录无法复制。\n请先在该数据库上运行 upgrade-postgresql-history.sql。")
+                                .arg(settings.serverText(), table)
+                                .arg(rows.value(0).toLongLong()));
+            copied << 0;
+            continue;
+        }
         QSqlQuery read(source);
         read.setForwardOnly(true);
         // In the order the file keeps them, so that the server first lists them the same way.
-        if (!read.exec(QStringLiteral("select %1 from %2 order by rowid").arg(columns, table)))
+        if (!read.exec(QStringLiteral("select %1 from %2 order by %3").arg(columns, table, t.history ? QStringLiteral("记录号") : QStringLiteral("rowid"))))
             return fail(QStringLiteral("无法读取数据库文件中的表 %1: %2").arg(table, read.lastError().text()));
         QSqlQuery write(target);
         QStringList marks;
@@ -193,6 +228,8 @@ int copy(const QString &filePath, const ServerSettings &settings)
     // The check before the commit: every table holds on the server as many rows as in the file.
     for (int i = 0; i < tables().size(); ++i) {
         const QString table = QString::fromUtf8(tables().at(i).name);
+        if (!present(tables().at(i), false) || !present(tables().at(i), true))
+            continue; // nothing was copied: checked above
         QSqlQuery fileCount(source);
         QSqlQuery serverCount(target);
         if (!fileCount.exec(QStringLiteral("select count(*) from %1").arg(table)) || !fileCount.next()
@@ -206,11 +243,12 @@ int copy(const QString &filePath, const ServerSettings &settings)
     if (!target.commit())
         return fail(QStringLiteral("提交失败: %1").arg(target.lastError().text()));
     sourceTx.exec(QStringLiteral("COMMIT"));
-    say(QStringLiteral("已复制到 %1: 宿舍信息 %2 行,个人信息 %3 行,院系专业 %4 行,行数核对一致。")
+    say(QStringLiteral("已复制到 %1: 宿舍信息 %2 行,个人信息 %3 行,院系专业 %4 行,住宿记录 %5 行,行数核对一致。")
             .arg(settings.serverText())
             .arg(copied.at(0))
             .arg(copied.at(1))
-            .arg(copied.at(2)));
+            .arg(copied.at(2))
+            .arg(copied.at(3)));
     return 0;
 }
 

@@ -437,6 +437,9 @@ void TestServerMode::copyToolMovesEveryRow()
         db.close();
     }
     f.exec("insert into 个人信息(学号) values ('nulls')");
+    // Stays that ended: copied in the order of their keys, not of storing.
+    f.exec("insert into 住宿记录(记录号,学号,姓名,宿舍号,入住日期,迁出日期,迁出方式) values (7,'2005010002','李娜','101','2005-09-01 08:00:00','2006-07-01 08:00:00','调宿')");
+    f.exec("insert into 住宿记录(记录号,学号,姓名,宿舍号,入住日期,迁出日期,迁出方式) values (3,'2005010001','张强','102','2005-09-01 08:00:00','2006-07-01 09:00:00','迁出')");
     const QString target = server.createDatabase();
     server.createTables(target);
     const QString conf = f.dir.filePath("server.conf");
@@ -447,7 +450,7 @@ void TestServerMode::copyToolMovesEveryRow()
     run.start(tool, {"--conf", conf, f.path()});
     QVERIFY(run.waitForFinished(60000));
     QCOMPARE(run.exitCode(), 0);
-    QVERIFY(QString::fromUtf8(run.readAllStandardOutput()).contains("宿舍信息 3 行,个人信息 3 行,院系专业 2 行"));
+    QVERIFY(QString::fromUtf8(run.readAllStandardOutput()).contains("宿舍信息 3 行,个人信息 3 行,院系专业 2 行,住宿记录 2 行"));
 
     // The program on the server sees what it saw in the file.
     const auto everything = [](const QString &path) {
@@ -475,6 +478,11 @@ void TestServerMode::copyToolMovesEveryRow()
         QSqlQuery q(QSqlDatabase::database("check"));
         QVERIFY(q.exec("select count(*) from 个人信息 where 姓名 is null and 学号 = 'nulls'") && q.next());
         QCOMPARE(q.value(0).toInt(), 1); // a missing value stays missing
+        QVERIFY(q.exec("select 学号, 姓名, 迁出方式, 性别 is null from 住宿记录 order by 记录号"));
+        QStringList stays;
+        while (q.next())
+            stays << QStringList{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString()}.join('|');
+        QCOMPARE(stays, (QStringList{"2005010001|张强|迁出|true", "2005010002|李娜|调宿|true"}));
     }
     QSqlDatabase::removeDatabase("check");
 
@@ -512,6 +520,31 @@ void TestServerMode::copyToolRefusesWhatItCannotCopyExactly()
     QVERIFY(run.waitForFinished(60000));
     QCOMPARE(run.exitCode(), 1);
     QVERIFY(QString::fromUtf8(run.readAllStandardError()).contains("schema-postgresql.sql"));
+
+    // A server database made before the stay history takes a file without history, but not the
+    // history of a file that has some.
+    const QString beforeHistory = server.createDatabase();
+    server.createTables(beforeHistory);
+    {
+        QVERIFY(server.connect("old", beforeHistory));
+        QSqlQuery q(QSqlDatabase::database("old"));
+        QVERIFY(q.exec("drop table 住宿记录"));
+    }
+    QSqlDatabase::removeDatabase("old");
+    FileFolder good;
+    good.exec("insert into 宿舍信息(宿舍号,可住人数,已住人数) values ('101',4,0)");
+    good.exec("insert into 住宿记录(学号,迁出日期,迁出方式) values ('2005010001','2006-07-01 08:00:00','迁出')");
+    writeFile(good.conf(), serverConf(server, beforeHistory));
+    run.start(tool, {good.path()});
+    QVERIFY(run.waitForFinished(60000));
+    QCOMPARE(run.exitCode(), 1);
+    QVERIFY(QString::fromUtf8(run.readAllStandardError()).contains("upgrade-postgresql-history.sql"));
+    good.exec("delete from 住宿记录");
+    run.start(tool, {good.path()});
+    QVERIFY(run.waitForFinished(60000));
+    QCOMPARE(run.exitCode(), 0);
+    QVERIFY(QString::fromUtf8(run.readAllStandardOutput()).contains("宿舍信息 1 行,个人信息 0 行,院系专业 0 行,住宿记录 0 行"));
+    server.dropDatabase(beforeHistory);
 
     writeFile(f.conf(), serverConf(server, withTables) + "password=Geheim123\n");
     run.start(tool, {f.path()});
