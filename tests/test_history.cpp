@@ -52,6 +52,20 @@ QStringList countsOff(const TestSupport::Workspace &ws)
     return off;
 }
 
+// Every table, the history included where the database has it (a file made before it has not).
+QString stateOf(const TestSupport::Workspace &ws)
+{
+    QString out = ws.snapshot();
+    const QString hasHistory = TestSupport::Workspace::onServer()
+        ? ws.scalar("select count(*) from pg_catalog.pg_class where oid = to_regclass('住宿记录')")
+        : ws.scalar("select count(*) from sqlite_master where type='table' and name='住宿记录'");
+    if (hasHistory != "0") {
+        for (const QStringList &row : ws.rows("select * from 住宿记录 order by 记录号"))
+            out += row.join(u'\x1f') + u'\n';
+    }
+    return out;
+}
+
 QList<QStringList> history(const TestSupport::Workspace &ws)
 {
     return ws.rows("select " + kResidentColumns + ",迁出方式 from 住宿记录 order by 记录号");
@@ -250,7 +264,7 @@ void TestHistory::failingCheckOutKeepsNothing()
     TestSupport::Workspace ws;
     addRoom(ws, "101", "4", "1");
     addResident(ws, "2006010001", "王伟", "101");
-    const QString before = ws.snapshot();
+    const QString before = stateOf(ws);
     TestSupport::MessageLog log;
     MainWindow w(ws.dir());
     std::unique_ptr<WriteLock> lock;
@@ -260,7 +274,7 @@ void TestHistory::failingCheckOutKeepsNothing()
     click(w.ui().按钮_确认迁出);
     lock.reset();
     QCOMPARE(describeAll(log.boxes), QStringList{plainBox(message)});
-    QCOMPARE(ws.snapshot(), before);
+    QCOMPARE(stateOf(ws), before);
     QCOMPARE(ws.scalar("select count(*) from 住宿记录"), QString("0"));
     QCOMPARE(countsOff(ws), QStringList{});
 }
@@ -462,7 +476,7 @@ void TestHistory::undoCheckOut()
     auto *list = child<ReportListView>(h, "超级列表框_住宿记录");
     QCOMPARE(list->rowCount(), 2);
     ws.execAll(meanwhile);
-    const QString before = ws.snapshot();
+    const QString before = stateOf(ws);
     const int counted = occupancy(ws, "101").toInt();
     log.clear();
     for (int a : answers)
@@ -479,7 +493,7 @@ void TestHistory::undoCheckOut()
         QCOMPARE(list->cell(shown, 3), QString("2008-09-01 08:00:00"));
         QCOMPARE(list->cell(shown, 4), QString());
     } else {
-        QCOMPARE(ws.snapshot(), before);
+        QCOMPARE(stateOf(ws), before);
     }
     QCOMPARE(countsOff(ws), QStringList{});
 }
@@ -521,7 +535,7 @@ void TestHistory::roomChange()
     addResidentOf(ws, "2006010003", "张明", "201", "男", "2006级1班", "经济技术分院", "2008-09-01 08:00:00");
     addResidentOf(ws, "2006020001", "刘芳", "302", "女", "2006级2班", "经济技术分院", "2008-09-01 08:00:00");
     const QStringList row = resident(ws, "2006010001");
-    const QString before = ws.snapshot();
+    const QString before = stateOf(ws);
     TestSupport::MessageLog log;
     MainWindow w(ws.dir());
     searchResidents(w, "2006010001");
@@ -551,7 +565,7 @@ void TestHistory::roomChange()
         QCOMPARE(ws.scalar("select 迁出日期 from 住宿记录"), stored.value(8));
         QVERIFY(!window<RoomChangeWindow>("窗口_调换宿舍"));
     } else {
-        QCOMPARE(ws.snapshot(), before);
+        QCOMPARE(stateOf(ws), before);
         QVERIFY(window<RoomChangeWindow>("窗口_调换宿舍"));
     }
     QCOMPARE(countsOff(ws), QStringList{});
@@ -643,11 +657,11 @@ void TestHistory::graduationRefusesAChangedList()
     QCOMPARE(child<ReportListView>(g, "超级列表框_毕业迁出")->rowCount(), 2);
     addResidentOf(ws, "20220003", "丙", "301", "男", "2022级2班", "信息工程系", "2022-09-02 08:00:00");
     ws.exec("update 宿舍信息 set 已住人数=3");
-    const QString before = ws.snapshot();
+    const QString before = stateOf(ws);
     log.answers.push_back(Messages::Answer::Ok);
     click(child<QPushButton>(g, "按钮_毕业迁出_确认"));
     QCOMPARE(log.lastText(), QString("名单已有变化,请重新列出后再确认,数据未作任何修改。"));
-    QCOMPARE(ws.snapshot(), before);
+    QCOMPARE(stateOf(ws), before);
     QCOMPARE(countsOff(ws), QStringList{});
 }
 

@@ -241,15 +241,6 @@ QString Workspace::snapshot() const
         for (const QStringList &row : rows(QStringLiteral("select * from %1 order by rowid").arg(QString::fromUtf8(table))))
             out += row.join(u'\x1f') + u'\n';
     }
-    // The stay history, where the database has it (a file made before it existed has not).
-    const QString hasHistory = onServer()
-        ? scalar(QStringLiteral("select count(*) from pg_catalog.pg_class where oid = to_regclass('住宿记录')"))
-        : scalar(QStringLiteral("select count(*) from sqlite_master where type='table' and name='住宿记录'"));
-    if (hasHistory != QStringLiteral("0")) {
-        out += QStringLiteral("住宿记录\n");
-        for (const QStringList &row : rows(QStringLiteral("select * from 住宿记录 order by 记录号")))
-            out += row.join(u'\x1f') + u'\n';
-    }
     return out;
 }
 
