@@ -1,22 +1,25 @@
 #include "core/RoomRules.h"
 
+#include "core/Rooms.h"
 #include "data/Database.h"
 #include "data/Statements.h"
 
 namespace RoomRules {
 
-Room readRoom(Database &db, const QString &roomNo)
+Result<Room> readRoom(Database &db, const QString &roomNo)
 {
-    Room room;
-    RecordSet rs = db.query(Sql::selectRoom(roomNo));
-    room.failed = rs.isNone();
-    if (rs.isEnd())
-        return room;
-    room.exists = true;
-    room.gender = rs.text(QStringLiteral("入住性别"));
-    room.capacity = rs.integer(QStringLiteral("可住人数"));
-    room.occupancy = rs.integer(QStringLiteral("已住人数"));
-    return room;
+    Result<Room> out;
+    try {
+        RecordSet rs = db.query(Sql::selectRoom(roomNo));
+        if (!rs.isEnd()) {
+            const Sql::Room row = Rooms::fromRow(rs);
+            out.value = {true, row.capacity, row.occupancy, row.gender};
+        }
+        out.outcome = rs.status();
+    } catch (const SchemaMismatch &mismatch) {
+        out.outcome = Outcome::failure(Cause::WrongForm, mismatch.detail);
+    }
+    return out;
 }
 
 bool otherGender(const Room &room, const QString &studentGender)
@@ -27,8 +30,6 @@ bool otherGender(const Room &room, const QString &studentGender)
 
 Verdict judge(const Room &room, const QString &studentGender, Consent consent)
 {
-    if (room.failed)
-        return Verdict::Failed;
     if (!room.exists)
         return Verdict::RoomMissing;
     if (room.full() && !consent.full)

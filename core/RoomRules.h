@@ -3,6 +3,8 @@
 // over-full) and a room kept for the other gender are allowed only when the person at the desk
 // has agreed. The window asks before the write transaction starts (no lock is held while a
 // person reads), and the transaction checks again with what was agreed.
+#include "data/Outcome.h"
+
 #include <QString>
 
 class Database;
@@ -10,7 +12,6 @@ class Database;
 namespace RoomRules {
 
 struct Room {
-    bool failed = false; // the room could not be read (the database failed)
     bool exists = false;
     qint32 capacity = 0;
     qint32 occupancy = 0;
@@ -18,8 +19,8 @@ struct Room {
     bool full() const { return occupancy >= capacity; }
 };
 
-// Expects db open. The room of exactly this number; a file of the wrong form throws.
-Room readRoom(Database &db, const QString &roomNo);
+// Expects db open. The room of exactly this number.
+Result<Room> readRoom(Database &db, const QString &roomNo);
 
 // Whether a student of studentGender would move into a room kept for the other gender: both
 // genders are 男 or 女 and differ. A blank gender on either side is no objection.
@@ -31,7 +32,7 @@ struct Consent {
     bool otherGender = false;
 };
 
-enum class Verdict { Admitted, Failed, RoomMissing, RoomFull, OtherGender };
+enum class Verdict { Admitted, RoomMissing, RoomFull, OtherGender };
 Verdict judge(const Room &room, const QString &studentGender, Consent consent);
 
 } // namespace RoomRules

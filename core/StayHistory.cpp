@@ -1,34 +1,41 @@
 #include "core/StayHistory.h"
 
+#include "core/Residents.h"
 #include "data/Database.h"
 
 namespace StayHistory {
 
-bool exists(Database &db)
+Result<bool> exists(Database &db)
 {
-    RecordSet rs = db.query(Sql::selectHistoryTableExists());
-    return !rs.isNone() && !rs.isEnd() && rs.integer(QStringLiteral("有")) > 0;
+    Result<bool> out;
+    try {
+        RecordSet rs = db.query(Sql::selectHistoryTableExists(db.dialect()));
+        out.value = !rs.isEnd() && rs.integer(QStringLiteral("有")) > 0;
+        out.outcome = rs.status();
+    } catch (const SchemaMismatch &mismatch) {
+        out.outcome = Outcome::failure(Cause::WrongForm, mismatch.detail);
+    }
+    return out;
 }
 
-Table prepare(Database &db)
+Result<bool> prepare(Database &db)
 {
-    if (db.onServer()) {
-        RecordSet rs = db.query(Sql::selectHistoryTableExists());
-        if (rs.isNone())
-            return Table::Failed;
-        return rs.integer(QStringLiteral("有")) > 0 ? Table::Ready : Table::Missing;
-    }
+    if (db.onServer())
+        return exists(db);
     for (const QString &statement : Sql::createHistoryTable()) {
-        if (!db.execute(statement).ok)
-            return Table::Failed;
+        const Outcome made = db.execute(statement);
+        if (!made.ok)
+            return {made, false};
     }
-    return Table::Ready;
+    return {Outcome::success(), true};
 }
 
-bool recordEnd(Database &db, const QString &studentNo, const QString &endedAt, const QString &how)
+Outcome recordEnd(Database &db, const QString &studentNo, const QString &endedAt, const QString &how)
 {
-    const Database::Outcome written = db.execute(Sql::insertHistoryOfResident(studentNo, endedAt, how));
-    return written.ok && written.rowsChanged > 0;
+    const Outcome written = db.execute(Sql::insertHistoryOfResident(studentNo, endedAt, how));
+    if (written.ok && written.rowsChanged == 0)
+        return Outcome::failure(Cause::NotStored);
+    return written;
 }
 
 Stay readStay(const RecordSet &rs, bool finished)
@@ -39,40 +46,35 @@ Stay readStay(const RecordSet &rs, bool finished)
         s.endedAt = rs.text(QStringLiteral("迁出日期"));
         s.how = rs.text(QStringLiteral("迁出方式"));
     }
-    s.studentNo = rs.text(QStringLiteral("学号"));
-    s.name = rs.text(QStringLiteral("姓名"));
-    s.roomNo = rs.text(QStringLiteral("宿舍号"));
-    s.gender = rs.text(QStringLiteral("性别"));
-    s.department = rs.text(QStringLiteral("院系"));
-    s.major = rs.text(QStringLiteral("专业"));
-    s.gradeClass = rs.text(QStringLiteral("班级"));
-    s.contact = rs.text(QStringLiteral("个人联系方式"));
-    s.checkedInAt = rs.text(QStringLiteral("入住日期"));
+    s.resident = Residents::fromRow(rs);
     return s;
 }
 
 namespace {
-bool readAll(Database &db, const QString &sql, bool finished, std::vector<Stay> &out)
+Outcome readAll(Database &db, const QString &sql, bool finished, std::vector<Stay> &out)
 {
     RecordSet rs = db.query(sql);
-    if (rs.isNone())
-        return false;
-    for (rs.moveFirst(); !rs.isEnd(); rs.moveNext())
+    for (; !rs.isEnd(); rs.moveNext())
         out.push_back(readStay(rs, finished));
-    return true;
+    return rs.status();
 }
 } // namespace
 
-Listing find(Database &db, const Sql::StayFilter &filter)
+Result<Listing> find(Database &db, const Sql::StayFilter &filter)
 {
-    Listing listing;
-    listing.historyKept = exists(db);
-    if (!readAll(db, Sql::selectCurrentStays(filter), false, listing.stays))
-        return Listing{};
-    if (listing.historyKept && !readAll(db, Sql::selectHistory(filter), true, listing.stays))
-        return Listing{};
-    listing.ok = true;
-    return listing;
+    Result<Listing> out;
+    const Result<bool> kept = exists(db);
+    if (!kept.ok())
+        return {kept.outcome, {}};
+    out.value.historyKept = kept.value;
+    try {
+        out.outcome = readAll(db, Sql::selectCurrentStays(db.dialect(), filter), false, out.value.stays);
+        if (out.ok() && kept.value)
+            out.outcome = readAll(db, Sql::selectHistory(db.dialect(), filter), true, out.value.stays);
+    } catch (const SchemaMismatch &mismatch) {
+        out.outcome = Outcome::failure(Cause::WrongForm, mismatch.detail);
+    }
+    return out;
 }
 
 } // namespace StayHistory

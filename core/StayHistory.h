@@ -7,6 +7,7 @@
 // that ends a stay; it is never changed when the program starts or only reads. A server
 // database is never given a table: without it every action goes on and keeps no history, and the
 // window says so (kNotKeptMessage).
+#include "data/Outcome.h"
 #include "data/Statements.h"
 
 #include <QString>
@@ -26,24 +27,22 @@ inline const QString kNotKeptMessage =
     QStringLiteral("数据库服务器上没有住宿记录表,迁出和调宿的记录不会保存。"
                    "请管理员在服务器上运行 database/upgrade-postgresql-history.sql 添加此表。");
 
-enum class Table { Ready, Missing, Failed };
-
 // Inside a write transaction, before the first history row: on the file the table is made when
-// missing (Ready, or Failed when that fails); on the server Ready or Missing.
-Table prepare(Database &db);
+// missing; on the server it is looked for. The value: whether the history is kept.
+Result<bool> prepare(Database &db);
 
 // Whether there is a history table to read; reading never makes it.
-bool exists(Database &db);
+Result<bool> exists(Database &db);
 
 // Copies the stay of the resident with exactly this number into the history, ended at endedAt
-// the way how says. Expects prepare() to have given Ready. False: the statement failed or no
-// such resident.
-bool recordEnd(Database &db, const QString &studentNo, const QString &endedAt, const QString &how);
+// the way how says. Expects prepare() to have said the history is kept. No such resident:
+// NotStored.
+Outcome recordEnd(Database &db, const QString &studentNo, const QString &endedAt, const QString &how);
 
 struct Stay {
     qint64 key = 0; // the history row's 记录号; 0 for a current stay
-    QString studentNo, name, roomNo, gender, department, major, gradeClass, contact;
-    QString checkedInAt, endedAt, how; // endedAt and how empty for a current stay
+    Sql::Resident resident;     // the 个人信息 columns, as they were when the stay ended
+    QString endedAt, how;       // empty for a current stay
     bool current() const { return key == 0; }
 };
 
@@ -51,12 +50,11 @@ struct Stay {
 Stay readStay(const RecordSet &rs, bool finished);
 
 struct Listing {
-    bool ok = false;          // false: a query failed; stays then holds nothing
     bool historyKept = false; // false: there is no history table, only current stays are listed
     std::vector<Stay> stays;  // current stays first (newest check-in first), then finished (newest end first)
 };
 
 // Expects db open. The stays the filter finds.
-Listing find(Database &db, const Sql::StayFilter &filter);
+Result<Listing> find(Database &db, const Sql::StayFilter &filter);
 
 } // namespace StayHistory

@@ -1,14 +1,15 @@
 #include "core/StayMoves.h"
 
 #include "core/DateTimeText.h"
-#include "core/WriteTransaction.h"
+#include "core/Residents.h"
+#include "core/Rooms.h"
+#include "core/Transaction.h"
 #include "data/Database.h"
 #include "data/Statements.h"
 
 #include <QDateTime>
 #include <QHash>
 #include <QSet>
-#include <algorithm>
 
 namespace StayMoves {
 
@@ -19,215 +20,294 @@ QString now()
     return dateTimeText(QDateTime::currentDateTime());
 }
 
-// The first row of a query on 个人信息 or 住宿记录 as a stay.
-Pending firstStay(Database &db, const QString &sql, bool finished)
-{
-    Pending p;
-    RecordSet rs = db.query(sql);
-    if (rs.isEnd())
-        return p;
-    p.found = true;
-    p.stay = StayHistory::readStay(rs, finished);
-    return p;
-}
-
-Cause causeOf(RoomRules::Verdict verdict)
+Reason reasonOf(RoomRules::Verdict verdict)
 {
     switch (verdict) {
-    case RoomRules::Verdict::Admitted: return Cause::Done;
-    case RoomRules::Verdict::Failed: return Cause::Failed;
-    case RoomRules::Verdict::RoomMissing: return Cause::RoomMissing;
-    case RoomRules::Verdict::RoomFull: return Cause::RoomFull;
-    case RoomRules::Verdict::OtherGender: return Cause::OtherGender;
+    case RoomRules::Verdict::Admitted: return Reason::Done;
+    case RoomRules::Verdict::RoomMissing: return Reason::RoomMissing;
+    case RoomRules::Verdict::RoomFull: return Reason::RoomFull;
+    case RoomRules::Verdict::OtherGender: return Reason::OtherGender;
     }
-    return Cause::Failed;
+    return Reason::Failed;
 }
 
 // A statement that must change exactly one row.
-bool changesOne(Database &db, const QString &sql)
+Outcome changesOne(Database &db, const QString &sql)
 {
-    const Database::Outcome o = db.execute(sql);
-    return o.ok && o.rowsChanged == 1;
+    const Outcome o = db.execute(sql);
+    if (o.ok && o.rowsChanged != 1)
+        return Outcome::failure(Cause::NotStored);
+    return o;
+}
+
+// Runs a move in one write transaction. The body gives Reason::Done to commit, or another reason
+// to roll back with; a database failure rolls back as well and is kept in the result.
+template <typename Body>
+Result move(Database &db, Body &&body)
+{
+    Result r;
+    Reason reason = Reason::Done;
+    const Outcome done = inWriteTransaction(db, [&]() -> Outcome {
+        reason = body(r);
+        if (reason == Reason::Failed)
+            return r.failure.ok ? Outcome::failure(Cause::Other) : r.failure;
+        return reason == Reason::Done ? Outcome::success() : Outcome::failure(Cause::Other);
+    });
+    if (reason != Reason::Done && reason != Reason::Failed) {
+        r.reason = reason;
+        r.failure = Outcome::success();
+    } else if (!done.ok) {
+        r.reason = Reason::Failed;
+        r.failure = done;
+    } else {
+        r.reason = Reason::Done;
+    }
+    return r;
+}
+
+// The first row a query gives, as a stay; found false when none.
+struct Found {
+    Outcome outcome = Outcome::success();
+    bool found = false;
+    StayHistory::Stay stay;
+};
+Found firstStay(Database &db, const QString &sql, bool finished)
+{
+    Found f;
+    RecordSet rs = db.query(sql);
+    if (!rs.isEnd()) {
+        f.found = true;
+        f.stay = StayHistory::readStay(rs, finished);
+    }
+    f.outcome = rs.status();
+    return f;
 }
 
 } // namespace
 
-Pending finishedStay(Database &db, qint64 key)
-{
-    if (!StayHistory::exists(db))
-        return {};
-    return firstStay(db, Sql::selectHistoryRow(key), true);
-}
-
-Pending resident(Database &db, const QString &studentNo)
-{
-    return firstStay(db, Sql::selectResident(studentNo), false);
-}
-
 Result undoCheckOut(Database &db, qint64 key, RoomRules::Consent consent)
 {
-    Result r;
-    WriteTransaction tx(db);
-    if (!tx.started())
-        return r;
-    if (!StayHistory::exists(db)) {
-        r.cause = db.onServer() ? Cause::NoHistory : Cause::NoSuchStay;
-        return r;
-    }
-    const Pending stay = firstStay(db, Sql::selectHistoryRow(key), true);
-    if (!stay.found) {
-        r.cause = Cause::NoSuchStay;
-        return r;
-    }
-    {
-        RecordSet newest = db.query(Sql::selectNewestHistoryKey(stay.stay.studentNo));
-        if (newest.isNone())
-            return r;
-        if (newest.number(QStringLiteral("记录号")).integer != key) {
-            r.cause = Cause::NotNewest;
-            return r;
+    return move(db, [&](Result &r) {
+        const ::Result<bool> kept = StayHistory::exists(db);
+        if (!kept.ok()) {
+            r.failure = kept.outcome;
+            return Reason::Failed;
         }
-    }
-    if (resident(db, stay.stay.studentNo).found) {
-        r.cause = Cause::CheckedIn;
-        return r;
-    }
-    r.room = RoomRules::readRoom(db, stay.stay.roomNo);
-    r.cause = causeOf(RoomRules::judge(r.room, stay.stay.gender, consent));
-    if (r.cause != Cause::Done)
-        return r;
-    r.cause = Cause::Failed;
-    if (!changesOne(db, Sql::insertResidentFromHistory(key)) || !changesOne(db, Sql::deleteHistory(key))
-        || !adjustOccupancy(db, stay.stay.roomNo, +1) || !tx.commit())
-        return r;
-    r.cause = Cause::Done;
-    return r;
+        if (!kept.value)
+            return db.onServer() ? Reason::NoHistory : Reason::NoSuchStay;
+        const Found stay = firstStay(db, Sql::selectHistoryRow(key), true);
+        if (!stay.outcome.ok) {
+            r.failure = stay.outcome;
+            return Reason::Failed;
+        }
+        if (!stay.found)
+            return Reason::NoSuchStay;
+        const Sql::Resident &who = stay.stay.resident;
+        {
+            RecordSet newest = db.query(Sql::selectNewestHistoryKey(who.studentNo));
+            if (!newest.status().ok) {
+                r.failure = newest.status();
+                return Reason::Failed;
+            }
+            if (newest.number(QStringLiteral("记录号")).integer != key)
+                return Reason::NotNewest;
+        }
+        const Found current = firstStay(db, Sql::selectResident(who.studentNo), false);
+        if (!current.outcome.ok) {
+            r.failure = current.outcome;
+            return Reason::Failed;
+        }
+        if (current.found)
+            return Reason::CheckedIn;
+        const ::Result<RoomRules::Room> room = RoomRules::readRoom(db, who.roomNo);
+        if (!room.ok()) {
+            r.failure = room.outcome;
+            return Reason::Failed;
+        }
+        r.room = room.value;
+        const Reason admitted = reasonOf(RoomRules::judge(room.value, who.gender, consent));
+        if (admitted != Reason::Done)
+            return admitted;
+        for (const Outcome &step : {changesOne(db, Sql::insertResidentFromHistory(key)), changesOne(db, Sql::deleteHistory(key))}) {
+            if (!step.ok) {
+                r.failure = step;
+                return Reason::Failed;
+            }
+        }
+        r.failure = Residents::adjustOccupancy(db, who.roomNo, +1);
+        return r.failure.ok ? Reason::Done : Reason::Failed;
+    });
 }
 
 Result changeRoom(Database &db, const QString &studentNo, const QString &newRoom, RoomRules::Consent consent)
 {
-    Result r;
-    WriteTransaction tx(db);
-    if (!tx.started())
-        return r;
-    const Pending current = resident(db, studentNo);
-    if (!current.found) {
-        r.cause = Cause::NoSuchResident;
-        return r;
-    }
-    if (current.stay.roomNo == newRoom) {
-        r.cause = Cause::SameRoom;
-        return r;
-    }
-    r.room = RoomRules::readRoom(db, newRoom);
-    r.cause = causeOf(RoomRules::judge(r.room, current.stay.gender, consent));
-    if (r.cause != Cause::Done)
-        return r;
-    r.cause = Cause::Failed;
-    const StayHistory::Table table = StayHistory::prepare(db);
-    if (table == StayHistory::Table::Failed)
-        return r;
-    r.historyKept = table == StayHistory::Table::Ready;
-    const QString at = now();
-    if (r.historyKept && !StayHistory::recordEnd(db, studentNo, at, StayHistory::kRoomChange))
-        return r;
-    if (!changesOne(db, Sql::moveResident(studentNo, newRoom, at)) || !adjustOccupancy(db, current.stay.roomNo, -1)
-        || !adjustOccupancy(db, newRoom, +1) || !tx.commit())
-        return r;
-    r.cause = Cause::Done;
-    return r;
+    return move(db, [&](Result &r) {
+        const Found current = firstStay(db, Sql::selectResident(studentNo), false);
+        if (!current.outcome.ok) {
+            r.failure = current.outcome;
+            return Reason::Failed;
+        }
+        if (!current.found)
+            return Reason::NoSuchResident;
+        const Sql::Resident &who = current.stay.resident;
+        if (who.roomNo == newRoom)
+            return Reason::SameRoom;
+        const ::Result<RoomRules::Room> room = RoomRules::readRoom(db, newRoom);
+        if (!room.ok()) {
+            r.failure = room.outcome;
+            return Reason::Failed;
+        }
+        r.room = room.value;
+        const Reason admitted = reasonOf(RoomRules::judge(room.value, who.gender, consent));
+        if (admitted != Reason::Done)
+            return admitted;
+        const ::Result<bool> table = StayHistory::prepare(db);
+        if (!table.ok()) {
+            r.failure = table.outcome;
+            return Reason::Failed;
+        }
+        r.historyKept = table.value;
+        const QString at = now();
+        if (r.historyKept) {
+            r.failure = StayHistory::recordEnd(db, studentNo, at, StayHistory::kRoomChange);
+            if (!r.failure.ok)
+                return Reason::Failed;
+        }
+        for (const auto &step : std::initializer_list<std::function<Outcome()>>{
+                 [&] { return changesOne(db, Sql::moveResident(studentNo, newRoom, at)); },
+                 [&] { return Residents::adjustOccupancy(db, who.roomNo, -1); },
+                 [&] { return Residents::adjustOccupancy(db, newRoom, +1); }}) {
+            r.failure = step();
+            if (!r.failure.ok)
+                return Reason::Failed;
+        }
+        return Reason::Done;
+    });
 }
 
-LeaverList listLeavers(Database &db, const Leavers &who)
+::Result<ChangeChoices> changeChoices(Database &db, const QString &studentNo)
 {
-    LeaverList out;
-    RecordSet rs = db.query(who.by == Leavers::By::Grade ? Sql::selectResidentsOfGrade(who.value)
-                                                         : Sql::selectResidentsOfDepartment(who.value));
-    if (rs.isNone())
-        return out;
-    for (rs.moveFirst(); !rs.isEnd(); rs.moveNext())
-        out.residents.push_back(StayHistory::readStay(rs, false));
-    out.ok = true;
+    ::Result<ChangeChoices> out;
+    try {
+        const Found current = firstStay(db, Sql::selectResident(studentNo), false);
+        out.outcome = current.outcome;
+        if (!current.outcome.ok || !current.found)
+            return out;
+        out.value.found = true;
+        out.value.resident = current.stay.resident;
+        RecordSet rs = db.query(Sql::selectFreeRoomsForGender(db.dialect(), out.value.resident.gender));
+        for (; !rs.isEnd(); rs.moveNext()) {
+            Sql::Room room = Rooms::fromRow(rs);
+            if (room.roomNo != out.value.resident.roomNo)
+                out.value.freeRooms.push_back(std::move(room));
+        }
+        out.outcome = rs.status();
+    } catch (const SchemaMismatch &mismatch) {
+        out.outcome = Outcome::failure(Cause::WrongForm, mismatch.detail);
+    }
     return out;
 }
 
-Choices leaverChoices(Database &db)
+::Result<std::vector<Sql::Resident>> listLeavers(Database &db, const Leavers &who)
 {
-    Choices c;
-    RecordSet rs = db.query(Sql::selectResidentGradesAndDepartments());
-    QSet<QString> grades, departments;
-    for (rs.moveFirst(); !rs.isEnd(); rs.moveNext()) {
-        const QString gradeClass = rs.text(QStringLiteral("班级"));
-        const qsizetype mark = gradeClass.indexOf(u'级');
-        if (mark > 0) {
-            const QString grade = gradeClass.left(mark + 1);
-            if (!grades.contains(grade)) {
-                grades.insert(grade);
-                c.grades << grade;
+    ::Result<std::vector<Sql::Resident>> out;
+    try {
+        RecordSet rs = db.query(who.by == Leavers::By::Grade ? Sql::selectResidentsOfGrade(db.dialect(), who.value)
+                                                             : Sql::selectResidentsOfDepartment(db.dialect(), who.value));
+        for (; !rs.isEnd(); rs.moveNext())
+            out.value.push_back(Residents::fromRow(rs));
+        out.outcome = rs.status();
+    } catch (const SchemaMismatch &mismatch) {
+        out.outcome = Outcome::failure(Cause::WrongForm, mismatch.detail);
+    }
+    return out;
+}
+
+::Result<Choices> leaverChoices(Database &db)
+{
+    ::Result<Choices> out;
+    try {
+        RecordSet rs = db.query(Sql::selectResidentGradesAndDepartments(db.dialect()));
+        QSet<QString> grades, departments;
+        for (; !rs.isEnd(); rs.moveNext()) {
+            const QString gradeClass = rs.text(QStringLiteral("班级"));
+            const qsizetype mark = gradeClass.indexOf(u'级');
+            if (mark > 0) {
+                const QString grade = gradeClass.left(mark + 1);
+                if (!grades.contains(grade)) {
+                    grades.insert(grade);
+                    out.value.grades << grade;
+                }
+            }
+            const QString department = rs.text(QStringLiteral("院系"));
+            if (!department.isEmpty() && !departments.contains(department)) {
+                departments.insert(department);
+                out.value.departments << department;
             }
         }
-        const QString department = rs.text(QStringLiteral("院系"));
-        if (!department.isEmpty() && !departments.contains(department)) {
-            departments.insert(department);
-            c.departments << department;
-        }
+        out.outcome = rs.status();
+    } catch (const SchemaMismatch &mismatch) {
+        out.outcome = Outcome::failure(Cause::WrongForm, mismatch.detail);
     }
-    return c;
+    return out;
 }
 
 Result graduate(Database &db, const Leavers &who, const QStringList &confirmed, const std::function<void(int, int)> &progress)
 {
-    Result r;
-    WriteTransaction tx(db);
-    if (!tx.started())
-        return r;
-    // Taken again under the write lock: exactly the residents the desk saw, or nothing.
-    const LeaverList leavers = listLeavers(db, who);
-    if (!leavers.ok)
-        return r;
-    QStringList taken;
-    taken.reserve(qsizetype(leavers.residents.size()));
-    for (const StayHistory::Stay &s : leavers.residents)
-        taken << s.studentNo;
-    QStringList expected = confirmed;
-    taken.sort();
-    expected.sort();
-    if (taken != expected) {
-        r.cause = Cause::ListChanged;
-        return r;
-    }
-    const StayHistory::Table table = StayHistory::prepare(db);
-    if (table == StayHistory::Table::Failed)
-        return r;
-    r.historyKept = table == StayHistory::Table::Ready;
+    Result result = move(db, [&](Result &r) {
+        // Taken again under the write lock: exactly the residents the desk saw, or nothing.
+        const ::Result<std::vector<Sql::Resident>> leavers = listLeavers(db, who);
+        if (!leavers.ok()) {
+            r.failure = leavers.outcome;
+            return Reason::Failed;
+        }
+        QStringList taken;
+        taken.reserve(qsizetype(leavers.value.size()));
+        for (const Sql::Resident &s : leavers.value)
+            taken << s.studentNo;
+        QStringList expected = confirmed;
+        taken.sort();
+        expected.sort();
+        if (taken != expected)
+            return Reason::ListChanged;
+        const ::Result<bool> table = StayHistory::prepare(db);
+        if (!table.ok()) {
+            r.failure = table.outcome;
+            return Reason::Failed;
+        }
+        r.historyKept = table.value;
 
-    const QString at = now();
-    const int total = int(leavers.residents.size());
-    QStringList rooms; // in order of first appearance, so the counts are written in a fixed order
-    QHash<QString, int> leaversOfRoom;
-    for (int i = 0; i < total; ++i) {
-        const StayHistory::Stay &s = leavers.residents[size_t(i)];
-        if (r.historyKept && !StayHistory::recordEnd(db, s.studentNo, at, StayHistory::kGraduation))
-            return r;
-        if (!changesOne(db, Sql::deleteResident(s.studentNo)))
-            return r;
-        if (!leaversOfRoom.contains(s.roomNo))
-            rooms << s.roomNo;
-        ++leaversOfRoom[s.roomNo];
-        if (progress && (i + 1) % 100 == 0)
-            progress(i + 1, total);
-    }
-    for (const QString &room : rooms) {
-        if (!adjustOccupancy(db, room, -leaversOfRoom.value(room)))
-            return r;
-    }
-    if (!tx.commit())
-        return r;
-    if (progress)
-        progress(total, total);
-    r.cause = Cause::Done;
-    r.count = total;
-    return r;
+        const QString at = now();
+        const int total = int(leavers.value.size());
+        QStringList rooms; // in order of first appearance, so the counts are written in a fixed order
+        QHash<QString, int> leaversOfRoom;
+        for (int i = 0; i < total; ++i) {
+            const Sql::Resident &s = leavers.value[size_t(i)];
+            if (r.historyKept) {
+                r.failure = StayHistory::recordEnd(db, s.studentNo, at, StayHistory::kGraduation);
+                if (!r.failure.ok)
+                    return Reason::Failed;
+            }
+            r.failure = changesOne(db, Sql::deleteResident(s.studentNo));
+            if (!r.failure.ok)
+                return Reason::Failed;
+            if (!leaversOfRoom.contains(s.roomNo))
+                rooms << s.roomNo;
+            ++leaversOfRoom[s.roomNo];
+            if (progress && (i + 1) % 100 == 0)
+                progress(i + 1, total);
+        }
+        for (const QString &room : rooms) {
+            r.failure = Residents::adjustOccupancy(db, room, -leaversOfRoom.value(room));
+            if (!r.failure.ok)
+                return Reason::Failed;
+        }
+        r.count = total;
+        return Reason::Done;
+    });
+    if (result.reason == Reason::Done && progress)
+        progress(result.count, result.count);
+    return result;
 }
 
 } // namespace StayMoves

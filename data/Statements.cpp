@@ -1,7 +1,5 @@
 #include "data/Statements.h"
 
-#include <atomic>
-
 namespace Sql {
 
 QString quote(const QString &value)
@@ -12,8 +10,6 @@ QString quote(const QString &value)
 }
 
 namespace {
-std::atomic<Dialect> g_dialect{Dialect::File};
-
 QString num(qint32 v)
 {
     return quote(QString::number(v));
@@ -23,49 +19,39 @@ QString num(qint32 v)
 // escape character and ignores the case of ASCII letters; the server's LIKE treats a backslash as
 // an escape and minds case, so there the search is an ilike with the escape switched off, and
 // its rows come in the order they were stored, as a listing's do (below).
-QString contains(const QString &column, const QString &key)
+QString contains(Dialect d, const QString &column, const QString &key)
 {
-    if (g_dialect.load(std::memory_order_relaxed) == Dialect::Server)
+    if (d == Dialect::Server)
         return column + QStringLiteral("  ilike '%") + quote(key) + QStringLiteral("%' escape ''");
     return column + QStringLiteral("  like '%") + quote(key) + QStringLiteral("%'");
 }
 
-QString search(const QString &head, const QString &key)
+QString search(Dialect d, const QString &head, const QString &key)
 {
-    if (g_dialect.load(std::memory_order_relaxed) == Dialect::Server)
-        return contains(head, key) + QStringLiteral(" order by rowid");
-    return contains(head, key);
+    if (d == Dialect::Server)
+        return contains(d, head, key) + QStringLiteral(" order by rowid");
+    return contains(d, head, key);
 }
 
 // A listing of several rows. The file gives them in the order they were stored; the server gives
 // them in whatever order its storage holds them, which changes when a row is changed, so there
 // the listing asks for the order they were stored in.
-QString listing(const QString &statement)
+QString listing(Dialect d, const QString &statement)
 {
-    if (g_dialect.load(std::memory_order_relaxed) == Dialect::Server)
+    if (d == Dialect::Server)
         return statement + QStringLiteral(" order by rowid");
     return statement;
 }
 } // namespace
 
-void setDialect(Dialect dialect)
+QString selectDepartmentNames(Dialect d)
 {
-    g_dialect.store(dialect, std::memory_order_relaxed);
+    return listing(d, QStringLiteral("select 院系分类 from 院系专业"));
 }
 
-Dialect dialect()
+QString selectDepartments(Dialect d)
 {
-    return g_dialect.load(std::memory_order_relaxed);
-}
-
-QString selectDepartmentNames()
-{
-    return listing(QStringLiteral("select 院系分类 from 院系专业"));
-}
-
-QString selectDepartments()
-{
-    return listing(QStringLiteral("select * from 院系专业"));
+    return listing(d, QStringLiteral("select * from 院系专业"));
 }
 
 QString selectMajorList(const QString &department)
@@ -89,28 +75,27 @@ QString deleteDepartment(const QString &department)
     return QStringLiteral("delete from 院系专业 where 院系分类='") + quote(department) + u'\'';
 }
 
-QString insertRoom(const QString &roomNo, qint32 capacity, const QString &facilities,
-                   const QString &telephone, const QString &networkPort, const QString &gender)
+QString insertRoom(const Room &room)
 {
     return QStringLiteral("insert into 宿舍信息(宿舍号,可住人数,已住人数,宿舍设施,宿舍电话,网线端口,入住性别) values ('")
-        + quote(roomNo) + QStringLiteral("' , '") + num(capacity) + QStringLiteral("','0','")
-        + quote(facilities) + QStringLiteral("','") + quote(telephone) + QStringLiteral("','")
-        + quote(networkPort) + QStringLiteral("','") + quote(gender) + QStringLiteral("' )");
+        + quote(room.roomNo) + QStringLiteral("' , '") + num(room.capacity) + QStringLiteral("','0','")
+        + quote(room.facilities) + QStringLiteral("','") + quote(room.telephone) + QStringLiteral("','")
+        + quote(room.networkPort) + QStringLiteral("','") + quote(room.gender) + QStringLiteral("' )");
 }
 
-QString selectAllRooms()
+QString selectAllRooms(Dialect d)
 {
-    return listing(QStringLiteral("select * from 宿舍信息 "));
+    return listing(d, QStringLiteral("select * from 宿舍信息 "));
 }
 
-QString selectRoomsByNumber(const QString &key)
+QString selectRoomsByNumber(Dialect d, const QString &key)
 {
-    return search(QStringLiteral("select * from 宿舍信息 where 宿舍号"), key);
+    return search(d, QStringLiteral("select * from 宿舍信息 where 宿舍号"), key);
 }
 
-QString selectRoomsByPort(const QString &key)
+QString selectRoomsByPort(Dialect d, const QString &key)
 {
-    return search(QStringLiteral("select * from 宿舍信息 where 网线端口"), key);
+    return search(d, QStringLiteral("select * from 宿舍信息 where 网线端口"), key);
 }
 
 QString selectOccupancy(const QString &roomNo)
@@ -124,15 +109,14 @@ QString updateOccupancy(qint32 occupancy, const QString &roomNo)
         + QStringLiteral("' where 宿舍号='") + quote(roomNo) + u'\'';
 }
 
-QString updateRoom(qint32 capacity, const QString &telephone, const QString &facilities,
-                   const QString &gender, const QString &networkPort, const QString &roomNo)
+QString updateRoom(const Room &room)
 {
-    return QStringLiteral("update 宿舍信息 set 可住人数='") + num(capacity)
-        + QStringLiteral("',宿舍电话='") + quote(telephone)
-        + QStringLiteral("',宿舍设施='") + quote(facilities)
-        + QStringLiteral("',入住性别='") + quote(gender)
-        + QStringLiteral("',网线端口='") + quote(networkPort)
-        + QStringLiteral("' where 宿舍号='") + quote(roomNo) + u'\'';
+    return QStringLiteral("update 宿舍信息 set 可住人数='") + num(room.capacity)
+        + QStringLiteral("',宿舍电话='") + quote(room.telephone)
+        + QStringLiteral("',宿舍设施='") + quote(room.facilities)
+        + QStringLiteral("',入住性别='") + quote(room.gender)
+        + QStringLiteral("',网线端口='") + quote(room.networkPort)
+        + QStringLiteral("' where 宿舍号='") + quote(room.roomNo) + u'\'';
 }
 
 QString deleteRoom(const QString &roomNo)
@@ -155,24 +139,24 @@ QString insertResident(const Resident &r)
         + quote(r.checkInTime) + QStringLiteral("' )");
 }
 
-QString selectResidentsByStudentNo(const QString &key)
+QString selectResidentsByStudentNo(Dialect d, const QString &key)
 {
-    return search(QStringLiteral("select * from 个人信息 where 学号"), key);
+    return search(d, QStringLiteral("select * from 个人信息 where 学号"), key);
 }
 
-QString selectResidentsByName(const QString &key)
+QString selectResidentsByName(Dialect d, const QString &key)
 {
-    return search(QStringLiteral("select * from 个人信息 where 姓名"), key);
+    return search(d, QStringLiteral("select * from 个人信息 where 姓名"), key);
 }
 
-QString selectResidentsByRoom(const QString &key)
+QString selectResidentsByRoom(Dialect d, const QString &key)
 {
-    return search(QStringLiteral("select * from 个人信息 where 宿舍号"), key);
+    return search(d, QStringLiteral("select * from 个人信息 where 宿舍号"), key);
 }
 
-QString selectResidentRoomsAndNames()
+QString selectResidentRoomsAndNames(Dialect d)
 {
-    return listing(QStringLiteral("select 宿舍号, 姓名 from 个人信息 where 宿舍号 is not null"));
+    return listing(d, QStringLiteral("select 宿舍号, 姓名 from 个人信息 where 宿舍号 is not null"));
 }
 
 QString deleteResident(const QString &studentNo)
@@ -195,9 +179,9 @@ QString selectRoom(const QString &roomNo)
     return QStringLiteral("select * from 宿舍信息 where 宿舍号='") + quote(roomNo) + u'\'';
 }
 
-QString selectFreeRoomsForGender(const QString &gender)
+QString selectFreeRoomsForGender(Dialect d, const QString &gender)
 {
-    return listing(QStringLiteral("select * from 宿舍信息 where 入住性别='") + quote(gender)
+    return listing(d, QStringLiteral("select * from 宿舍信息 where 入住性别='") + quote(gender)
                    + QStringLiteral("' and 可住人数 > 已住人数"));
 }
 
@@ -217,21 +201,21 @@ QString moveResident(const QString &studentNo, const QString &roomNo, const QStr
         + quote(checkInTime) + QStringLiteral("' where 学号='") + quote(studentNo) + u'\'';
 }
 
-QString selectResidentGradesAndDepartments()
+QString selectResidentGradesAndDepartments(Dialect d)
 {
-    return listing(QStringLiteral("select 班级, 院系 from 个人信息"));
+    return listing(d, QStringLiteral("select 班级, 院系 from 个人信息"));
 }
 
-QString selectResidentsOfGrade(const QString &grade)
+QString selectResidentsOfGrade(Dialect d, const QString &grade)
 {
     // substr counts characters on both the file and the server, so "2022级" is five of them.
-    return listing(QStringLiteral("select * from 个人信息 where substr(班级, 1, ") + QString::number(grade.size())
+    return listing(d, QStringLiteral("select * from 个人信息 where substr(班级, 1, ") + QString::number(grade.size())
                    + QStringLiteral(") = '") + quote(grade) + u'\'');
 }
 
-QString selectResidentsOfDepartment(const QString &department)
+QString selectResidentsOfDepartment(Dialect d, const QString &department)
 {
-    return listing(QStringLiteral("select * from 个人信息 where 院系='") + quote(department) + u'\'');
+    return listing(d, QStringLiteral("select * from 个人信息 where 院系='") + quote(department) + u'\'');
 }
 
 QStringList createHistoryTable()
@@ -246,9 +230,9 @@ QStringList createHistoryTable()
     };
 }
 
-QString selectHistoryTableExists()
+QString selectHistoryTableExists(Dialect d)
 {
-    if (g_dialect.load(std::memory_order_relaxed) == Dialect::Server)
+    if (d == Dialect::Server)
         return QStringLiteral("select count(*) as 有 from pg_catalog.pg_class where oid = to_regclass('住宿记录')");
     return QStringLiteral("select count(*) as 有 from sqlite_master where type='table' and name='住宿记录'");
 }
@@ -284,7 +268,7 @@ QString selectNewestHistoryKey(const QString &studentNo)
 
 namespace {
 // The where clause of a stay search; finished: of the history table, which has an end.
-QString stayConditions(const Sql::StayFilter &f, bool finished)
+QString stayConditions(Dialect d, const Sql::StayFilter &f, bool finished)
 {
     QStringList conditions;
     QString column;
@@ -295,7 +279,7 @@ QString stayConditions(const Sql::StayFilter &f, bool finished)
     case StayFilter::Column::RoomNo: column = QStringLiteral("宿舍号"); break;
     }
     if (!column.isEmpty())
-        conditions << (f.exact ? column + QStringLiteral("='") + quote(f.key) + u'\'' : contains(column, f.key));
+        conditions << (f.exact ? column + QStringLiteral("='") + quote(f.key) + u'\'' : contains(d, column, f.key));
     // A stay overlaps the period when it began before the period's end and ended (or has not yet
     // ended) after its beginning. Date-time texts compare as their dates and times do.
     if (!f.to.isEmpty())
@@ -306,15 +290,15 @@ QString stayConditions(const Sql::StayFilter &f, bool finished)
 }
 } // namespace
 
-QString selectHistory(const StayFilter &filter)
+QString selectHistory(Dialect d, const StayFilter &filter)
 {
-    return QStringLiteral("select * from 住宿记录") + stayConditions(filter, true)
+    return QStringLiteral("select * from 住宿记录") + stayConditions(d, filter, true)
         + QStringLiteral(" order by 迁出日期 desc, 记录号 desc");
 }
 
-QString selectCurrentStays(const StayFilter &filter)
+QString selectCurrentStays(Dialect d, const StayFilter &filter)
 {
-    return QStringLiteral("select * from 个人信息") + stayConditions(filter, false)
+    return QStringLiteral("select * from 个人信息") + stayConditions(d, filter, false)
         + QStringLiteral(" order by 入住日期 desc, 学号");
 }
 

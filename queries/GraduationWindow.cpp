@@ -1,11 +1,11 @@
 #include "queries/GraduationWindow.h"
 
 #include "data/Database.h"
-#include "widgets/Guard.h"
+#include "widgets/Failure.h"
 #include "widgets/Messages.h"
 #include "widgets/ReportListView.h"
 #include "widgets/StayNotices.h"
-#include "widgets/WaitCursor.h"
+#include "widgets/Session.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -87,19 +87,15 @@ GraduationWindow::~GraduationWindow()
 
 void GraduationWindow::loadChoices()
 {
-    StayMoves::Choices choices;
-    {
-        WaitCursor wait;
-        guarded(this, *m_database, [&] {
-            m_database->open(m_databasePath);
-            choices = StayMoves::leaverChoices(*m_database);
-        });
-        m_database->close();
-    }
+    Session session(*m_database, m_databasePath);
+    const Result<StayMoves::Choices> choices = StayMoves::leaverChoices(session.db());
+    session.end();
     m_grade->clear();
-    m_grade->addItems(choices.grades);
+    m_grade->addItems(choices.value.grades);
     m_department->clear();
-    m_department->addItems(choices.departments);
+    m_department->addItems(choices.value.departments);
+    if (!choices.ok())
+        Messages::show(this, choices.outcome.cause == Cause::WrongForm ? kSchemaMismatchMessage : QStringLiteral("查询数据库出错!"));
 }
 
 StayMoves::Leavers GraduationWindow::picked() const
@@ -117,28 +113,24 @@ void GraduationWindow::listLeavers()
         Messages::show(this, QStringLiteral("请选择年级或院系"));
         return;
     }
-    StayMoves::LeaverList found;
-    {
-        WaitCursor wait;
-        guarded(this, *m_database, [&] {
-            m_database->open(m_databasePath);
-            found = StayMoves::listLeavers(*m_database, who);
-        });
-        m_database->close();
-    }
+    Session session(*m_database, m_databasePath);
+    const Result<std::vector<Sql::Resident>> found = StayMoves::listLeavers(session.db(), who);
+    session.end();
     m_listed = who;
     m_listedNumbers.clear();
     std::vector<QStringList> rows;
-    rows.reserve(found.residents.size());
-    for (const StayHistory::Stay &s : found.residents) {
-        m_listedNumbers << s.studentNo;
-        rows.push_back({s.studentNo, s.name, s.gradeClass, s.department, s.roomNo, s.checkedInAt});
+    if (found.ok()) {
+        rows.reserve(found.value.size());
+        for (const Sql::Resident &s : found.value) {
+            m_listedNumbers << s.studentNo;
+            rows.push_back({s.studentNo, s.name, s.gradeClass, s.department, s.roomNo, s.checkInTime});
+        }
     }
     m_leavers->setRows(std::move(rows));
     m_count->setText(QStringLiteral("共%1人").arg(m_listedNumbers.size()));
     m_progress->setValue(0);
-    if (!found.ok)
-        Messages::show(this, QStringLiteral("查询数据库出错!"));
+    if (!found.ok())
+        Messages::show(this, found.outcome.cause == Cause::WrongForm ? kSchemaMismatchMessage : QStringLiteral("查询数据库出错!"));
 }
 
 void GraduationWindow::confirm()
@@ -155,38 +147,33 @@ void GraduationWindow::confirm()
     m_progress->setRange(0, int(m_listedNumbers.size()));
     m_progress->setValue(0);
     setEnabled(false); // no second press while the rows are being written
-    std::optional<StayMoves::Result> result;
+    StayMoves::Result result;
     {
-        WaitCursor wait;
-        guarded(this, *m_database, [&] {
-            m_database->open(m_databasePath);
-            result = StayMoves::graduate(*m_database, m_listed, m_listedNumbers, [this](int done, int) {
-                m_progress->setValue(done);
-                QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-            });
+        Session session(*m_database, m_databasePath);
+        result = StayMoves::graduate(session.db(), m_listed, m_listedNumbers, [this](int done, int) {
+            m_progress->setValue(done);
+            QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         });
-        m_database->close();
     }
     setEnabled(true);
-    if (!result)
-        return;
-    switch (result->cause) {
-    case StayMoves::Cause::Done:
-        if (!result->historyKept)
+    switch (result.reason) {
+    case StayMoves::Reason::Done:
+        if (!result.historyKept)
             StayNotices::historyNotKept(this);
-        Messages::show(this, QStringLiteral("毕业迁出完成,共迁出%1名学生").arg(result->count));
+        Messages::show(this, QStringLiteral("毕业迁出完成,共迁出%1名学生").arg(result.count));
         m_leavers->setRows({});
         m_listedNumbers.clear();
         m_count->setText(QStringLiteral("共0人"));
         loadChoices();
         return;
-    case StayMoves::Cause::ListChanged:
+    case StayMoves::Reason::ListChanged:
         m_progress->setValue(0);
         Messages::show(this, QStringLiteral("名单已有变化,请重新列出后再确认,数据未作任何修改。"));
         return;
     default:
         m_progress->setValue(0);
-        Messages::show(this, QStringLiteral("毕业迁出失败,数据未作任何修改。"));
+        Messages::show(this, result.failure.cause == Cause::WrongForm ? kSchemaMismatchMessage
+                                                                     : QStringLiteral("毕业迁出失败,数据未作任何修改。"));
         return;
     }
 }

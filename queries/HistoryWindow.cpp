@@ -2,11 +2,11 @@
 
 #include "core/StayMoves.h"
 #include "data/Database.h"
-#include "widgets/Guard.h"
+#include "widgets/Failure.h"
 #include "widgets/Messages.h"
 #include "widgets/ReportListView.h"
 #include "widgets/StayNotices.h"
-#include "widgets/WaitCursor.h"
+#include "widgets/Session.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -18,7 +18,6 @@
 #include <QVBoxLayout>
 
 namespace {
-const QString kFailed = QStringLiteral("操作失败,数据未作任何修改。");
 const QString kDateForm = QStringLiteral("yyyy-MM-dd");
 } // namespace
 
@@ -127,25 +126,20 @@ void HistoryWindow::search()
 void HistoryWindow::showStays(const Sql::StayFilter &filter)
 {
     m_filter = filter;
-    StayHistory::Listing listing;
-    {
-        WaitCursor wait;
-        guarded(this, *m_database, [&] {
-            m_database->open(m_databasePath);
-            listing = StayHistory::find(*m_database, filter);
-        });
-        m_database->close();
-    }
-    m_stays = std::move(listing.stays);
+    Session session(*m_database, m_databasePath);
+    Result<StayHistory::Listing> listing = StayHistory::find(session.db(), filter);
+    const bool onServer = session.db().onServer();
+    session.end();
+    m_stays = std::move(listing.value.stays);
     std::vector<QStringList> rows;
     rows.reserve(m_stays.size());
     for (const StayHistory::Stay &s : m_stays)
-        rows.push_back({s.studentNo, s.name, s.roomNo, s.checkedInAt, s.endedAt, s.how});
+        rows.push_back({s.resident.studentNo, s.resident.name, s.resident.roomNo, s.resident.checkInTime, s.endedAt, s.how});
     m_list->setRows(std::move(rows));
     m_status->setText(QStringLiteral("共%1条记录").arg(m_stays.size()));
-    if (!listing.ok)
-        Messages::show(this, QStringLiteral("查询数据库出错!"));
-    else if (!listing.historyKept && m_database->onServer())
+    if (!listing.ok())
+        Messages::show(this, listing.outcome.cause == Cause::WrongForm ? kSchemaMismatchMessage : QStringLiteral("查询数据库出错!"));
+    else if (!listing.value.historyKept && onServer)
         StayNotices::historyNotKept(this);
 }
 
@@ -163,39 +157,33 @@ void HistoryWindow::undoCheckOut()
     }
 
     const std::optional<StayMoves::Result> outcome = StayNotices::runAsking(this, [&](RoomRules::Consent consent) {
-        std::optional<StayMoves::Result> result;
-        WaitCursor wait;
-        guarded(this, *m_database, [&] {
-            m_database->open(m_databasePath);
-            result = StayMoves::undoCheckOut(*m_database, stay.key, consent);
-        });
-        m_database->close();
-        return result;
+        Session session(*m_database, m_databasePath);
+        return StayMoves::undoCheckOut(session.db(), stay.key, consent);
     });
     if (!outcome)
         return;
     const StayMoves::Result &result = *outcome;
-    switch (result.cause) {
-    case StayMoves::Cause::Done:
-        Messages::show(this, QStringLiteral("撤销成功,%1已迁回宿舍%2").arg(stay.name, stay.roomNo));
+    switch (result.reason) {
+    case StayMoves::Reason::Done:
+        Messages::show(this, QStringLiteral("撤销成功,%1已迁回宿舍%2").arg(stay.resident.name, stay.resident.roomNo));
         break;
-    case StayMoves::Cause::RoomMissing:
+    case StayMoves::Reason::RoomMissing:
         Messages::show(this, QStringLiteral("撤销失败,宿舍号不存在"));
         break;
-    case StayMoves::Cause::NotNewest:
+    case StayMoves::Reason::NotNewest:
         Messages::show(this, QStringLiteral("撤销失败,只能撤销该学生最近一次迁出"));
         break;
-    case StayMoves::Cause::CheckedIn:
+    case StayMoves::Reason::CheckedIn:
         Messages::show(this, QStringLiteral("撤销失败,该学生现已入住"));
         break;
-    case StayMoves::Cause::NoSuchStay:
+    case StayMoves::Reason::NoSuchStay:
         Messages::show(this, QStringLiteral("撤销失败,这条住宿记录已不存在"));
         break;
-    case StayMoves::Cause::NoHistory:
+    case StayMoves::Reason::NoHistory:
         StayNotices::historyNotKept(this);
         break;
     default:
-        Messages::show(this, kFailed);
+        Messages::show(this, StayNotices::failureText(result.failure));
         break;
     }
     showStays(m_filter);

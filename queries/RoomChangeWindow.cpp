@@ -1,14 +1,12 @@
 #include "queries/RoomChangeWindow.h"
 
-#include "core/RoomTable.h"
 #include "core/StayMoves.h"
 #include "data/Database.h"
-#include "data/Statements.h"
-#include "widgets/Guard.h"
+#include "widgets/Failure.h"
 #include "widgets/Messages.h"
 #include "widgets/ReportListView.h"
 #include "widgets/StayNotices.h"
-#include "widgets/WaitCursor.h"
+#include "widgets/Session.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -74,39 +72,24 @@ RoomChangeWindow::~RoomChangeWindow()
 
 void RoomChangeWindow::load()
 {
-    StayMoves::Pending resident;
-    RoomTable rooms;
-    bool checked = false;
-    {
-        WaitCursor wait;
-        guarded(this, *m_database, [&] {
-            m_database->open(m_databasePath);
-            resident = StayMoves::resident(*m_database, m_studentNo);
-            if (resident.found) {
-                RecordSet rs = m_database->query(Sql::selectFreeRoomsForGender(resident.stay.gender));
-                for (rs.moveFirst(); !rs.isEnd(); rs.moveNext()) {
-                    if (rs.text(QStringLiteral("宿舍号")) != resident.stay.roomNo)
-                        rooms.appendCurrentRow(rs);
-                }
-            }
-            checked = true;
-        });
-        m_database->close();
-    }
-    if (!checked)
+    Session session(*m_database, m_databasePath);
+    const Result<StayMoves::ChangeChoices> choices = StayMoves::changeChoices(session.db(), m_studentNo);
+    session.end();
+    if (!choices.ok()) {
+        Messages::show(this, choices.outcome.cause == Cause::WrongForm ? kSchemaMismatchMessage : QStringLiteral("查询数据库出错!"));
         return;
-    if (!resident.found) {
+    }
+    if (!choices.value.found) {
         Messages::show(this, QStringLiteral("没有这个学号的入住信息"));
         return;
     }
     m_loaded = true;
-    m_gender = resident.stay.gender;
-    m_student->setText(QStringLiteral("学生: %1  学号: %2  性别: %3  现住宿舍: %4")
-                           .arg(resident.stay.name, resident.stay.studentNo, resident.stay.gender, resident.stay.roomNo));
+    const Sql::Resident &who = choices.value.resident;
+    m_student->setText(QStringLiteral("学生: %1  学号: %2  性别: %3  现住宿舍: %4").arg(who.name, who.studentNo, who.gender, who.roomNo));
     std::vector<QStringList> rows;
-    for (qsizetype i = 1; i <= rooms.roomCount(); ++i) {
-        rows.push_back({rooms.宿舍号[i], rooms.入住性别[i], QString::number(rooms.可住人数[i]), QString::number(rooms.已住人数[i]),
-                        QString::number(qint64(rooms.可住人数[i]) - rooms.已住人数[i]), rooms.宿舍设施[i]});
+    for (const Sql::Room &room : choices.value.freeRooms) {
+        rows.push_back({room.roomNo, room.gender, QString::number(room.capacity), QString::number(room.occupancy),
+                        QString::number(qint64(room.capacity) - room.occupancy), room.facilities});
     }
     m_rooms->setRows(std::move(rows));
 }
@@ -119,35 +102,29 @@ void RoomChangeWindow::confirm()
         return;
     }
     const std::optional<StayMoves::Result> outcome = StayNotices::runAsking(this, [&](RoomRules::Consent consent) {
-        std::optional<StayMoves::Result> result;
-        WaitCursor wait;
-        guarded(this, *m_database, [&] {
-            m_database->open(m_databasePath);
-            result = StayMoves::changeRoom(*m_database, m_studentNo, newRoom, consent);
-        });
-        m_database->close();
-        return result;
+        Session session(*m_database, m_databasePath);
+        return StayMoves::changeRoom(session.db(), m_studentNo, newRoom, consent);
     });
     if (!outcome)
         return;
-    switch (outcome->cause) {
-    case StayMoves::Cause::Done:
+    switch (outcome->reason) {
+    case StayMoves::Reason::Done:
         if (!outcome->historyKept)
             StayNotices::historyNotKept(this);
         Messages::show(this, QStringLiteral("调换成功"));
         close();
         return;
-    case StayMoves::Cause::RoomMissing:
+    case StayMoves::Reason::RoomMissing:
         Messages::show(this, QStringLiteral("调换失败,宿舍号不存在"));
         return;
-    case StayMoves::Cause::SameRoom:
+    case StayMoves::Reason::SameRoom:
         Messages::show(this, QStringLiteral("调换失败,新宿舍号与现住宿舍相同"));
         return;
-    case StayMoves::Cause::NoSuchResident:
+    case StayMoves::Reason::NoSuchResident:
         Messages::show(this, QStringLiteral("调换失败,没有这个学号的入住信息"));
         return;
     default:
-        Messages::show(this, QStringLiteral("操作失败,数据未作任何修改。"));
+        Messages::show(this, StayNotices::failureText(outcome->failure));
         return;
     }
 }

@@ -26,7 +26,6 @@ private:
 
     QString m_databasePath;
     QString m_studentNo;
-    QString m_gender;
     bool m_loaded = false;
     Database *m_database = nullptr;
     QLabel *m_student = nullptr;

@@ -1,6 +1,5 @@
 #include "queries/StayMenus.h"
 
-#include "app/MainWindow.h"
 #include "queries/GraduationWindow.h"
 #include "queries/HistoryWindow.h"
 #include "queries/RoomChangeWindow.h"
@@ -31,10 +30,10 @@ void open(Window *window)
 
 } // namespace
 
-StayMenus::StayMenus(MainWindow &window)
-    : m_window(window)
+StayMenus::StayMenus(const PageContext &page)
+    : m_page(page)
 {
-    Ui::MainWindow &ui = m_window.ui();
+    Ui::MainWindow &ui = m_page.ui;
     ui.超级列表框4->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(ui.超级列表框4, &QWidget::customContextMenuRequested, this, &StayMenus::residentMenu);
     for (ReportListView *list : {ui.超级列表框1, ui.超级列表框2, ui.超级列表框5}) {
@@ -45,10 +44,10 @@ StayMenus::StayMenus(MainWindow &window)
 
 void StayMenus::residentMenu(const QPoint &pos)
 {
-    ReportListView *list = m_window.ui().超级列表框4;
+    ReportListView *list = m_page.ui.超级列表框4;
     const int row = list->indexAt(pos).row();
     const QString studentNo = list->cell(row, 1);
-    const QString path = m_window.state().DatabasePath;
+    const QString path = m_page.state.DatabasePath;
     QMenu *menu = popUp(list, pos);
 
     // Without a row under the pointer the history window opens on every stay, to be searched.
@@ -79,7 +78,7 @@ void StayMenus::roomMenu(ReportListView *list, const QPoint &pos)
 {
     const int row = list->indexAt(pos).row();
     const QString roomNo = list->cell(row, 0);
-    const QString path = m_window.state().DatabasePath;
+    const QString path = m_page.state.DatabasePath;
     QMenu *menu = popUp(list, pos);
     QAction *history = menu->addAction(kHistory);
     connect(history, &QAction::triggered, this, [path, roomNo, row] {

@@ -2,17 +2,18 @@
 // The context menus that reach the stays: on the resident list (超级列表框4) the student's
 // "住宿记录...", "调换宿舍..." and "毕业迁出..."; on the room lists (超级列表框1, 超级列表框2,
 // 超级列表框5) the room's "住宿记录...". Each opens its window on the row under the pointer.
+#include "widgets/PageContext.h"
+
 #include <QObject>
 #include <QString>
 
-class MainWindow;
 class ReportListView;
 class QPoint;
 
 class StayMenus : public QObject {
     Q_OBJECT
 public:
-    explicit StayMenus(MainWindow &window);
+    explicit StayMenus(const PageContext &page);
 
     inline static const QString kHistory = QStringLiteral("住宿记录...");
     inline static const QString kRoomChange = QStringLiteral("调换宿舍...");
@@ -22,5 +23,5 @@ private:
     void residentMenu(const QPoint &pos);
     void roomMenu(ReportListView *list, const QPoint &pos);
 
-    MainWindow &m_window;
+    PageContext m_page;
 };

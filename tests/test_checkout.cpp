@@ -1,6 +1,6 @@
 // The check-out: the look-up by part of a student number, and the check-out of exactly the typed
 // number, which lowers the count of that resident's own room, all or nothing.
-#include "widgets/Guard.h"
+#include "widgets/Failure.h"
 #include "widgets/ReportListView.h"
 #include "tests/checkin_support.h"
 #include "ui_ConfirmWindow.h"

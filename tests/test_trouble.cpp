@@ -3,7 +3,7 @@
 // every page is run against it through the real widgets: each fails the way its handler fails
 // (its own message, or none where it reports nothing), nothing is half-done, nothing crashes,
 // and the program goes on working once the file is well again.
-#include "widgets/Guard.h"
+#include "widgets/Failure.h"
 #include "app/MainWindow.h"
 #include "widgets/ReportListView.h"
 #include "tests/support/TestSupport.h"

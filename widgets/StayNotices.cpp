@@ -1,6 +1,7 @@
 #include "widgets/StayNotices.h"
 
 #include "core/StayHistory.h"
+#include "widgets/Failure.h"
 #include "widgets/Messages.h"
 
 #include <QLoggingCategory>
@@ -25,21 +26,24 @@ void historyNotKept(QWidget *widget)
     Messages::show(window, StayHistory::kNotKeptMessage);
 }
 
+QString failureText(const Outcome &failure)
+{
+    return failure.cause == Cause::WrongForm ? kSchemaMismatchMessage : QStringLiteral("操作失败,数据未作任何修改。");
+}
+
 std::optional<StayMoves::Result> runAsking(QWidget *parent, const Attempt &attempt)
 {
     RoomRules::Consent consent;
     // Each question is asked at most once, so this ends after three tries.
     for (;;) {
-        std::optional<StayMoves::Result> result = attempt(consent);
-        if (!result)
-            return result;
-        const RoomRules::Room &room = result->room;
-        if (result->cause == StayMoves::Cause::RoomFull && !consent.full) {
+        const StayMoves::Result result = attempt(consent);
+        const RoomRules::Room &room = result.room;
+        if (result.reason == StayMoves::Reason::RoomFull && !consent.full) {
             if (Messages::ask(parent, QStringLiteral("该宿舍已住满(已住%1人,可住%2人),仍要入住吗?").arg(room.occupancy).arg(room.capacity),
                               QString()) != Messages::Answer::Ok)
                 return std::nullopt;
             consent.full = true;
-        } else if (result->cause == StayMoves::Cause::OtherGender && !consent.otherGender) {
+        } else if (result.reason == StayMoves::Reason::OtherGender && !consent.otherGender) {
             if (Messages::ask(parent, QStringLiteral("该宿舍为%1生宿舍,仍要入住吗?").arg(room.gender), QString()) != Messages::Answer::Ok)
                 return std::nullopt;
             consent.otherGender = true;

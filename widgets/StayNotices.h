@@ -14,14 +14,16 @@ namespace StayNotices {
 // script adds it; writes it to the log each time.
 void historyNotKept(QWidget *widget);
 
-// One try of a move with what the desk has agreed to so far; nullopt when it was stopped and
-// already reported (a file of the wrong form).
-using Attempt = std::function<std::optional<StayMoves::Result>(RoomRules::Consent)>;
+// The message of a move that failed in the database: the file of the wrong form, or nothing saved.
+QString failureText(const Outcome &failure);
+
+// One try of a move with what the desk has agreed to so far.
+using Attempt = std::function<StayMoves::Result(RoomRules::Consent)>;
 
 // Runs a move as the check-in does: when it stops at a full room or a room kept for the other
 // gender, the desk is asked (the transaction of that try has ended, so no lock is held while a
 // person reads) and the move is tried again with the answer, inside a new transaction that
-// checks the room again. nullopt: the desk said no, or the try was stopped and reported.
+// checks the room again. nullopt: the desk said no.
 std::optional<StayMoves::Result> runAsking(QWidget *parent, const Attempt &attempt);
 
 } // namespace StayNotices

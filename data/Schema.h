@@ -1,0 +1,21 @@
+#pragma once
+// The tables of the database and their columns, in the order the table definitions give
+// them (database/schema.sql, database/schema-postgresql.sql).
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace Schema {
+
+struct Table {
+    QString name;
+    QStringList columns;
+    QStringList wholeNumberColumns; // the columns that hold 32-bit whole numbers; the rest hold text
+    // The stay history: a file or server database made before it has no such table. Its rows are
+    // in the order of their key 记录号, which is not among the columns (each database numbers them).
+    bool history = false;
+};
+
+const QList<Table> &tables();
+
+} // namespace Schema
