@@ -6,6 +6,7 @@
 #include "widgets/ReportListView.h"
 #include "widgets/StayNotices.h"
 #include "widgets/Session.h"
+#include "widgets/WindowConnection.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -26,9 +27,7 @@ GraduationWindow::GraduationWindow(const QString &databasePath)
     setWindowTitle(QStringLiteral("毕业迁出"));
     resize(640, 440);
 
-    m_database = new Database(this);
-    m_database->setObjectName(QStringLiteral("外部数据库1"));
-    connect(m_database, &Database::connectionProblem, this, [this](const QString &text) { Messages::show(this, text); });
+    m_database = ownConnection(this);
 
     m_byGrade = new QRadioButton(QStringLiteral("按年级:"), this);
     m_byGrade->setObjectName(QStringLiteral("单选框_毕业迁出_按年级"));

@@ -7,6 +7,7 @@
 #include "widgets/ReportListView.h"
 #include "widgets/StayNotices.h"
 #include "widgets/Session.h"
+#include "widgets/WindowConnection.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -30,9 +31,7 @@ HistoryWindow::HistoryWindow(const QString &databasePath, const Sql::StayFilter 
     setWindowTitle(QStringLiteral("住宿记录"));
     resize(640, 400);
 
-    m_database = new Database(this);
-    m_database->setObjectName(QStringLiteral("外部数据库1"));
-    connect(m_database, &Database::connectionProblem, this, [this](const QString &text) { Messages::show(this, text); });
+    m_database = ownConnection(this);
 
     auto *searchRow = new QHBoxLayout;
     m_column = new QComboBox(this);

@@ -7,6 +7,7 @@
 #include "widgets/ReportListView.h"
 #include "widgets/StayNotices.h"
 #include "widgets/Session.h"
+#include "widgets/WindowConnection.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -25,9 +26,7 @@ RoomChangeWindow::RoomChangeWindow(const QString &databasePath, const QString &s
     setWindowTitle(QStringLiteral("调换宿舍"));
     resize(460, 340);
 
-    m_database = new Database(this);
-    m_database->setObjectName(QStringLiteral("外部数据库1"));
-    connect(m_database, &Database::connectionProblem, this, [this](const QString &text) { Messages::show(this, text); });
+    m_database = ownConnection(this);
 
     m_student = new QLabel(this);
     m_student->setObjectName(QStringLiteral("标签_调换宿舍_学生"));

@@ -28,6 +28,19 @@ void open(Window *window)
     window->activateWindow();
 }
 
+// The history window on the stays of one student or one room (compared exactly); without a row
+// under the pointer, on every stay, to be searched.
+void openHistory(const QString &path, Sql::StayFilter::Column column, const QString &key, bool onRow)
+{
+    Sql::StayFilter filter;
+    if (onRow) {
+        filter.column = column;
+        filter.key = key;
+        filter.exact = true;
+    }
+    open(new HistoryWindow(path, filter));
+}
+
 } // namespace
 
 StayMenus::StayMenus(const PageContext &page)
@@ -50,17 +63,8 @@ void StayMenus::residentMenu(const QPoint &pos)
     const QString path = m_page.state.DatabasePath;
     QMenu *menu = popUp(list, pos);
 
-    // Without a row under the pointer the history window opens on every stay, to be searched.
-    QAction *history = menu->addAction(kHistory);
-    connect(history, &QAction::triggered, this, [path, studentNo, row] {
-        Sql::StayFilter filter;
-        if (row >= 0) {
-            filter.column = Sql::StayFilter::Column::StudentNo;
-            filter.key = studentNo;
-            filter.exact = true;
-        }
-        open(new HistoryWindow(path, filter));
-    });
+    connect(menu->addAction(kHistory), &QAction::triggered, this,
+            [path, studentNo, row] { openHistory(path, Sql::StayFilter::Column::StudentNo, studentNo, row >= 0); });
     QAction *change = menu->addAction(kRoomChange);
     change->setEnabled(row >= 0);
     connect(change, &QAction::triggered, this, [path, studentNo] {
@@ -80,14 +84,6 @@ void StayMenus::roomMenu(ReportListView *list, const QPoint &pos)
     const QString roomNo = list->cell(row, 0);
     const QString path = m_page.state.DatabasePath;
     QMenu *menu = popUp(list, pos);
-    QAction *history = menu->addAction(kHistory);
-    connect(history, &QAction::triggered, this, [path, roomNo, row] {
-        Sql::StayFilter filter;
-        if (row >= 0) {
-            filter.column = Sql::StayFilter::Column::RoomNo;
-            filter.key = roomNo;
-            filter.exact = true;
-        }
-        open(new HistoryWindow(path, filter));
-    });
+    connect(menu->addAction(kHistory), &QAction::triggered, this,
+            [path, roomNo, row] { openHistory(path, Sql::StayFilter::Column::RoomNo, roomNo, row >= 0); });
 }
