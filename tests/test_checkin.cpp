@@ -328,9 +328,9 @@ void TestCheckIn::failureStoresNothing()
     if (situation == "missing")
         QVERIFY(QFile::rename(ws.databasePath(), ws.databasePath() + ".away"));
     {
-        std::unique_ptr<WriteLock> lock;
+        std::unique_ptr<TestSupport::AnotherDeskWriting> lock;
         if (situation == "locked")
-            lock = std::make_unique<WriteLock>(ws.databasePath());
+            lock = std::make_unique<TestSupport::AnotherDeskWriting>(ws.databasePath());
         click(c->ui().按钮1);
     }
     if (situation == "missing") {

@@ -269,12 +269,8 @@ void TestData::writeWaitsForAnotherDeskThenFails()
     SORVANE_SKIP_ON_SERVER();
     Workspace ws;
     {
-    QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "other-desk");
-    other.setDatabaseName(ws.databasePath());
-    QVERIFY(other.open());
-    QSqlQuery lock(other);
-    QVERIFY(lock.exec("BEGIN IMMEDIATE"));
-    QVERIFY(lock.exec("insert into 院系专业(院系分类) values ('他人')"));
+    TestSupport::AnotherDeskWriting other(ws.databasePath());
+    other.exec("insert into 院系专业(院系分类) values ('他人')");
 
     Database db;
     db.open(ws.databasePath());
@@ -285,11 +281,8 @@ void TestData::writeWaitsForAnotherDeskThenFails()
     QVERIFY(!db.execute(Sql::insertDepartment("我")).ok);
     db.close();
 
-    QVERIFY(lock.exec("COMMIT"));
-    lock.finish();
-    other.close();
+    other.commit();
     }
-    QSqlDatabase::removeDatabase("other-desk");
     QCOMPARE(ws.rows("select 院系分类 from 院系专业"), QList<QStringList>({{"他人"}}));
 }
 

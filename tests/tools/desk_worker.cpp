@@ -10,10 +10,6 @@
 //     after every finished operation. At the end it prints one summary line:
 //     "done checkin=<n> checkout=<n> nosuch=<n> failed-checkin=<n> failed-checkout=<n>".
 //
-//   desk_worker hold <db>
-//     Takes the file's write lock, writes a row inside the open transaction, prints "locked",
-//     and holds the lock until a line arrives on its standard input; then it rolls back.
-//
 // Exit code 0 on success, 2 on bad arguments, 3 when the database cannot be used.
 #include "core/PendingCheckIn.h"
 #include "data/Database.h"
@@ -44,25 +40,6 @@ void waitForLine()
 {
     std::string line;
     std::getline(std::cin, line);
-}
-
-int hold(const QString &path)
-{
-    Database db;
-    if (!db.open(path) || !db.beginWrite()) {
-        say(QStringLiteral("cannot lock: ") + db.lastError());
-        return 3;
-    }
-    if (!db.execute(Sql::insertDepartment(QStringLiteral("占用中的院系"))).ok) {
-        say(QStringLiteral("cannot write: ") + db.lastError());
-        return 3;
-    }
-    say(QStringLiteral("locked"));
-    waitForLine();
-    db.rollback();
-    db.close();
-    say(QStringLiteral("released"));
-    return 0;
 }
 
 QStringList roomsOf(Database &db)
@@ -158,13 +135,11 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() >= 3 && args.at(1) == QLatin1String("hold"))
-        return hold(args.at(2));
     if (args.size() >= 7 && args.at(1) == QLatin1String("run")) {
         Database::setBusyTimeoutMs(args.at(6).toInt());
         return run(args.at(2), args.at(3), args.at(4).toLongLong(), args.at(5).toUInt(),
                    args.size() >= 8 ? args.at(7).split(u',') : QStringList());
     }
-    std::fputs("usage: desk_worker run <db> <prefix> <ops> <seed> <busy-ms> [flags] | hold <db>\n", stderr);
+    std::fputs("usage: desk_worker run <db> <prefix> <ops> <seed> <busy-ms> [flags]\n", stderr);
     return 2;
 }
