@@ -267,9 +267,9 @@ void TestHistory::failingCheckOutKeepsNothing()
     const QString before = stateOf(ws);
     TestSupport::MessageLog log;
     MainWindow w(ws.dir());
-    std::unique_ptr<WriteLock> lock;
+    std::unique_ptr<TestSupport::AnotherDeskWriting> lock;
     if (locked)
-        lock = std::make_unique<WriteLock>(ws.databasePath());
+        lock = std::make_unique<TestSupport::AnotherDeskWriting>(ws.databasePath());
     typeInto(w.ui().编辑框_登记迁出_学号查询, typed);
     click(w.ui().按钮_确认迁出);
     lock.reset();
