@@ -452,6 +452,14 @@ Rows checkOut(const std::string &db, const std::string &studentNo)
         if (q.step())
             room = q.text(0);
     }
+    // The stay is kept in the history in the same transaction, as the program keeps it.
+    if (c.execute("create table if not exists 住宿记录 (记录号 INTEGER PRIMARY KEY, 学号 TEXT NOT NULL, 姓名 TEXT, "
+                  "宿舍号 TEXT, 性别 TEXT, 院系 TEXT, 专业 TEXT, 班级 TEXT, 个人联系方式 TEXT, 入住日期 TEXT, "
+                  "迁出日期 TEXT NOT NULL, 迁出方式 TEXT NOT NULL)") < 0
+        || c.execute("insert into 住宿记录(学号,姓名,宿舍号,性别,院系,专业,班级,个人联系方式,入住日期,迁出日期,迁出方式) "
+                     "select 学号,姓名,宿舍号,性别,院系,专业,班级,个人联系方式,入住日期,'2026-07-01 08:00:00','迁出' "
+                     "from 个人信息 where 学号='" + quote(studentNo) + "'") < 0)
+        return fail();
     if (c.execute("delete from 个人信息 where 学号='" + quote(studentNo) + "'") <= 0)
         return fail();
     const long long n = occupancyOf(c, room) - 1;
