@@ -209,7 +209,7 @@ QString selectResidentGradesAndDepartments(Dialect d)
 QString selectResidentsOfGrade(Dialect d, const QString &grade)
 {
     // substr counts characters on both the file and the server, so "2022级" is five of them.
-    return listing(d, QStringLiteral("select * from 个人信息 where substr(班级, 1, ") + QString::number(grade.size())
+    return listing(d, QStringLiteral("select * from 个人信息 where substr(班级, 1, ") + QString::number(grade.toUcs4().size())
                    + QStringLiteral(") = '") + quote(grade) + u'\'');
 }
 

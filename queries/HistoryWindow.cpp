@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 const QString kDateForm = QStringLiteral("yyyy-MM-dd");
@@ -144,12 +145,18 @@ void HistoryWindow::showStays(const Sql::StayFilter &filter)
 
 void HistoryWindow::undoCheckOut()
 {
+    // The stay is found by what its row shows, so that a list sorted by a column still gives the
+    // stay the user picked.
     const int row = m_list->selectedRow();
-    if (row < 0 || size_t(row) >= m_stays.size()) {
+    const auto picked = std::find_if(m_stays.begin(), m_stays.end(), [&](const StayHistory::Stay &s) {
+        return row >= 0 && QStringList{s.resident.studentNo, s.resident.name, s.resident.roomNo, s.resident.checkInTime, s.endedAt, s.how}
+            == QStringList{m_list->cell(row, 0), m_list->cell(row, 1), m_list->cell(row, 2), m_list->cell(row, 3), m_list->cell(row, 4), m_list->cell(row, 5)};
+    });
+    if (picked == m_stays.end()) {
         Messages::show(this, QStringLiteral("请先选择一条已迁出的住宿记录"));
         return;
     }
-    const StayHistory::Stay stay = m_stays[size_t(row)];
+    const StayHistory::Stay stay = *picked;
     if (stay.current()) {
         Messages::show(this, QStringLiteral("该学生正在入住,没有可撤销的迁出"));
         return;
