@@ -209,7 +209,8 @@ private slots:
     void roomChange();
     void graduation_data();
     void graduation();
-    void graduationRefusesAChangedList();
+    void graduationChangesNothingWhenStopped_data();
+    void graduationChangesNothingWhenStopped();
 };
 
 // A check-out copies the resident's whole row into the history, with the time and the kind.
@@ -640,28 +641,50 @@ void TestHistory::graduation()
     QCOMPARE(countsOff(ws), QStringList{});
 }
 
-// The list confirmed is the list checked out: a resident of the grade checked in after the
-// listing stops the whole graduation.
-void TestHistory::graduationRefusesAChangedList()
+// The graduation is all or nothing: a resident of the grade checked in after the listing, or one
+// removal the database refuses half-way, leaves every row and count as it was.
+void TestHistory::graduationChangesNothingWhenStopped_data()
 {
+    QTest::addColumn<QString>("meanwhile");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("a resident of the grade checked in after the listing")
+        << "insert into 个人信息(学号,姓名,宿舍号,性别,院系,班级,入住日期) values ('20220003','丙','301','男','信息工程系','2022级2班','2022-09-02 08:00:00')"
+        << "名单已有变化,请重新列出后再确认,数据未作任何修改。";
+    QTest::newRow("the removal of the second leaver refused")
+        << "create trigger 不许删除 before delete on 个人信息 when old.学号='20220002' begin select raise(abort, 'refused'); end"
+        << "毕业迁出失败,数据未作任何修改。";
+}
+
+void TestHistory::graduationChangesNothingWhenStopped()
+{
+    QFETCH(QString, meanwhile);
+    QFETCH(QString, message);
+    if (meanwhile.startsWith("create trigger"))
+        SORVANE_SKIP_ON_SERVER();
     TestSupport::Workspace ws;
     addRoom(ws, "301", "6", "2");
+    addRoom(ws, "302", "6", "1");
     addResidentOf(ws, "20220001", "甲", "301", "男", "2022级1班", "信息工程系", "2022-09-01 08:00:00");
-    addResidentOf(ws, "20220002", "乙", "301", "男", "2022级1班", "信息工程系", "2022-09-01 08:00:00");
+    addResidentOf(ws, "20220002", "乙", "302", "男", "2022级1班", "信息工程系", "2022-09-01 08:00:00");
+    addResidentOf(ws, "20230001", "丁", "301", "男", "2023级1班", "信息工程系", "2023-09-01 08:00:00");
+    ws.exec(kRecount);
     TestSupport::MessageLog log;
     MainWindow w(ws.dir());
     contextMenu(w.ui().超级列表框4, -1, StayMenus::kGraduation);
     GraduationWindow *g = window<GraduationWindow>("窗口_毕业迁出");
     QVERIFY(g);
+    auto *grades = child<QComboBox>(g, "组合框_毕业迁出_年级");
+    pick(grades, grades->findText("2022级"));
     click(child<QPushButton>(g, "按钮_毕业迁出_列出"));
     QCOMPARE(child<ReportListView>(g, "超级列表框_毕业迁出")->rowCount(), 2);
-    addResidentOf(ws, "20220003", "丙", "301", "男", "2022级2班", "信息工程系", "2022-09-02 08:00:00");
-    ws.exec("update 宿舍信息 set 已住人数=3");
+    ws.exec(meanwhile);
+    ws.exec(kRecount);
     const QString before = stateOf(ws);
     log.answers.push_back(Messages::Answer::Ok);
     click(child<QPushButton>(g, "按钮_毕业迁出_确认"));
-    QCOMPARE(log.lastText(), QString("名单已有变化,请重新列出后再确认,数据未作任何修改。"));
+    QCOMPARE(log.lastText(), message);
     QCOMPARE(stateOf(ws), before);
+    QCOMPARE(child<QProgressBar>(g, "进度条_毕业迁出")->value(), 0);
     QCOMPARE(countsOff(ws), QStringList{});
 }
 
