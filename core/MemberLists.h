@@ -1,7 +1,9 @@
 #pragma once
 // The member text of each listed room: the names of every resident whose room number contains
-// the room's number, each name followed by one ",", in the order the database keeps the
-// residents. "Contains" is the database's LIKE '%number%': ASCII letters match without regard
+// the room's number, each name followed by one ",", in the order the residents are stored (the
+// order a search of the residents by that room number gives them in, whatever order the
+// residents were read in: an index on the room number changes the order a reading of all
+// residents comes in, not the order of that search). "Contains" is the database's LIKE '%number%': ASCII letters match without regard
 // to case, every other character exactly, and a "%" or "_" in a room number acts as a wildcard
 // (any run of characters, any one character). A room number too long to be a LIKE pattern
 // finds no one.
@@ -17,6 +19,7 @@ namespace MemberLists {
 struct Resident {
     QString roomNo; // never a room number the database holds as NULL: such a resident is in no room
     QString name;
+    qint64 storedOrder = 0; // the row's place in the table (its rowid): earlier rows have smaller ones
 };
 
 // Whether text matches pattern as the database's LIKE without an escape character matches it.

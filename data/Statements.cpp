@@ -165,7 +165,7 @@ QString selectResidentsByRoom(const QString &key)
 
 QString selectResidentRoomsAndNames()
 {
-    return listing(QStringLiteral("select 宿舍号, 姓名 from 个人信息 where 宿舍号 is not null"));
+    return listing(QStringLiteral("select rowid, 宿舍号, 姓名 from 个人信息 where 宿舍号 is not null"));
 }
 
 QString deleteResident(const QString &studentNo)

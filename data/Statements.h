@@ -48,8 +48,10 @@ QString insertResident(const Resident &r);
 QString selectResidentsByStudentNo(const QString &key);
 QString selectResidentsByName(const QString &key);
 QString selectResidentsByRoom(const QString &key);
-// The room number and name of every resident who has a room number, in the order the database
-// keeps them; the room searches match member names against these in the program.
+// The rowid, room number and name of every resident who has a room number; the room searches
+// match member names against these in the program. The rows may come in another order than
+// the stored one (an index covering the room number is read in its own order), so the rowid
+// gives the stored order.
 QString selectResidentRoomsAndNames();
 QString deleteResident(const QString &studentNo);
 // The room of the resident with exactly this student number (check-out).

@@ -226,7 +226,8 @@ QStringList QueriesPage::memberTexts(const RoomTable &rooms)
         RecordSet members = m_window.database().query(Sql::selectResidentRoomsAndNames());
         members.moveFirst();
         while (!members.isEnd()) {
-            residents.push_back({members.text(QStringLiteral("宿舍号")), members.text(QStringLiteral("姓名"))});
+            residents.push_back({members.text(QStringLiteral("宿舍号")), members.text(QStringLiteral("姓名")),
+                                 members.number(QStringLiteral("rowid")).integer});
             members.moveNext();
         }
         members.close();
