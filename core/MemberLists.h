@@ -1,12 +1,12 @@
 #pragma once
 // The member text of each listed room: the names of every resident whose room number contains
-// the room's number, each name followed by one ",", in the order the residents are stored (the
-// order a search of the residents by that room number gives them in, whatever order the
-// residents were read in: an index on the room number changes the order a reading of all
-// residents comes in, not the order of that search). "Contains" is the database's LIKE '%number%': ASCII letters match without regard
-// to case, every other character exactly, and a "%" or "_" in a room number acts as a wildcard
-// (any run of characters, any one character). A room number too long to be a LIKE pattern
-// finds no one.
+// the room's number, each name followed by one ",", in the order the residents are stored: the
+// order a search of the residents by that room number gives. The residents may be read in
+// another order (an index on their room number is read in its own order), so each carries its
+// place in the table. "Contains" is the database's LIKE '%number%': ASCII letters match without
+// regard to case, every other character exactly, and a "%" or "_" in a room number acts as a
+// wildcard (any run of characters, any one character). A room number too long to be a LIKE
+// pattern finds no one.
 //
 // The residents are read once for the whole list; each room's members are then found through
 // the substrings of the residents' room numbers instead of one scan of all residents per room.
