@@ -3,6 +3,8 @@
 // widgets, what it shows, and its floor. A file of new rows (bench/Actions*.cpp, found by the
 // build) defines a function giving its actions, and adds that function to kRowSources in
 // bench/Benchmark.cpp; the table keeps the order of that list, then the order of each function.
+// A floor gives its cells packed into a Floor::Table as it reads them (Floor::Table::of turns a
+// few rows built otherwise, such as one message, into one).
 //
 //   std::vector<Bench::Action> exportActions(const Bench::Context &c)
 //   {
@@ -39,7 +41,7 @@ struct Action {
     std::function<void(int run)> after{};        // after each program run, outside the clock
     std::function<Rows()> observe{};             // what the page shows afterwards
     std::function<void(int run)> floorPrepare{}; // before each floor run, outside the clock
-    std::function<Rows(int run)> floor{};        // timed: the same cells from SQLite directly
+    std::function<Floor::Table(int run)> floor{}; // timed: the same cells from SQLite directly
     std::function<void(int run)> floorAfter{};   // after each floor run, outside the clock
     // On a small school only (untimed): the cells worked out another way, by the statements the
     // rules are written in; the page must show these too.

@@ -79,9 +79,9 @@ std::vector<Action> pageActions(const Context &c)
     }
 
     list.push_back({.name = "统计 (个人)", .page = 2, .act = clickOn(root, "按钮_统计"), .observe = messages,
-                    .floor = [db](int) { return Rows{{Floor::countResidents(db)}}; }});
+                    .floor = [db](int) { return Floor::Table::of({{Floor::countResidents(db)}}); }});
     list.push_back({.name = "统计 (宿舍)", .page = 2, .act = clickOn(root, "按钮_统计1"), .observe = messages,
-                    .floor = [db](int) { return Rows{{Floor::countRooms(db)}}; }});
+                    .floor = [db](int) { return Floor::Table::of({{Floor::countRooms(db)}}); }});
 
     list.push_back({.name = "院系 刷新", .page = 3, .shownIn = "列表框1", .act = clickOn(root, "按钮_院系分类刷新"),
                     .observe = [root] { return itemsOf(find<QListWidget>(root, "列表框1")); },
@@ -90,7 +90,7 @@ std::vector<Action> pageActions(const Context &c)
         // Two departments near the top of the list (so a click reaches them), taken in turn so
         // every run changes the selection. The department list is filled first when it is empty,
         // so the row stands on its own.
-        const Rows departments = Floor::departmentList(db);
+        const Rows departments = Floor::departmentList(db).rows();
         auto rowFor = [n = int(departments.size())](int run) { return n == 0 ? 0 : (run % 2) % n; };
         list.push_back({.name = "院系 → 专业", .page = 3, .shownIn = "列表框2",
                         .prepare =
@@ -113,7 +113,7 @@ std::vector<Action> pageActions(const Context &c)
                             },
                         .observe = [root] { return itemsOf(find<QListWidget>(root, "列表框2")); },
                         .floor = [db, departments, rowFor](int run) {
-                            return departments.empty() ? Rows{} : Floor::majors(db, departments[size_t(rowFor(run))][0]);
+                            return departments.empty() ? Floor::Table() : Floor::majors(db, departments[size_t(rowFor(run))][0]);
                         }});
     }
 
@@ -134,8 +134,8 @@ std::vector<Action> pageActions(const Context &c)
         // The department with the most majors.
         Floor::Text department;
         size_t most = 0;
-        for (const Floor::Row &d : Floor::departmentList(db)) {
-            const size_t n = Floor::majors(db, d[0]).size();
+        for (const Floor::Row &d : Floor::departmentList(db).rows()) {
+            const size_t n = Floor::majors(db, d[0]).rowCount();
             if (n > most) {
                 most = n;
                 department = d[0];
@@ -168,8 +168,8 @@ std::vector<Action> pageActions(const Context &c)
     // leaves the school as it found it: every run uses a student number of its own, the
     // check-in's students are checked out again outside the clock, and the check-out's students
     // are checked in outside the clock first.
-    const Rows free = Floor::availability(db, Floor::Availability::Free);
-    const Floor::Text room = free.empty() ? Floor::Text(u"101") : free.front()[0];
+    const Floor::Table free = Floor::availability(db, Floor::Availability::Free);
+    const Floor::Text room = free.rowCount() == 0 ? Floor::Text(u"101") : Floor::Text(free.at(0, 0));
     const auto student = [room](const std::string &head, int run) {
         return Floor::Resident{u16(head + std::to_string(100000 + run)), u"测试学生", room, u"男", u"经济技术分院",
                                u"计算机技术应用", u"2006级1班", u"13800000000", u"2006-09-01 08:00:00"};
@@ -206,7 +206,7 @@ std::vector<Action> pageActions(const Context &c)
                             checkedOut("2099")(run);
                         },
                     .observe = messages,
-                    .floor = [db, student](int run) { return Rows{{Floor::checkIn(db, student("2098", run))}}; },
+                    .floor = [db, student](int run) { return Floor::Table::of({{Floor::checkIn(db, student("2098", run))}}); },
                     .floorAfter = checkedOut("2098")});
     list.push_back({.name = "查询 + 确认迁出", .page = 0,
                     .prepare =
@@ -222,7 +222,7 @@ std::vector<Action> pageActions(const Context &c)
                         },
                     .observe = messages,
                     .floorPrepare = checkedIn("2096"),
-                    .floor = [db, student](int run) { return Floor::checkOut(db, student("2096", run).studentNo); }});
+                    .floor = [db, student](int run) { return Floor::Table::of(Floor::checkOut(db, student("2096", run).studentNo)); }});
     return list;
 }
 

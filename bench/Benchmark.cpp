@@ -294,26 +294,27 @@ Measured measure(QTabWidget *tabs, const Action &a, const Options &o, Bench::Pla
     const Rows shown = a.observe();
 
     // The floor's last run must be the program's last run, so both describe the same state.
-    Rows floorResult;
+    Floor::Table floorTable;
     std::vector<Sample> floor, show;
     for (int i = 0; i <= lastRun; ++i) {
         if (a.floorPrepare)
             a.floorPrepare(i);
         const Stopwatch clock;
-        floorResult = a.floor(i);
+        floorTable = a.floor(i);
         floor.push_back(clock.stop());
         if (a.floorAfter)
             a.floorAfter(i);
     }
     if (!a.shownIn.empty()) {
-        plain.lookLike(Bench::findWidget(root, a.shownIn.c_str()), floorResult.empty() ? 1 : int(floorResult.front().size()));
+        plain.lookLike(Bench::findWidget(root, a.shownIn.c_str()), int(floorTable.columns));
         for (int i = 0; i <= lastRun; ++i) {
             const Stopwatch clock;
-            plain.show(floorResult);
+            plain.show(floorTable);
             show.push_back(clock.stop());
         }
         plain.clear();
     }
+    const Rows floorResult = floorTable.rows();
 
     m.program = counted(program);
     m.handler = counted(handler);

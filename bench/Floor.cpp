@@ -61,6 +61,43 @@ std::string utf8(const Text &s)
     return out;
 }
 
+void Table::number(long long v)
+{
+    char16_t digits[24];
+    size_t n = 0;
+    const bool negative = v < 0;
+    unsigned long long u = negative ? 0ULL - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
+    do {
+        digits[n++] = char16_t(u'0' + u % 10);
+        u /= 10;
+    } while (u);
+    if (negative)
+        digits[n++] = u'-';
+    std::reverse(digits, digits + n);
+    cell(std::u16string_view(digits, n));
+}
+
+Rows Table::rows() const
+{
+    Rows out(rowCount());
+    for (size_t r = 0; r < out.size(); ++r) {
+        out[r].reserve(columns);
+        for (size_t c = 0; c < columns; ++c)
+            out[r].emplace_back(at(r, c));
+    }
+    return out;
+}
+
+Table Table::of(const Rows &rows)
+{
+    Table t(rows.empty() ? 1 : rows.front().size());
+    for (const Row &row : rows) {
+        for (const Text &cell : row)
+            t.cell(cell);
+    }
+    return t;
+}
+
 namespace {
 
 Text quote(const Text &v)
@@ -143,11 +180,6 @@ public:
 private:
     sqlite3_stmt *m_stmt = nullptr;
 };
-
-Text wholeText(double v)
-{
-    return number(static_cast<long long>(v));
-}
 
 char16_t fold(char16_t c)
 {
@@ -274,7 +306,14 @@ public:
             m_textOfRoom[r] = textOfKey[size_t(keyOfRoom[r])];
     }
 
-    Text &of(size_t room) { return m_textOfRoom[room]; }
+    const Text &of(size_t room) const { return m_textOfRoom[room]; }
+    size_t length() const
+    {
+        size_t n = 0;
+        for (const Text &t : m_textOfRoom)
+            n += t.size();
+        return n;
+    }
 
 private:
     std::vector<Text> m_textOfRoom;
@@ -332,29 +371,33 @@ void execute(const std::string &db, const std::vector<std::string> &statements)
     }
 }
 
-Rows allRooms(const std::string &db)
+Table allRooms(const std::string &db)
 {
     Connection c(db);
     Statement q(c, u"select * from 宿舍信息 ");
-    Rows rows;
+    Table rows(6);
     if (!q.ok())
         return rows;
     const int no = q.column("宿舍号"), gender = q.column("入住性别"), phone = q.column("宿舍电话"),
               cap = q.column("可住人数"), port = q.column("网线端口"), fac = q.column("宿舍设施");
     while (q.step()) {
-        const long long capacity = q.isInteger(cap) ? q.integer(cap) : static_cast<long long>(q.real(cap));
-        rows.push_back({q.text(no), q.text(gender), q.text(phone), number(capacity), q.text(port), q.text(fac)});
+        rows.cell(q.view(no));
+        rows.cell(q.view(gender));
+        rows.cell(q.view(phone));
+        rows.number(q.isInteger(cap) ? q.integer(cap) : static_cast<long long>(q.real(cap)));
+        rows.cell(q.view(port));
+        rows.cell(q.view(fac));
     }
     return rows;
 }
 
-Rows availability(const std::string &db, Availability which, const Text &key)
+Table availability(const std::string &db, Availability which, const Text &key)
 {
     Connection c(db);
     const Text sql = which == Availability::ByNumber ? u"select * from 宿舍信息 where 宿舍号  like '%" + quote(key) + u"%'"
                                                      : Text(u"select * from 宿舍信息 ");
     Statement q(c, sql);
-    Rows rows;
+    Table rows(7);
     if (!q.ok())
         return rows;
     const int no = q.column("宿舍号"), gender = q.column("入住性别"), phone = q.column("宿舍电话"),
@@ -371,34 +414,36 @@ Rows availability(const std::string &db, Availability which, const Text &key)
             continue;
         const long long capacity = q.isInteger(cap) ? q.integer(cap) : static_cast<long long>(q.real(cap));
         const long long occupancy = q.isInteger(occ) ? q.integer(occ) : static_cast<long long>(q.real(occ));
-        rows.push_back({q.text(no), q.text(gender), q.text(phone), number(capacity), number(occupancy),
-                        number(capacity - occupancy), q.text(fac)});
+        rows.cell(q.view(no));
+        rows.cell(q.view(gender));
+        rows.cell(q.view(phone));
+        rows.number(capacity);
+        rows.number(occupancy);
+        rows.number(capacity - occupancy);
+        rows.cell(q.view(fac));
     }
     return rows;
 }
 
-Rows residents(const std::string &db, const Text &column, const Text &key)
+Table residents(const std::string &db, const Text &column, const Text &key)
 {
     Connection c(db);
     Statement q(c, u"select * from 个人信息 where " + column + u"  like '%" + quote(key) + u"%'");
-    Rows rows;
+    Table rows(9);
     if (!q.ok())
         return rows;
     const int cols[] = {q.column("姓名"), q.column("学号"), q.column("性别"), q.column("院系"), q.column("专业"),
                         q.column("班级"), q.column("个人联系方式"), q.column("入住日期"), q.column("宿舍号")};
     while (q.step()) {
-        Row row;
-        row.reserve(9);
         for (int i : cols)
-            row.push_back(q.text(i));
-        rows.push_back(std::move(row));
+            rows.cell(q.view(i));
     }
     return rows;
 }
 
 namespace {
 // The listed rooms of a room search without their members.
-Rows roomsOfQuery(Connection &c, RoomKey kind, const Text &key)
+Table roomsOfQuery(Connection &c, RoomKey kind, const Text &key)
 {
     Text sql;
     long long wanted = 0;
@@ -410,7 +455,7 @@ Rows roomsOfQuery(Connection &c, RoomKey kind, const Text &key)
         sql = u"select * from 宿舍信息 ";
         wanted = std::strtoll(utf8(key).c_str(), nullptr, 10);
     }
-    Rows rows;
+    Table rows(5);
     Statement q(c, sql);
     if (!q.ok())
         return rows;
@@ -421,32 +466,42 @@ Rows roomsOfQuery(Connection &c, RoomKey kind, const Text &key)
         const double vacancy = capacity - (q.isInteger(occ) ? double(q.integer(occ)) : q.real(occ));
         if (kind == RoomKey::Vacancy && !(vacancy - double(wanted) <= 1e-07 && vacancy - double(wanted) >= -1e-07))
             continue;
-        rows.push_back({q.text(no), q.text(phone), q.text(port), wholeText(capacity), wholeText(vacancy)});
+        rows.cell(q.view(no));
+        rows.cell(q.view(phone));
+        rows.cell(q.view(port));
+        rows.number(static_cast<long long>(capacity));
+        rows.number(static_cast<long long>(vacancy));
     }
     return rows;
 }
 } // namespace
 
-Rows roomQuery(const std::string &db, RoomKey kind, const Text &key)
+Table roomQuery(const std::string &db, RoomKey kind, const Text &key)
 {
     Connection c(db);
-    Rows rows = roomsOfQuery(c, kind, key);
-    if (rows.empty())
+    const Table rooms = roomsOfQuery(c, kind, key);
+    Table rows(6);
+    if (rooms.rowCount() == 0)
         return rows;
     std::vector<Text> numbers;
-    numbers.reserve(rows.size());
-    for (const Row &row : rows)
-        numbers.push_back(row[0]);
+    numbers.reserve(rooms.rowCount());
+    for (size_t r = 0; r < rooms.rowCount(); ++r)
+        numbers.emplace_back(rooms.at(r, 0));
     Members members(c, numbers, kind == RoomKey::Number ? key : Text());
-    for (size_t k = 0; k < rows.size(); ++k)
-        rows[k].push_back(std::move(members.of(k)));
+    rows.text.reserve(rooms.text.size() + members.length());
+    rows.ends.reserve(rooms.rowCount() * 6);
+    for (size_t r = 0; r < rooms.rowCount(); ++r) {
+        for (size_t col = 0; col < 5; ++col)
+            rows.cell(rooms.at(r, col));
+        rows.cell(members.of(r));
+    }
     return rows;
 }
 
 Rows roomQueryByRoomStatements(const std::string &db, RoomKey kind, const Text &key)
 {
     Connection c(db);
-    Rows rows = roomsOfQuery(c, kind, key);
+    Rows rows = roomsOfQuery(c, kind, key).rows();
     for (Row &row : rows) {
         Statement q(c, u"select * from 个人信息 where 宿舍号  like '%" + quote(row[0]) + u"%'");
         Text text;
@@ -485,41 +540,41 @@ Text countRooms(const std::string &db)
 }
 
 namespace {
-Rows names(const std::string &db, const Text &sql)
+Table names(const std::string &db, const Text &sql)
 {
     Connection c(db);
     Statement q(c, sql);
-    Rows rows;
+    Table rows(1);
     if (!q.ok())
         return rows;
     const int name = q.column("院系分类");
     while (q.step())
-        rows.push_back({q.text(name)});
+        rows.cell(q.view(name));
     return rows;
 }
 } // namespace
 
-Rows departmentList(const std::string &db)
+Table departmentList(const std::string &db)
 {
     return names(db, u"select * from 院系专业");
 }
 
-Rows departmentDropDown(const std::string &db)
+Table departmentDropDown(const std::string &db)
 {
     return names(db, u"select 院系分类 from 院系专业");
 }
 
-Rows majors(const std::string &db, const Text &department)
+Table majors(const std::string &db, const Text &department)
 {
     Connection c(db);
     Statement q(c, u"select 专业分类 from 院系专业 where 院系分类='" + quote(department) + u"'");
-    Rows rows;
+    Table rows(1);
     if (!q.step())
         return rows;
     const std::u16string_view list = q.view(q.column("专业分类"));
     size_t start = 0;
     for (size_t bar = list.find(u'|'); bar != std::u16string_view::npos; bar = list.find(u'|', start)) {
-        rows.push_back({Text(list.substr(start, bar - start))});
+        rows.cell(list.substr(start, bar - start));
         start = bar + 1;
     }
     return rows;

@@ -9,47 +9,26 @@ namespace Bench {
 
 int PackedModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : m_rows;
+    return parent.isValid() ? 0 : int(m_rows.rowCount());
 }
 
 int PackedModel::columnCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : m_columns;
+    return parent.isValid() ? 0 : int(m_rows.columns);
 }
 
 QVariant PackedModel::data(const QModelIndex &index, int role) const
 {
     if (role != Qt::DisplayRole || !index.isValid())
         return {};
-    const size_t cell = size_t(index.row()) * size_t(m_columns) + size_t(index.column());
-    const size_t from = m_starts[cell];
-    return QString(reinterpret_cast<const QChar *>(m_text.data() + from), qsizetype(m_starts[cell + 1] - from));
+    const std::u16string_view cell = m_rows.at(size_t(index.row()), size_t(index.column()));
+    return QString(reinterpret_cast<const QChar *>(cell.data()), qsizetype(cell.size()));
 }
 
-void PackedModel::setRows(const Floor::Rows &rows, int columns)
+void PackedModel::setRows(const Floor::Table &rows)
 {
     beginResetModel();
-    size_t total = 0;
-    for (const Floor::Row &row : rows) {
-        for (const Floor::Text &cell : row)
-            total += cell.size();
-    }
-    m_columns = columns;
-    m_rows = int(rows.size());
-    std::u16string text;
-    text.reserve(total);
-    std::vector<size_t> starts;
-    starts.reserve(rows.size() * size_t(columns) + 1);
-    for (const Floor::Row &row : rows) {
-        for (int c = 0; c < columns; ++c) {
-            starts.push_back(text.size());
-            if (size_t(c) < row.size())
-                text += row[size_t(c)];
-        }
-    }
-    starts.push_back(text.size());
-    m_text = std::move(text);
-    m_starts = std::move(starts);
+    m_rows = rows;
     endResetModel();
 }
 
@@ -63,8 +42,7 @@ PlainList::PlainList()
 
 void PlainList::lookLike(QWidget *shownIn, int columns)
 {
-    m_columns = std::max(1, columns);
-    m_model.setRows({}, m_columns);
+    m_model.setRows(Floor::Table(size_t(std::max(1, columns))));
     QSize size(400, 300);
     if (auto *combo = qobject_cast<QComboBox *>(shownIn)) {
         if (combo->view() && !combo->view()->size().isEmpty())
@@ -74,7 +52,7 @@ void PlainList::lookLike(QWidget *shownIn, int columns)
     }
     m_view.resize(size);
     if (auto *tree = qobject_cast<QTreeView *>(shownIn)) {
-        for (int c = 0; c < m_columns && c < tree->header()->count(); ++c)
+        for (int c = 0; c < columns && c < tree->header()->count(); ++c)
             m_view.header()->resizeSection(c, tree->header()->sectionSize(c));
     }
     if (!m_view.isVisible())
@@ -82,15 +60,15 @@ void PlainList::lookLike(QWidget *shownIn, int columns)
     settle();
 }
 
-void PlainList::show(const Floor::Rows &rows)
+void PlainList::show(const Floor::Table &rows)
 {
-    m_model.setRows(rows, m_columns);
+    m_model.setRows(rows);
     settle();
 }
 
 void PlainList::clear()
 {
-    m_model.setRows({}, m_columns);
+    m_model.setRows(Floor::Table());
     settle();
 }
 

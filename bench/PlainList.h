@@ -17,13 +17,11 @@ public:
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role) const override;
-    // Replaces every row; the previous buffer goes in one piece.
-    void setRows(const Floor::Rows &rows, int columns);
+    // Replaces every row with a copy of the table; the previous buffer goes in one piece.
+    void setRows(const Floor::Table &rows);
 
 private:
-    std::u16string m_text;
-    std::vector<size_t> m_starts; // cell i of row r begins at m_starts[r * m_columns + i]; one more at the end
-    int m_rows = 0, m_columns = 0;
+    Floor::Table m_rows;
 };
 
 class PlainList {
@@ -32,14 +30,13 @@ public:
     // Takes the size (and, for a report list, the column widths) of the page's widget.
     void lookLike(QWidget *shownIn, int columns);
     // Fills the view with rows and lets it lay out and paint: the part to time.
-    void show(const Floor::Rows &rows);
+    void show(const Floor::Table &rows);
     // Empties the view (outside the clock, after an action's runs).
     void clear();
 
 private:
     QTreeView m_view;
     PackedModel m_model;
-    int m_columns = 1;
 };
 
 } // namespace Bench
