@@ -168,6 +168,11 @@ QString selectResidentRoomsAndNames()
     return listing(QStringLiteral("select rowid, 宿舍号, 姓名 from 个人信息 where 宿舍号 is not null"));
 }
 
+QString selectResidentRoomsAndNamesContaining(const QString &key)
+{
+    return search(QStringLiteral("select rowid, 宿舍号, 姓名 from 个人信息 where 宿舍号"), key);
+}
+
 QString deleteResident(const QString &studentNo)
 {
     return QStringLiteral("delete from 个人信息 where 学号='") + quote(studentNo) + u'\'';

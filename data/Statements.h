@@ -53,6 +53,8 @@ QString selectResidentsByRoom(const QString &key);
 // the stored one (an index covering the room number is read in its own order), so the rowid
 // gives the stored order.
 QString selectResidentRoomsAndNames();
+// The same of the residents whose room number contains key (the search's LIKE '%key%').
+QString selectResidentRoomsAndNamesContaining(const QString &key);
 QString deleteResident(const QString &studentNo);
 // The room of the resident with exactly this student number (check-out).
 QString selectResidentRoom(const QString &studentNo);

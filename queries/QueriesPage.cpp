@@ -161,7 +161,7 @@ void QueriesPage::searchRooms()
         }
         m_window.state().SharedRecordSet =
             db.query(kind == Kind::Port ? Sql::selectRoomsByPort(key) : Sql::selectRoomsByNumber(key));
-        FillRoomQueryList();
+        FillRoomQueryList(kind == Kind::RoomNo ? key : QString());
     });
 }
 
@@ -184,7 +184,7 @@ void QueriesPage::searchRoomsByVacancy(qint32 vacancy)
     m_window.database().close();
 }
 
-void QueriesPage::FillRoomQueryList()
+void QueriesPage::FillRoomQueryList(const QString &numberKey)
 {
     RecordSet &rs = m_window.state().SharedRecordSet;
     rs.moveFirst();
@@ -193,13 +193,13 @@ void QueriesPage::FillRoomQueryList()
         rooms.appendCurrentRow(rs);
         rs.moveNext();
     }
-    showRooms(rooms);
+    showRooms(rooms, numberKey);
     m_window.database().close();
 }
 
-void QueriesPage::showRooms(const RoomTable &rooms)
+void QueriesPage::showRooms(const RoomTable &rooms, const QString &numberKey)
 {
-    const QStringList members = memberTexts(rooms);
+    const QStringList members = memberTexts(rooms, numberKey);
     std::vector<QStringList> rows;
     rows.reserve(size_t(rooms.roomCount()));
     for (qsizetype i = 1; i <= rooms.roomCount(); ++i) {
@@ -217,13 +217,18 @@ void QueriesPage::showRooms(const RoomTable &rooms)
 
 // The member text of every room: the names of the residents whose room number contains the
 // room's number. The residents are read once, on a record set of this step's own, so the
-// shared record set is left alone.
-QStringList QueriesPage::memberTexts(const RoomTable &rooms)
+// shared record set is left alone. When the rooms were found by a number key without a
+// wildcard, each listed number contains the key, so each member's room number contains it too:
+// only the residents whose room number contains the key are read (the database's own LIKE,
+// the same match the search used).
+QStringList QueriesPage::memberTexts(const RoomTable &rooms, const QString &numberKey)
 {
     const QStringList roomNumbers = rooms.宿舍号.mid(1);
     std::vector<MemberLists::Resident> residents;
     if (!roomNumbers.isEmpty()) {
-        RecordSet members = m_window.database().query(Sql::selectResidentRoomsAndNames());
+        const bool narrowed = !numberKey.isEmpty() && !numberKey.contains(u'%') && !numberKey.contains(u'_');
+        RecordSet members = m_window.database().query(narrowed ? Sql::selectResidentRoomsAndNamesContaining(numberKey)
+                                                               : Sql::selectResidentRoomsAndNames());
         members.moveFirst();
         while (!members.isEnd()) {
             residents.push_back({members.text(QStringLiteral("宿舍号")), members.text(QStringLiteral("姓名")),

@@ -18,8 +18,10 @@ public:
     // Fills the resident list from the shared record set, then closes the database.
     void FillStudentQueryList();
     // Fills the room list, with each room's members, from the shared record set, then closes
-    // the database.
-    void FillRoomQueryList();
+    // the database. numberKey: the text the rooms were searched for by number, if they were;
+    // every member then lives in a room whose number contains it, so only those residents are
+    // read for the member column.
+    void FillRoomQueryList(const QString &numberKey = QString());
 
 private:
     void searchResidents();
@@ -29,8 +31,8 @@ private:
     void countRooms();
     // Fills the room list from gathered rooms; the member column comes from one read of the
     // residents' room numbers and names.
-    void showRooms(const RoomTable &rooms);
-    QStringList memberTexts(const RoomTable &rooms);
+    void showRooms(const RoomTable &rooms, const QString &numberKey = QString());
+    QStringList memberTexts(const RoomTable &rooms, const QString &numberKey);
 
     MainWindow &m_window;
 };

@@ -345,6 +345,13 @@ void TestQueriesRooms::membersEqualTheDatabasesLikeOnTrickyNumbers()
         QCOMPARE(p.list()->rowCount(), rooms.size());
         compareMembersWithLike(p, ws);
     }
+    // Searches by a number without a wildcard read only the residents whose room number holds
+    // it; the members must stay the same.
+    for (const char *key : {"1", "10", "A", "a1", "中", "ä", "😀", "1😀", "'", " "}) {
+        p.search(key, "", "");
+        QVERIFY2(p.list()->rowCount() > 0 || QString(key) == " ", key);
+        compareMembersWithLike(p, ws);
+    }
     // A few cells spelled out.
     p.search("%", "", "");
     QHash<QString, QString> cell;

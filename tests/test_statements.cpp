@@ -68,6 +68,8 @@ void TestStatements::text_data()
     QTest::newRow("18 residents by name") << Sql::selectResidentsByName("王") << "select * from 个人信息 where 姓名  like '%王%'";
     QTest::newRow("19 residents by room") << Sql::selectResidentsByRoom("10") << "select * from 个人信息 where 宿舍号  like '%10%'";
     QTest::newRow("residents' rooms and names") << Sql::selectResidentRoomsAndNames() << "select rowid, 宿舍号, 姓名 from 个人信息 where 宿舍号 is not null";
+    QTest::newRow("residents' rooms and names, narrowed") << Sql::selectResidentRoomsAndNamesContaining("1'0")
+        << "select rowid, 宿舍号, 姓名 from 个人信息 where 宿舍号  like '%1''0%'";
     QTest::newRow("20 delete resident") << Sql::deleteResident("2006010001") << "delete from 个人信息 where 学号='2006010001'";
     QTest::newRow("resident's room") << Sql::selectResidentRoom("O'1") << "select 宿舍号 from 个人信息 where 学号='O''1'";
     QTest::newRow("21 count residents") << Sql::countResidents() << "select count(*) as 学号 from 个人信息";
@@ -107,6 +109,8 @@ void TestStatements::serverSearches_data()
     QTest::newRow("8 all rooms") << Sql::selectAllRooms() << "select * from 宿舍信息  order by rowid";
     QTest::newRow("residents' rooms and names") << Sql::selectResidentRoomsAndNames()
                                                 << "select rowid, 宿舍号, 姓名 from 个人信息 where 宿舍号 is not null order by rowid";
+    QTest::newRow("residents' rooms and names, narrowed") << Sql::selectResidentRoomsAndNamesContaining("1'0")
+        << "select rowid, 宿舍号, 姓名 from 个人信息 where 宿舍号  ilike '%1''0%' escape '' order by rowid";
     QTest::newRow("lock") << Sql::lockRoomsForWrite() << "lock table 宿舍信息 in share row exclusive mode";
     QTest::newRow("lock timeout") << Sql::setLockTimeout(300) << "set lock_timeout = 300";
 }
