@@ -15,6 +15,15 @@ using Floor::u16;
 // The scales on which the member cells of the room searches are also checked against one
 // per-room statement per listed room (too slow on a big school).
 constexpr double kPerRoomCheckScale = 0.05;
+
+// Opening (timed) and closing (outside the clock) a drop-down's list.
+std::function<void(int)> popup(QWidget *root, const char *combo, bool open)
+{
+    return [root, combo, open](int) {
+        if (auto *box = find<QComboBox>(root, combo))
+            open ? box->showPopup() : box->hidePopup();
+    };
+}
 } // namespace
 
 std::vector<Action> pageActions(const Context &c)
@@ -118,16 +127,8 @@ std::vector<Action> pageActions(const Context &c)
     }
 
     list.push_back({.name = "院系下拉", .page = 0, .shownIn = "组合框_入住院系",
-                    .act =
-                        [root](int) {
-                            if (auto *box = find<QComboBox>(root, "组合框_入住院系"))
-                                box->showPopup();
-                        },
-                    .after =
-                        [root](int) {
-                            if (auto *box = find<QComboBox>(root, "组合框_入住院系"))
-                                box->hidePopup();
-                        },
+                    .act = popup(root, "组合框_入住院系", true),
+                    .after = popup(root, "组合框_入住院系", false),
                     .observe = [root] { return itemsOf(find<QComboBox>(root, "组合框_入住院系")); },
                     .floor = [db](int) { return Floor::departmentDropDown(db); }});
     {
@@ -150,16 +151,8 @@ std::vector<Action> pageActions(const Context &c)
                                         box->setCurrentIndex(i);
                                 }
                             },
-                        .act =
-                            [root](int) {
-                                if (auto *box = find<QComboBox>(root, "组合框_入住专业"))
-                                    box->showPopup();
-                            },
-                        .after =
-                            [root](int) {
-                                if (auto *box = find<QComboBox>(root, "组合框_入住专业"))
-                                    box->hidePopup();
-                            },
+                        .act = popup(root, "组合框_入住专业", true),
+                        .after = popup(root, "组合框_入住专业", false),
                         .observe = [root] { return itemsOf(find<QComboBox>(root, "组合框_入住专业")); },
                         .floor = [db, department](int) { return Floor::majors(db, department); }});
     }

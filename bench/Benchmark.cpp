@@ -19,14 +19,11 @@
 
 #include <QApplication>
 #include <QTabWidget>
-#include <QTreeView>
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
