@@ -20,9 +20,13 @@ char32_t foldAscii(char32_t c)
 
 QString foldAscii(const QString &s)
 {
+    // Most numbers hold no capital letter: those are shared as they are, not copied.
+    const auto capital = [](QChar c) { return c.unicode() >= u'A' && c.unicode() <= u'Z'; };
+    if (std::none_of(s.begin(), s.end(), capital))
+        return s;
     QString out = s;
     for (QChar &c : out) {
-        if (c.unicode() >= u'A' && c.unicode() <= u'Z')
+        if (capital(c))
             c = QChar(char16_t(c.unicode() + (u'a' - u'A')));
     }
     return out;
