@@ -109,8 +109,13 @@ QString ServerSettings::connectOptions(const QString &applicationName, int state
         QStringLiteral("tcp_user_timeout=10000"),
         // Sql::quote doubles quotes and leaves backslashes alone, which is right only while the
         // server reads string literals the standard way; the session asks for that itself. A
-        // statement the server works on longer than the limit is ended by the server.
-        QStringLiteral("options='-c standard_conforming_strings=on -c statement_timeout=%1'").arg(statementTimeoutMs),
+        // statement the server works on longer than the limit is ended by the server, and so is
+        // a session left idle inside a transaction that long (its desk went silent half-way):
+        // the program never waits for a person inside a transaction, so only a lost desk idles
+        // there, and its locks are freed for the others.
+        QStringLiteral("options='-c standard_conforming_strings=on -c statement_timeout=%1 "
+                       "-c idle_in_transaction_session_timeout=%1'")
+            .arg(statementTimeoutMs),
     };
     if (!sslmode.isEmpty())
         options << QStringLiteral("sslmode=") + sslmode;
