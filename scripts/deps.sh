@@ -5,7 +5,7 @@ packages=(
   cmake g++ make
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql libpq-dev pkgconf qt6-qpa-plugins libgl-dev libx11-dev
   fonts-wqy-microhei
-  xvfb xdotool imagemagick trayer desktop-file-utils sqlite3 libsqlite3-dev postgresql
+  xvfb xdotool xclip imagemagick trayer desktop-file-utils sqlite3 libsqlite3-dev postgresql
 )
 missing=()
 for p in "${packages[@]}"; do
