@@ -59,18 +59,24 @@ box_text() { key ctrl+a; key ctrl+c; timeout 5 xclip -o -selection clipboard 2>/
 # a busy program can read a key after its mapping has changed and lose or alter the character.
 # The box is then read back and, when it shows something else, typed again, more slowly.
 type_text() {
-    local delay=30 attempt _
+    local delay=30 attempt shown _
     for attempt in 1 2 3 4 5; do
         key ctrl+a
-        xdotool type --delay "$delay" "$1"
+        local line first=yes
+        while IFS= read -r line; do
+            [ -n "$first" ] || xdotool key Return
+            first=""
+            xdotool type --delay "$delay" "$line"
+        done <<<"$1"
         for _ in 1 2 3; do
-            if [ "$(box_text)" = "$1" ]; then
+            shown=$(box_text)
+            if [ "$shown" = "$1" ]; then
                 key End
                 return 0
             fi
             sleep 0.3
         done
-        echo "typing \"$1\" was not shown as typed (attempt $attempt); typing it again" >&2
+        echo "typed $(printf %q "$1"), the box shows $(printf %q "$shown") (attempt $attempt); typing it again" >&2
         delay=$((delay * 2))
     done
     fail "the box does not show \"$1\" after typing it 5 times"
