@@ -5,14 +5,41 @@
 #include "data/Statements.h"
 
 #include <QAtomicInt>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUrl>
+
+Q_LOGGING_CATEGORY(lcData, "sorvane.data")
 
 namespace {
 QAtomicInt g_connectionSerial;
 int g_busyTimeoutMs = 5000;
 int g_statementTimeoutMs = 10000;
+
+// What a statement does, for the log, without any of its values: its first word and the first of
+// the program's tables it names ("insert 宿舍信息").
+QString statementKind(const QString &sql)
+{
+    const QString verb = sql.section(u' ', 0, 0, QString::SectionSkipEmpty).toLower();
+    for (const char16_t *table : {u"宿舍信息", u"个人信息", u"院系专业"}) {
+        const QString name = QString::fromUtf16(table);
+        if (sql.contains(name))
+            return verb + u' ' + name;
+    }
+    return verb;
+}
+
+// SQLite's primary result codes the program tells apart.
+enum SqliteCode {
+    kSqliteBusy = 5,
+    kSqliteLocked = 6,
+    kSqliteReadOnly = 8,
+    kSqliteCorrupt = 11,
+    kSqliteCantOpen = 14,
+    kSqliteConstraint = 19,
+    kSqliteNotADatabase = 26,
+};
 } // namespace
 
 SchemaMismatch::SchemaMismatch(const QString &what)
@@ -34,8 +61,24 @@ RecordSet::RecordSet(std::unique_ptr<QSqlQuery> q, std::weak_ptr<int> connection
 {
     if (m_query) {
         m_columns = m_query->record();
-        m_query->next();
+        step();
     }
+}
+
+RecordSet::RecordSet(Outcome failure)
+    : m_status(std::move(failure))
+{
+}
+
+void RecordSet::step()
+{
+    if (m_query->next() || !m_query->lastError().isValid())
+        return;
+    // The database broke the walk off: the rows read so far are not all there are.
+    const QSqlError error = m_query->lastError();
+    const bool onServer = m_query->driver() && m_query->driver()->dbmsType() == QSqlDriver::PostgreSQL;
+    m_status = Outcome::failure(Database::causeOf(error, onServer), error.text());
+    qCWarning(lcData).noquote() << "reading" << statementKind(m_query->lastQuery()) << "broke off:" << error.text();
 }
 
 bool RecordSet::isNone() const
@@ -64,7 +107,7 @@ bool RecordSet::isEnd() const
 void RecordSet::moveNext()
 {
     if (!isEnd())
-        m_query->next();
+        step();
 }
 
 int RecordSet::columnIndex(const QString &column) const
@@ -184,10 +227,9 @@ bool Database::lostServer()
         return false;
     // Nothing more can run on a broken link: the connection is closed before the user is told,
     // and the next action connects anew.
-    m_lastError = QStringLiteral("connection to the server lost: ") + m_lastError;
     const QString error = m_lastError;
     close();
-    m_lastError = error;
+    fail(QStringLiteral("connection"), Cause::ServerUnreachable, QStringLiteral("connection to the server lost: ") + error);
     tellProblemOnce(unreachableText(m_serverText));
     return true;
 }
@@ -219,11 +261,68 @@ bool Database::open(const QString &path)
         return openServer(settings);
     case ServerSettings::Source::Unusable:
         m_onServer = true;
-        m_lastError = settings.problem;
+        fail(QStringLiteral("open"), Cause::ServerUnreachable, QStringLiteral("unusable settings file"));
         tellProblemOnce(settings.problem);
         return false;
     }
     return false;
+}
+
+Cause Database::causeOf(const QSqlError &error, bool onServer)
+{
+    const QString text = error.text();
+    if (onServer) {
+        const QString state = error.nativeErrorCode();
+        if (error.type() == QSqlError::ConnectionError || state.startsWith(QLatin1String("08"))
+            || state == QLatin1String("57P01") || state == QLatin1String("57P02") || state == QLatin1String("57P03"))
+            return Cause::ServerUnreachable;
+        if (state == QLatin1String("23505"))
+            return Cause::DuplicateKey;
+        if (state == QLatin1String("55P03") || state == QLatin1String("40P01") || state == QLatin1String("57014")
+            || state == QLatin1String("40001"))
+            return Cause::Busy;
+        if (state == QLatin1String("25006") || state == QLatin1String("42501"))
+            return Cause::ReadOnly;
+        if (state == QLatin1String("42703") || state == QLatin1String("42P01") || state == QLatin1String("22P02"))
+            return Cause::WrongForm;
+        if (state == QLatin1String("XX001") || state == QLatin1String("XX002"))
+            return Cause::Damaged;
+        if (state.isEmpty() && !text.trimmed().isEmpty())
+            return Cause::ServerUnreachable; // the client library lost the connection
+        return Cause::Other;
+    }
+    bool numeric = false;
+    const int code = error.nativeErrorCode().toInt(&numeric) & 0xff;
+    switch (numeric ? code : 0) {
+    case kSqliteBusy:
+    case kSqliteLocked:
+        return Cause::Busy;
+    case kSqliteReadOnly:
+        return Cause::ReadOnly;
+    case kSqliteCorrupt:
+    case kSqliteNotADatabase:
+        return Cause::Damaged;
+    case kSqliteCantOpen:
+        return Cause::FileMissing;
+    case kSqliteConstraint:
+        if (text.contains(QLatin1String("UNIQUE")) || text.contains(QLatin1String("PRIMARY KEY")))
+            return Cause::DuplicateKey;
+        return Cause::Other;
+    default:
+        return Cause::Other;
+    }
+}
+
+void Database::fail(const QString &kind, const QSqlError &error)
+{
+    fail(kind, causeOf(error, m_onServer), error.text());
+}
+
+void Database::fail(const QString &kind, Cause cause, const QString &text)
+{
+    m_lastCause = cause;
+    m_lastError = text;
+    qCWarning(lcData).noquote() << kind << "failed:" << text;
 }
 
 bool Database::openFile(const QString &path)
@@ -236,10 +335,11 @@ bool Database::openFile(const QString &path)
     db.setDatabaseName(url.toString(QUrl::FullyEncoded));
     db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(g_busyTimeoutMs));
     if (!db.open()) {
-        m_lastError = db.lastError().text();
+        // Whatever the driver says, a file that is not there or cannot be opened is missing to
+        // the user: there is no database to work on.
+        fail(QStringLiteral("open"), Cause::FileMissing, db.lastError().text());
         return false;
     }
-    Sql::setDialect(Sql::Dialect::File);
     m_openToken = std::make_shared<int>(0);
     return true;
 }
@@ -250,7 +350,7 @@ bool Database::openServer(const ServerSettings &settings)
     m_serverText = settings.serverText();
     QSqlDatabase db = connectionFor(QStringLiteral("QPSQL"));
     if (!db.isValid()) {
-        m_lastError = QStringLiteral("no PostgreSQL driver");
+        fail(QStringLiteral("open"), Cause::ServerUnreachable, QStringLiteral("no PostgreSQL driver"));
         tellProblemOnce(QStringLiteral("本机缺少 PostgreSQL 数据库驱动(Debian 软件包 libqt6sql6-psql),无法连接数据库服务器 %1。")
                             .arg(settings.serverText()));
         return false;
@@ -265,7 +365,7 @@ bool Database::openServer(const ServerSettings &settings)
     // statement limit, and the reply to it by the wait bound (see replyBoundMs).
     db.setConnectOptions(settings.connectOptions(QStringLiteral("sorvane"), g_statementTimeoutMs));
     if (!db.open()) {
-        m_lastError = db.lastError().text();
+        fail(QStringLiteral("open"), Cause::ServerUnreachable, db.lastError().text());
         tellProblemOnce(unreachableText(m_serverText));
         return false;
     }
@@ -273,7 +373,7 @@ bool Database::openServer(const ServerSettings &settings)
     // (a pool or proxy in between that drops the request) would let a backslash in a typed name
     // end the literal that Sql::quote built. Nothing is run on it.
     if (!ServerLink::conformingStrings(db)) {
-        m_lastError = QStringLiteral("standard_conforming_strings is off");
+        fail(QStringLiteral("open"), Cause::Other, QStringLiteral("standard_conforming_strings is off"));
         db.close();
         tellProblemOnce(QStringLiteral("数据库服务器 %1 的 standard_conforming_strings 设置为 off,程序在这样的连接上"
                                        "不能安全地保存数据,没有执行任何操作。请服务器管理员把它设为 on。")
@@ -285,14 +385,13 @@ bool Database::openServer(const ServerSettings &settings)
     QSqlQuery q(db);
     const ServerLink::WaitBound bound(db, replyBoundMs());
     if (!q.exec(Sql::setLockTimeout(g_busyTimeoutMs))) {
-        m_lastError = q.lastError().text();
+        fail(QStringLiteral("set lock_timeout"), Cause::ServerUnreachable, q.lastError().text());
         q.finish();
         db.close();
         tellProblemOnce(unreachableText(m_serverText));
         return false;
     }
     m_problemShown = false;
-    Sql::setDialect(Sql::Dialect::Server);
     m_openToken = std::make_shared<int>(0);
     return true;
 }
@@ -313,8 +412,9 @@ bool Database::isOpen() const
 RecordSet Database::query(const QString &sql)
 {
     if (!isOpen()) {
+        // The open that failed has already said why; a query on no connection fails the same way.
         m_lastError = QStringLiteral("database not open");
-        return RecordSet();
+        return RecordSet(lastFailure());
     }
     auto q = std::make_unique<QSqlQuery>(handle());
     // On the server a forward-only query streams its rows and is cut off by the next statement
@@ -323,39 +423,58 @@ RecordSet Database::query(const QString &sql)
     q->setForwardOnly(!m_onServer);
     const ServerLink::WaitBound bound(handle(), serverBoundMs());
     if (!q->exec(sql) || !q->isSelect()) {
-        m_lastError = q->lastError().text();
+        fail(statementKind(sql), q->lastError());
         q.reset();
         lostServer();
-        return RecordSet();
+        return RecordSet(lastFailure());
     }
     return RecordSet(std::move(q), m_openToken);
+}
+
+Database::Outcome Database::each(const QString &sql, const std::function<void(const RecordSet &)> &row)
+{
+    try {
+        RecordSet rs = query(sql);
+        for (; !rs.isEnd(); rs.moveNext())
+            row(rs);
+        return rs.status();
+    } catch (const SchemaMismatch &mismatch) {
+        fail(statementKind(sql), Cause::WrongForm, mismatch.detail);
+        return lastFailure();
+    }
 }
 
 Database::Outcome Database::execute(const QString &sql)
 {
     if (!isOpen()) {
         m_lastError = QStringLiteral("database not open");
-        return {};
+        return lastFailure();
     }
     QSqlQuery q(handle());
     const ServerLink::WaitBound bound(handle(), serverBoundMs());
     if (!q.exec(sql)) {
-        m_lastError = q.lastError().text();
+        fail(statementKind(sql), q.lastError());
         q.finish();
         lostServer();
-        return {};
+        return lastFailure();
     }
-    return {true, q.numRowsAffected()};
+    return Outcome::success(q.numRowsAffected());
 }
 
 bool Database::beginWrite()
 {
-    if (!isOpen() || m_inTransaction)
+    if (!isOpen()) {
+        m_lastError = QStringLiteral("database not open");
         return false;
+    }
+    if (m_inTransaction) {
+        fail(QStringLiteral("begin"), Cause::Other, QStringLiteral("a transaction is already open"));
+        return false;
+    }
     QSqlQuery q(handle());
     if (!m_onServer) {
         if (!q.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
-            m_lastError = q.lastError().text();
+            fail(QStringLiteral("begin"), q.lastError());
             return false;
         }
         m_inTransaction = true;
@@ -366,13 +485,13 @@ bool Database::beginWrite()
     // another, as the file's write lock does, while plain reads of other desks go on.
     const ServerLink::WaitBound bound(handle(), serverBoundMs());
     if (!handle().transaction()) {
-        m_lastError = handle().lastError().text();
+        fail(QStringLiteral("begin"), handle().lastError());
         lostServer();
         return false;
     }
     m_inTransaction = true;
     if (!q.exec(Sql::lockRoomsForWrite())) {
-        m_lastError = q.lastError().text();
+        fail(QStringLiteral("lock 宿舍信息"), q.lastError());
         q.finish();
         if (!lostServer())
             rollback();
@@ -383,8 +502,10 @@ bool Database::beginWrite()
 
 bool Database::commit()
 {
-    if (!m_inTransaction)
+    if (!m_inTransaction) {
+        fail(QStringLiteral("commit"), Cause::Other, QStringLiteral("no transaction is open"));
         return false;
+    }
     // On the server a transaction in which a statement failed can only be rolled back: the
     // driver's commit reports that as a failure, where a plain COMMIT statement would not.
     bool ok = false;
@@ -392,7 +513,7 @@ bool Database::commit()
         const ServerLink::WaitBound bound(handle(), replyBoundMs());
         ok = handle().commit();
         if (!ok) {
-            m_lastError = handle().lastError().text();
+            fail(QStringLiteral("commit"), handle().lastError());
             if (lostServer())
                 return false;
         }
@@ -400,7 +521,7 @@ bool Database::commit()
         QSqlQuery q(handle());
         ok = q.exec(QStringLiteral("COMMIT"));
         if (!ok)
-            m_lastError = q.lastError().text();
+            fail(QStringLiteral("commit"), q.lastError());
     }
     if (!ok) {
         rollback();

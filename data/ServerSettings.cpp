@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QMutex>
 #include <QSettings>
+#include <QStringList>
 
 namespace {
 

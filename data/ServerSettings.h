@@ -39,8 +39,9 @@ struct ServerSettings {
     // The settings that apply to the database file at databasePath: read from the Sorvane.conf in
     // the same folder. Read again only when that file has changed since the last call.
     static ServerSettings forDatabaseFile(const QString &databasePath);
-    // The client library's options for a connection to this server (the driver's connect options):
-    // the time limits, how a silent link is noticed, and the string literal rule Sql::quote needs.
+    // The driver's connect options for these settings: applicationName names the program in the
+    // server's list of sessions; then the time limits, how a silent link is noticed, and the
+    // string literal rule Sql::quote needs.
     QString connectOptions(const QString &applicationName, int statementTimeoutMs) const;
 
     // Reads a settings file now, without the cache.
