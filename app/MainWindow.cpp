@@ -2,6 +2,7 @@
 
 #include "core/DateTimeText.h"
 #include "widgets/Messages.h"
+#include "app/ListsAndKeys.h"
 #include "app/MakerInfo.h"
 #include "app/Tray.h"
 #include "checkin/CheckInPage.h"
@@ -53,6 +54,7 @@ MainWindow::MainWindow(const QString &programDirectory, QWidget *parent)
     m_rooms = std::make_unique<RoomsPage>(*this);
     m_queries = std::make_unique<QueriesPage>(*this);
     m_departments = std::make_unique<DepartmentsPage>(*this);
+    equipListsAndKeys(*m_ui);
 
     // The created steps: visible, the database path, the title, the tray icon.
     show();

@@ -1,5 +1,6 @@
 #include "app/Appearance.h"
 #include "app/MainWindow.h"
+#include "app/Translation.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -18,6 +19,7 @@ int main(int argc, char **argv)
     app.setApplicationName(QStringLiteral("Sorvane"));
     app.setQuitOnLastWindowClosed(false);
     applyAppearance(app);
+    installToolkitTranslation(app);
 
     auto *window = new MainWindow(QCoreApplication::applicationDirPath());
     window->setAttribute(Qt::WA_DeleteOnClose);

@@ -7,6 +7,7 @@
 #include "data/Database.h"
 #include "data/Statements.h"
 #include "core/RoomTable.h"
+#include "checkin/FormChoices.h"
 #include "ui_MainWindow.h"
 
 #include <cmath>
@@ -50,9 +51,9 @@ AvailabilityList::AvailabilityList(MainWindow &window)
     ui.超级列表框1->setColumns({{QStringLiteral("宿舍号"), 60, 0},
                                 {QStringLiteral("入住性别"), 60, 1},
                                 {QStringLiteral("电话号码"), 100, 1},
-                                {QStringLiteral("可住人数"), 60, 1},
-                                {QStringLiteral("已住人数"), 60, 1},
-                                {QStringLiteral("空缺人数"), 60, 1},
+                                {QStringLiteral("可住人数"), 60, 1, true},
+                                {QStringLiteral("已住人数"), 60, 1, true},
+                                {QStringLiteral("空缺人数"), 60, 1, true},
                                 {QStringLiteral("宿舍设施"), 150, 1}});
     connect(ui.按钮_查询特定房号, &QPushButton::clicked, this, &AvailabilityList::searchByNumber);
     connect(ui.按钮_查询空房, &QPushButton::clicked, this,
@@ -81,7 +82,8 @@ void AvailabilityList::list(const QString &sql, Condition condition)
         db.open(state.DatabasePath);
         state.SharedRecordSet = db.query(sql);
         RecordSet &rs = state.SharedRecordSet;
-        for (rs.moveFirst(); !rs.isEnd(); rs.moveNext()) {
+        qsizetype read = 0;
+        for (rs.moveFirst(); !rs.isEnd(); rs.moveNext(), ++read) {
             const Convert::Number capacity = rs.number(QStringLiteral("可住人数"));
             const Convert::Number occupancy = rs.number(QStringLiteral("已住人数"));
             if (!conditionHolds(condition, capacity, occupancy))
@@ -89,6 +91,8 @@ void AvailabilityList::list(const QString &sql, Condition condition)
             rooms.appendCurrentRow(rs);
         }
         FillAvailabilityList(*m_window.ui().超级列表框1, rooms);
+        // Every room was read and there was none: the office has to register rooms first.
+        m_window.ui().超级列表框1->setPlaceholderText(sql == Sql::selectAllRooms() && read == 0 ? noRoomsHint() : QString());
         db.close();
     });
 }

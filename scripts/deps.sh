@@ -6,6 +6,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql qt6-qpa-plugins libgl-dev libx11-dev
   fonts-wqy-microhei
   xvfb xdotool imagemagick trayer desktop-file-utils sqlite3 libsqlite3-dev postgresql
+  pkg-config libxlsxwriter-dev qt6-translations-l10n poppler-utils unzip
 )
 missing=()
 for p in "${packages[@]}"; do
