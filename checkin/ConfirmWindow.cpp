@@ -45,7 +45,7 @@ ConfirmWindow::ConfirmWindow(AppContext &state)
     connect(m_ui->按钮1, &QPushButton::clicked, this, &ConfirmWindow::confirm);
     connect(m_ui->按钮2, &QPushButton::clicked, this, &ConfirmWindow::cancel);
     // Enter confirms and Esc cancels, wherever the focus is in the window.
-    for (const QKeySequence key : {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)})
+    for (const QKeySequence &key : {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)})
         connect(new QShortcut(key, this), &QShortcut::activated, m_ui->按钮1, &QPushButton::click);
     connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, m_ui->按钮2, &QPushButton::click);
     showSummary();

@@ -214,6 +214,7 @@ bool ListActions::exportTo(const QString &path, Format format)
     progress.setMinimumDuration(progressDelayMs);
     progress.setAutoClose(false);
     progress.setAutoReset(false);
+    progress.setValue(0); // starts the clock that decides whether the dialog shows
     const ExportProgress tick = [&progress](qsizetype done) {
         progress.setValue(int(done));
         return !progress.wasCanceled();

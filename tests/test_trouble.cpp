@@ -29,6 +29,7 @@ using TestSupport::click;
 using TestSupport::pick;
 using TestSupport::typeInto;
 using TestSupport::Workspace;
+using TestSupport::WithoutPermissionOverride;
 
 namespace {
 
@@ -248,32 +249,6 @@ QByteArray contentOf(const QString &path)
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
-
-// While it lives, this thread works without the power to override file permissions that root
-// has, so a read-only file is read-only for it too. The database work of the handlers runs on
-// this thread.
-class WithoutPermissionOverride {
-public:
-    WithoutPermissionOverride()
-    {
-        if (syscall(SYS_capget, &m_header, m_saved) != 0)
-            return;
-        __user_cap_data_struct lowered[2] = {m_saved[0], m_saved[1]};
-        const quint32 mask = (1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH) | (1u << CAP_FOWNER);
-        lowered[0].effective &= ~mask;
-        m_changed = lowered[0].effective != m_saved[0].effective && syscall(SYS_capset, &m_header, lowered) == 0;
-    }
-    ~WithoutPermissionOverride()
-    {
-        if (m_changed)
-            syscall(SYS_capset, &m_header, m_saved);
-    }
-
-private:
-    __user_cap_header_struct m_header{_LINUX_CAPABILITY_VERSION_3, 0};
-    __user_cap_data_struct m_saved[2]{};
-    bool m_changed = false;
-};
 
 // Another desk in the middle of a long write: a process of its own that holds the file's write
 // lock (with a row of its own written but not committed) until it is let go.

@@ -86,7 +86,6 @@ void ReportListModel::sort(int column, Qt::SortOrder order)
     };
     std::vector<Key> numbers(m_rows.size());
     QCollator collator{QLocale(QLocale::Chinese, QLocale::China)};
-    collator.setNumericMode(true);
     std::vector<QCollatorSortKey> texts;
     texts.reserve(m_rows.size());
     const bool numeric = m_columns[size_t(column)].wholeNumber;

@@ -19,6 +19,8 @@
 #include <QSqlRecord>
 #include <QUuid>
 #include <optional>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace TestSupport {
 
@@ -341,6 +343,26 @@ QStringList driftedRooms(const RoomCounts &start, const RoomCounts &now)
                            .arg(n.residents);
     }
     return drifted;
+}
+
+} // namespace TestSupport
+
+namespace TestSupport {
+
+WithoutPermissionOverride::WithoutPermissionOverride()
+{
+    if (syscall(SYS_capget, &m_header, m_saved) != 0)
+        return;
+    __user_cap_data_struct lowered[2] = {m_saved[0], m_saved[1]};
+    const quint32 mask = (1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH) | (1u << CAP_FOWNER);
+    lowered[0].effective &= ~mask;
+    m_changed = lowered[0].effective != m_saved[0].effective && syscall(SYS_capset, &m_header, lowered) == 0;
+}
+
+WithoutPermissionOverride::~WithoutPermissionOverride()
+{
+    if (m_changed)
+        syscall(SYS_capset, &m_header, m_saved);
 }
 
 } // namespace TestSupport
