@@ -13,6 +13,7 @@
 #include "widgets/ReportListView.h"
 #include "bench/Floor.h"
 #include "bench/Generator.h"
+#include "bench/ListExportBench.h"
 #include "bench/Startup.h"
 
 #include <QAbstractButton>
@@ -236,6 +237,7 @@ struct Action {
     std::function<void(int)> after;     // outside the clock
     std::function<Rows()> observe;      // what the page shows afterwards
     std::function<Rows(int)> floor;     // timed; the same cells from SQLite directly
+    double limitMs = 100;               // the target at scale 1
 };
 
 struct Measured {
@@ -248,6 +250,7 @@ struct Measured {
     size_t rows = 0;
     std::string cells; // same, DIFF, not built
     std::string diff;  // the first differing cell
+    double limitMs = 100;
 };
 
 double median(std::vector<double> v)
@@ -303,6 +306,7 @@ Measured measure(MainWindow &window, QTabWidget *tabs, const Action &a, const Op
     Measured m;
     m.name = a.name;
     m.key = a.key;
+    m.limitMs = a.limitMs;
     if (tabs)
         tabs->setCurrentIndex(a.page);
     settle();
@@ -539,6 +543,8 @@ std::vector<Action> actionsFor(MainWindow &w, const std::string &db)
                         click(find<QWidget>(root, "按钮_确认迁出"));
                     },
                     nullptr, messages, [db, floorNo](int run) { return Floor::checkOut(db, floorNo(run)); }});
+    for (ListExportBench::Step &s : ListExportBench::steps(w, db, fs::path(db).parent_path().string()))
+        list.push_back({s.name, "", s.page, s.prepare, s.act, nullptr, s.observe, s.floor, s.limitMs});
     return list;
 }
 
@@ -769,7 +775,7 @@ int main(int argc, char **argv)
                 if (!ok)
                     misses.push_back(base[i].name + " " + what);
             };
-            check(a.program <= 100, "<=100ms");
+            check(a.program <= base[i].limitMs, "<=" + fixed(base[i].limitMs, 0) + "ms");
             check(a.program <= 3 * a.floor, "<=3x");
             if (growth)
                 check(g <= growthLimit, "growth");
@@ -810,7 +816,7 @@ int main(int argc, char **argv)
                     bare.shown.size(), o.idleMs);
     }
 
-    std::printf("\nTargets: every action at scale %s <= 100 ms and <= 3x its floor; start-up and idle memory <= 1.5x "
+    std::printf("\nTargets: every action at scale %s <= 100 ms (an export of the whole list <= 2 s) and <= 3x its floor; start-up and idle memory <= 1.5x "
                 "the bare window%s.\n",
                 scaleName(first).c_str(),
                 growth ? ("; no action more than " + fixed(growthLimit, 2) + "x slower at scale " + scaleName(last) +
