@@ -160,11 +160,6 @@ ListTable ListActions::table() const
     return m_source();
 }
 
-QString ListActions::title() const
-{
-    return m_source().title;
-}
-
 QWidget *ListActions::dialogParent() const
 {
     return m_list ? m_list->window() : nullptr;

@@ -33,7 +33,6 @@ public:
 
     // What the list shows now, in the order shown.
     ListTable table() const;
-    QString title() const;
     // The file name first proposed: the list's name and today's date, in the last folder used
     // (the documents folder at first).
     QString proposedPath(const QString &suffix) const;
