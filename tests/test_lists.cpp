@@ -117,11 +117,11 @@ QMenu *openMenu(QWidget *list, bool byKey = false)
         QTest::mouseRelease(viewport, Qt::RightButton, {}, at);
     }
     QMenu *menu = nullptr;
-    QTest::qWaitFor([&] {
+    const bool shown = QTest::qWaitFor([&] {
         menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
         return menu != nullptr;
     }, 3000);
-    return menu;
+    return shown ? menu : nullptr;
 }
 
 QStringList entryTexts(const QMenu *menu)
@@ -540,8 +540,7 @@ void TestLists::everyListEveryAction()
         whenShown<QPrintPreviewDialog>([&](QPrintPreviewDialog *d) {
             title = d->windowTitle();
             auto *preview = d->findChild<QPrintPreviewWidget *>();
-            QTest::qWaitFor([&] { return preview->pageCount() > 0; }, 5000);
-            pages = preview->pageCount();
+            pages = QTest::qWaitFor([&] { return preview->pageCount() > 0; }, 5000) ? preview->pageCount() : 0;
             d->reject();
         });
         choose(menu, QStringLiteral("打印预览..."));

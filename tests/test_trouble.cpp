@@ -20,8 +20,6 @@
 #include <QPushButton>
 #include <QRandomGenerator>
 
-#include <linux/capability.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 using TestSupport::child;
