@@ -779,6 +779,14 @@ void TestLists::sortThenPick()
     for (int row = 0; row < view->rowCount(); ++row) {
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(row, 1)).center());
         QCOMPARE(child<QLineEdit>(&win.w, edit)->text(), after.at(row));
+        if (list == QStringLiteral("超级列表框2"))
+            QCOMPARE(child<QLineEdit>(&win.w, "编辑框_宿舍可住人数登记")->text(), view->cell(row, 3));
+    }
+    if (list == QStringLiteral("超级列表框2")) {
+        // 删除房间 removes the room of the row clicked last, sorted or not.
+        click(child<QPushButton>(&win.w, "按钮_删除房间"));
+        QCOMPARE(win.ws.scalar(QStringLiteral("select count(*) from 宿舍信息 where 宿舍号='%1'").arg(after.last())), QStringLiteral("0"));
+        QCOMPARE(win.ws.scalar(QStringLiteral("select count(*) from 宿舍信息")), QStringLiteral("2"));
     }
 }
 
