@@ -70,23 +70,25 @@ QString fileNamePart(QString name)
 
 } // namespace
 
-ListActions::ListActions(QWidget *list, std::function<ListTable()> source, std::function<std::vector<int>()> selected, QString name)
+ListActions::ListActions(QWidget *list, std::function<ListTable()> source, std::function<std::vector<int>()> selected,
+                         QString title, QString name)
     : QObject(list)
     , m_list(list)
     , m_source(std::move(source))
     , m_selected(std::move(selected))
+    , m_title(std::move(title))
     , m_name(std::move(name))
 {
     list->setProperty(kAttachedProperty, QVariant::fromValue(static_cast<QObject *>(this)));
     m_menu = new QMenu(list);
     m_menu->setObjectName(QStringLiteral("菜单_列表"));
-    addEntry("动作_导出Excel", QStringLiteral("导出为Excel文件..."), nullptr)->setData(int(Format::Xlsx));
-    addEntry("动作_导出CSV", QStringLiteral("导出为CSV文件..."), nullptr)->setData(int(Format::Csv));
+    addEntry("动作_导出Excel", QStringLiteral("导出为Excel文件..."), [this] { exportWithDialog(Format::Xlsx); });
+    addEntry("动作_导出CSV", QStringLiteral("导出为CSV文件..."), [this] { exportWithDialog(Format::Csv); });
     m_menu->addSeparator();
-    addEntry("动作_打印", QStringLiteral("打印..."), &ListActions::printWithDialog);
-    addEntry("动作_打印预览", QStringLiteral("打印预览..."), &ListActions::previewWithDialog);
+    addEntry("动作_打印", QStringLiteral("打印..."), [this] { printWithDialog(); });
+    addEntry("动作_打印预览", QStringLiteral("打印预览..."), [this] { previewWithDialog(); });
     m_menu->addSeparator();
-    QAction *copyEntry = addEntry("动作_复制", QStringLiteral("复制"), &ListActions::copy);
+    QAction *copyEntry = addEntry("动作_复制", QStringLiteral("复制"), [this] { copy(); });
     copyEntry->setShortcut(QKeySequence::Copy); // shown in the menu; the key itself is caught below
     copyEntry->setShortcutVisibleInContextMenu(true);
 
@@ -99,24 +101,19 @@ ListActions::ListActions(QWidget *list, std::function<ListTable()> source, std::
     list->installEventFilter(this);
 }
 
-QAction *ListActions::addEntry(const char *objectName, const QString &text, void (ListActions::*slot)())
+QAction *ListActions::addEntry(const char *objectName, const QString &text, std::function<void()> work)
 {
     QAction *action = m_menu->addAction(text);
     action->setObjectName(QString::fromUtf8(objectName));
-    if (slot) {
-        connect(action, &QAction::triggered, this, slot);
-    } else {
-        connect(action, &QAction::triggered, this, [this, action] { exportWithDialog(Format(action->data().toInt())); });
-    }
+    connect(action, &QAction::triggered, this, std::move(work));
     return action;
 }
 
 ListActions *ListActions::attach(ReportListView *list, const QString &title)
 {
-    auto source = [list, title] {
+    auto source = [list] {
         const ReportListModel *model = qobject_cast<const ReportListModel *>(list->model());
         ListTable t;
-        t.title = title.isEmpty() ? enclosingTitle(list) : title;
         for (const ReportListModel::Column &c : model->columns()) {
             t.header << c.title;
             t.wholeNumber.push_back(c.wholeNumber);
@@ -124,14 +121,13 @@ ListActions *ListActions::attach(ReportListView *list, const QString &title)
         t.rows = model->rows();
         return t;
     };
-    return new ListActions(list, source, [list] { return list->selectedRows(); }, QString());
+    return new ListActions(list, source, [list] { return list->selectedRows(); }, title, QString());
 }
 
 ListActions *ListActions::attach(QListWidget *list, const QString &columnTitle, const QString &title)
 {
-    auto source = [list, columnTitle, title] {
+    auto source = [list, columnTitle] {
         ListTable t;
-        t.title = title.isEmpty() ? enclosingTitle(list) : title;
         t.header << columnTitle;
         t.wholeNumber.push_back(false);
         t.rows.reserve(size_t(list->count()));
@@ -147,7 +143,7 @@ ListActions *ListActions::attach(QListWidget *list, const QString &columnTitle, 
         }
         return rows;
     };
-    return new ListActions(list, source, selected, columnTitle);
+    return new ListActions(list, source, selected, title, columnTitle);
 }
 
 ListActions *ListActions::of(const QWidget *list)
@@ -155,9 +151,16 @@ ListActions *ListActions::of(const QWidget *list)
     return list ? qobject_cast<ListActions *>(list->property(kAttachedProperty).value<QObject *>()) : nullptr;
 }
 
+QString ListActions::currentTitle() const
+{
+    return m_title.isEmpty() ? enclosingTitle(m_list) : m_title;
+}
+
 ListTable ListActions::table() const
 {
-    return m_source();
+    ListTable t = m_source();
+    t.title = currentTitle();
+    return t;
 }
 
 QWidget *ListActions::dialogParent() const
@@ -172,7 +175,7 @@ QString ListActions::proposedPath(const QString &suffix) const
         folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (folder.isEmpty())
         folder = QDir::homePath();
-    const QString name = fileNamePart(m_name.isEmpty() ? enclosingTitle(m_list) : m_name);
+    const QString name = fileNamePart(m_name.isEmpty() ? currentTitle() : m_name);
     return QDir(folder).filePath(name + u'-' + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) + u'.' + suffix);
 }
 

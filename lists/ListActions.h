@@ -55,13 +55,16 @@ protected:
 
 private:
     ListActions(QWidget *list, std::function<ListTable()> source, std::function<std::vector<int>()> selected,
-                QString name);
-    QAction *addEntry(const char *objectName, const QString &text, void (ListActions::*slot)());
+                QString title, QString name);
+    QAction *addEntry(const char *objectName, const QString &text, std::function<void()> work);
     QWidget *dialogParent() const;
+    // The given title, or the caption of the group box the list stands in now.
+    QString currentTitle() const;
 
     QPointer<QWidget> m_list;
-    std::function<ListTable()> m_source;
+    std::function<ListTable()> m_source; // the columns and rows; the title is added by table()
     std::function<std::vector<int>()> m_selected;
-    QString m_name; // names the proposed files
+    QString m_title;
+    QString m_name; // names the proposed files; empty: the title
     QMenu *m_menu = nullptr;
 };

@@ -85,7 +85,8 @@ void answerFileDialog(const QString &path, QString *title = nullptr, QString *pr
             *title = d->windowTitle();
         if (proposed)
             *proposed = QDir(d->directory().absolutePath()).filePath(child<QLineEdit>(d, "fileNameEdit")->text());
-        d->selectFile(path);
+        // The name typed into the dialog's name box, as a user types a whole path there.
+        child<QLineEdit>(d, "fileNameEdit")->setText(path);
         static_cast<QDialog *>(d)->accept(); // the Save button's work
     });
 }
@@ -962,7 +963,8 @@ void TestLists::translatedButtons()
             question.sort();
             box->button(QMessageBox::No)->click();
         });
-        d->selectFile(path);
+        // The name typed into the dialog's name box, as a user types a whole path there.
+        child<QLineEdit>(d, "fileNameEdit")->setText(path);
         static_cast<QDialog *>(d)->accept(); // the Save button's work
         if (d->isVisible())
             d->reject();
