@@ -1,6 +1,7 @@
 #include "app/MainWindow.h"
 
 #include "core/DateTimeText.h"
+#include "data/Database.h"
 #include "widgets/Messages.h"
 #include "app/ListsAndKeys.h"
 #include "app/MakerInfo.h"
@@ -49,11 +50,12 @@ MainWindow::MainWindow(const QString &programDirectory, QWidget *parent)
     m_clock->setInterval(1000);
     connect(m_clock, &QTimer::timeout, this, &MainWindow::tick);
 
-    m_pickers = std::make_unique<DepartmentPickers>(*this);
-    m_checkIn = std::make_unique<CheckInPage>(*this);
-    m_rooms = std::make_unique<RoomsPage>(*this);
-    m_queries = std::make_unique<QueriesPage>(*this);
-    m_departments = std::make_unique<DepartmentsPage>(*this);
+    const PageContext page{*this, *m_ui, *m_database, m_state};
+    m_pickers = std::make_unique<DepartmentPickers>(page);
+    m_checkIn = std::make_unique<CheckInPage>(page);
+    m_rooms = std::make_unique<RoomsPage>(page);
+    m_queries = std::make_unique<QueriesPage>(page);
+    m_departments = std::make_unique<DepartmentsPage>(page);
     equipListsAndKeys(*m_ui);
 
     // The created steps: visible, the database path, the title, the tray icon.
@@ -64,11 +66,9 @@ MainWindow::MainWindow(const QString &programDirectory, QWidget *parent)
     m_tray = std::make_unique<Tray>(*this);
 }
 
-MainWindow::~MainWindow()
-{
-    m_state.SharedRecordSet.close();
-    m_database->close();
-}
+// The pages never leave the connection open between actions; the connection object goes with
+// its group box.
+MainWindow::~MainWindow() = default;
 
 void MainWindow::tick()
 {

@@ -6,6 +6,7 @@
 #include "lists/XlsxExport.h"
 #include "widgets/Messages.h"
 #include "widgets/ReportListView.h"
+#include "widgets/Session.h"
 
 #include <QAction>
 #include <QApplication>
@@ -38,14 +39,6 @@ QSettings userSettings()
 {
     return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Keldrin"), QStringLiteral("Sorvane"));
 }
-
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor &) = delete;
-    WaitCursor &operator=(const WaitCursor &) = delete;
-};
 
 // The caption of the group box a list stands in, or its window's title.
 QString enclosingTitle(const QWidget *list)
