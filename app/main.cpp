@@ -1,5 +1,6 @@
 #include "app/Appearance.h"
 #include "app/MainWindow.h"
+#include "app/Translation.h"
 #include "app/Tray.h"
 
 #include <QApplication>
@@ -19,6 +20,7 @@ int main(int argc, char **argv)
     app.setApplicationName(QStringLiteral("Sorvane"));
     app.setQuitOnLastWindowClosed(false);
     applyAppearance(app);
+    installToolkitTranslation(app);
 
     Tray::runProgram(new MainWindow(QCoreApplication::applicationDirPath()));
     return 0;

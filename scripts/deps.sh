@@ -8,6 +8,8 @@ packages=(
   ccache # only a speed-up: the build scripts compile through it when it is installed
   # xclip: the end-to-end journeys read back what an edit box shows through the clipboard
   xvfb xdotool xclip imagemagick trayer desktop-file-utils sqlite3 libsqlite3-dev postgresql
+  # .xlsx export, the toolkit's Chinese texts, reading exported files back in the tests
+  libxlsxwriter-dev qt6-translations-l10n poppler-utils unzip
 )
 missing=()
 for p in "${packages[@]}"; do

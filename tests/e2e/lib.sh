@@ -90,6 +90,15 @@ type_text() {
 
 sql() { sqlite3 "$DB" "$1"; }
 
+# Whether a region of the main window (x y width height) shows anything: it is not one plain colour.
+region_drawn() {
+    import -window "$WID" -crop "${3}x${4}+${1}+${2}" +repage "$WORK/region.png"
+    [ "$(convert "$WORK/region.png" -format '%[fx:standard_deviation>0.01]' info:)" = 1 ]
+}
+
+# The number of visible windows of the program (the main window, menus, dialogs, boxes).
+visible_windows() { xdotool search --onlyvisible --classname sorvane 2>/dev/null | wc -l; }
+
 screenshot() { import -window root "$E2E_OUT/$1.png"; }
 
 # Closes the main window as a window manager would and checks the process ends with 0.
