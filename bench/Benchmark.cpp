@@ -500,17 +500,26 @@ std::vector<Action> actionsFor(MainWindow &w, const std::string &db)
     }
 
     // A check-in into a room with free places, then the check-out of the same student; every
-    // run uses a student number of its own, and each check-in is undone by its check-out.
-    const Rows free = Floor::availability(db, Floor::Availability::Free);
-    const std::string room = free.empty() ? std::string("101") : free.front()[0];
+    // run uses a student number of its own, and each check-in is undone by its check-out. Each
+    // run takes another room with a free place that is not for 女, so that no run is asked about
+    // a full room or the other gender first.
+    std::vector<std::string> rooms;
+    for (const Floor::Row &r : Floor::availability(db, Floor::Availability::Free)) {
+        if (r.size() > 1 && r[1] != "女")
+            rooms.push_back(r[0]);
+    }
+    if (rooms.empty())
+        rooms.push_back("101");
+    auto roomFor = [rooms](int run) { return rooms[size_t(run) % rooms.size()]; };
+    const std::string room = rooms.front();
     auto programNo = [](int run) { return "2099" + std::to_string(100000 + run); };
     auto floorNo = [](int run) { return "2098" + std::to_string(100000 + run); };
     list.push_back({"登记入住 + 确认", room, 0,
-                    [root, room, programNo](int run) {
+                    [root, roomFor, programNo](int run) {
                         setText(root, "编辑框_入住姓名", "测试学生");
                         setText(root, "编辑框_入住学号", programNo(run));
                         setText(root, "编辑框_入住联系电话", "13800000000");
-                        setText(root, "编辑框_入住房号", room);
+                        setText(root, "编辑框_入住房号", roomFor(run));
                         for (const char *name : {"组合框_入住性别", "组合框_入住院系", "组合框_入住专业", "组合框_入住年级", "组合框_入住班级"}) {
                             if (auto *c = find<QComboBox>(root, name); c && c->count() > 0)
                                 c->setCurrentIndex(0);
@@ -527,8 +536,8 @@ std::vector<Action> actionsFor(MainWindow &w, const std::string &db)
                             confirm->close();
                     },
                     messages,
-                    [db, room, floorNo](int run) {
-                        Floor::Resident r{floorNo(run), "测试学生", room, "男", "经济技术分院", "计算机技术应用", "2006级1班",
+                    [db, roomFor, floorNo](int run) {
+                        Floor::Resident r{floorNo(run), "测试学生", roomFor(run), "男", "经济技术分院", "计算机技术应用", "2006级1班",
                                           "13800000000", "2006-09-01 08:00:00"};
                         return Rows{{Floor::checkIn(db, r)}};
                     }});

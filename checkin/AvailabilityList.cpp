@@ -57,9 +57,7 @@ void AvailabilityList::list(const Rooms::Selection &selection)
     Session session(m_page);
     const Result<Rooms::List> rooms = Rooms::select(session.db(), selection);
     session.end();
-    if (reportReadFailure(m_page, rooms.outcome))
-        return;
-    FillAvailabilityList(*m_page.ui.超级列表框1, rooms.value);
+    showRead(m_page, rooms, [&](const Rooms::List &shown) { FillAvailabilityList(*m_page.ui.超级列表框1, shown); });
 }
 
 void AvailabilityList::pickRow(int row)

@@ -249,12 +249,12 @@ MessageLog::MessageLog()
 {
     Messages::setResponder([this](const Messages::Box &box) {
         boxes << box;
-        if (box.buttons == Messages::Buttons::OkCancel && !answers.empty()) {
+        if (box.buttons != Messages::Buttons::Ok && !answers.empty()) {
             const Messages::Answer a = answers.front();
             answers.pop_front();
             return a;
         }
-        return Messages::Answer::Ok;
+        return box.buttons == Messages::Buttons::YesNo ? unqueuedYesNo : Messages::Answer::Ok;
     });
 }
 
@@ -397,6 +397,18 @@ AnotherDeskWriting::~AnotherDeskWriting()
         db.close();
     }
     QSqlDatabase::removeDatabase(m_name);
+}
+
+} // namespace TestSupport
+
+namespace TestSupport {
+
+QStringList texts(const QList<Messages::Box> &boxes)
+{
+    QStringList out;
+    for (const Messages::Box &b : boxes)
+        out << b.text;
+    return out;
 }
 
 } // namespace TestSupport
