@@ -1,5 +1,6 @@
 #include "app/Appearance.h"
 #include "app/MainWindow.h"
+#include "app/Tray.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -19,9 +20,6 @@ int main(int argc, char **argv)
     app.setQuitOnLastWindowClosed(false);
     applyAppearance(app);
 
-    auto *window = new MainWindow(QCoreApplication::applicationDirPath());
-    window->setAttribute(Qt::WA_DeleteOnClose);
-    QObject::connect(window, &QObject::destroyed, &app, &QCoreApplication::quit);
-    app.exec();
+    Tray::runProgram(new MainWindow(QCoreApplication::applicationDirPath()));
     return 0;
 }

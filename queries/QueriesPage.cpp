@@ -124,7 +124,7 @@ void QueriesPage::searchRooms()
     Session session(m_page);
     const Result<Rooms::List> rooms = Rooms::select(session.db(), *selection);
     // No room listed reads no member.
-    const Result<QStringList> members = Rooms::memberTexts(session.db(), rooms.value);
+    const Result<QStringList> members = Rooms::memberTexts(session.db(), rooms.value, *selection);
     session.end();
     const Outcome &failed = rooms.ok() ? members.outcome : rooms.outcome;
     if (reportReadFailure(m_page, failed)) {
