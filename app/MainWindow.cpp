@@ -3,6 +3,7 @@
 #include "core/DateTimeText.h"
 #include "data/Database.h"
 #include "widgets/Messages.h"
+#include "app/ListsAndKeys.h"
 #include "app/MakerInfo.h"
 #include "app/Tray.h"
 #include "checkin/CheckInPage.h"
@@ -56,7 +57,8 @@ MainWindow::MainWindow(const QString &programDirectory, QWidget *parent)
     m_rooms = std::make_unique<RoomsPage>(page);
     m_queries = std::make_unique<QueriesPage>(page);
     m_departments = std::make_unique<DepartmentsPage>(page);
-    m_stayMenus = std::make_unique<StayMenus>(page);
+    equipListsAndKeys(*m_ui);
+    m_stayMenus = std::make_unique<StayMenus>(page); // adds to the menus the lists now have
 
     // The created steps: visible, the database path, the title, the tray icon.
     show();

@@ -1,5 +1,7 @@
 #include "app/Appearance.h"
 #include "app/MainWindow.h"
+#include "app/Translation.h"
+#include "app/Tray.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -18,10 +20,8 @@ int main(int argc, char **argv)
     app.setApplicationName(QStringLiteral("Sorvane"));
     app.setQuitOnLastWindowClosed(false);
     applyAppearance(app);
+    installToolkitTranslation(app);
 
-    auto *window = new MainWindow(QCoreApplication::applicationDirPath());
-    window->setAttribute(Qt::WA_DeleteOnClose);
-    QObject::connect(window, &QObject::destroyed, &app, &QCoreApplication::quit);
-    app.exec();
+    Tray::runProgram(new MainWindow(QCoreApplication::applicationDirPath()));
     return 0;
 }

@@ -46,8 +46,11 @@ struct Action {
     // On a small school only (untimed): the cells worked out another way, by the statements the
     // rules are written in; the page must show these too.
     std::function<Rows()> reference{};
-    // The action's own time target; a bulk action (thousands of rows written) sets a larger one.
+    // The target for the program's time: at most limitMs at every scale up to 4; for an action
+    // whose work grows with every row (an export of the whole list), limitMs at scale 1 and in
+    // proportion above it.
     double limitMs = 100;
+    bool limitGrowsWithScale = false;
 };
 
 struct Context {
@@ -63,6 +66,8 @@ using RowSource = std::vector<Action> (*)(const Context &);
 std::vector<Action> pageActions(const Context &c);
 // The graduation check-out of a whole grade (bench/ActionsGraduation.cpp).
 std::vector<Action> graduationActions(const Context &c);
+// Exporting the resident list to .xlsx and CSV (bench/ActionsExport.cpp).
+std::vector<Action> exportActions(const Context &c);
 
 // ---- driving the widgets
 

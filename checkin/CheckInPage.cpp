@@ -3,6 +3,7 @@
 #include "checkin/AvailabilityList.h"
 #include "checkin/CheckOut.h"
 #include "checkin/ConfirmWindow.h"
+#include "checkin/FormChoices.h"
 #include "ui_MainWindow.h"
 
 #include <QDateTime>
@@ -23,6 +24,7 @@ CheckInPage::CheckInPage(const PageContext &page)
 {
     Ui::MainWindow &ui = m_page.ui;
     connect(ui.按钮_登记入住, &QPushButton::clicked, this, &CheckInPage::submit);
+    addGradeAndClassChoices(ui.组合框_入住年级, ui.组合框_入住班级, QDate::currentDate().year() + 1);
 }
 
 CheckInPage::~CheckInPage()
@@ -40,6 +42,13 @@ ConfirmWindow *CheckInPage::confirmWindow() const
 void CheckInPage::submit()
 {
     Ui::MainWindow &ui = m_page.ui;
+    // Without a name, a student number and a room there is nothing to confirm.
+    for (const QLineEdit *required : {ui.编辑框_入住姓名, ui.编辑框_入住学号, ui.编辑框_入住房号}) {
+        if (required->text().trimmed().isEmpty()) {
+            m_page.say(QStringLiteral("请填写姓名、学号和宿舍号!"));
+            return;
+        }
+    }
     PendingCheckIn record;
     record.Name = ui.编辑框_入住姓名->text();
     record.Gender = pickedText(ui.组合框_入住性别);

@@ -1,25 +1,30 @@
 #include "core/Residents.h"
 
 #include "core/DateTimeText.h"
+#include "core/RoomRules.h"
 #include "core/StayHistory.h"
 #include "core/Transaction.h"
 #include "data/Convert.h"
 
 #include <QDateTime>
 #include <QStringList>
+#include <algorithm>
 
 namespace Residents {
 
 Outcome adjustOccupancy(Database &db, const QString &roomNo, int delta)
 {
     qint64 count = 0;
-    {
-        RecordSet occupancy = db.query(Sql::selectOccupancy(roomNo));
-        if (occupancy.isNone())
-            return occupancy.status();
-        count = occupancy.integer(QStringLiteral("已住人数")); // no room: 0
-    }
-    return db.execute(Sql::updateOccupancy(Convert::clamp32(count + delta), roomNo));
+    bool found = false;
+    const Outcome read = db.each(Sql::selectOccupancy(roomNo), [&](const RecordSet &row) {
+        count = row.integer(QStringLiteral("已住人数"));
+        found = true;
+    });
+    if (!read.ok)
+        return read;
+    if (!found)
+        return Outcome::failure(Cause::NoSuchRow);
+    return db.execute(Sql::updateOccupancy(Convert::clamp32(std::max<qint64>(0, count + delta)), roomNo));
 }
 
 Sql::Resident fromRow(const RecordSet &row)
@@ -55,16 +60,35 @@ Result<List> search(Database &db, Field field, const QString &key, size_t most)
     return out;
 }
 
+Result<CheckInQuestions> questionsBeforeCheckIn(Database &db, const PendingCheckIn &record)
+{
+    const Result<RoomRules::Room> room = RoomRules::readRoom(db, record.RoomNo);
+    Result<CheckInQuestions> out;
+    out.outcome = room.outcome;
+    if (!room.ok() || !room.value.exists)
+        return out;
+    const RoomRules::Room &r = room.value;
+    out.value.roomExists = true;
+    out.value.occupancy = r.occupancy;
+    out.value.capacity = r.capacity;
+    out.value.full = r.full();
+    if (RoomRules::otherGender(r, record.Gender))
+        out.value.otherGender = r.gender;
+    return out;
+}
+
 Outcome checkIn(Database &db, const PendingCheckIn &record)
 {
     return inWriteTransaction(db, [&] {
+        // The room is checked again under the lock: another desk may have deleted it since the
+        // questions were read. The count is raised first, so a missing room stores nothing.
+        const Outcome raised = adjustOccupancy(db, record.RoomNo, +1);
+        if (!raised.ok)
+            return raised;
         const Sql::Resident resident{record.StudentNo, record.Name,        record.RoomNo,
                                      record.Gender,    record.Department,  record.Major,
                                      record.GradeClass, record.Contact,    dateTimeText(record.CheckInTime)};
-        const Outcome inserted = db.execute(Sql::insertResident(resident));
-        if (!inserted.ok)
-            return inserted;
-        return adjustOccupancy(db, record.RoomNo, +1);
+        return changedOneRow(db.execute(Sql::insertResident(resident)));
     });
 }
 
@@ -101,8 +125,9 @@ Outcome checkOut(Database &db, const QString &studentNo, bool *historyKept)
         if (removed.rowsChanged == 0)
             return Outcome::failure(Cause::NoSuchRow);
         for (const QString &room : rooms) {
+            // A resident whose room no longer exists is removed all the same.
             const Outcome adjusted = adjustOccupancy(db, room, -1);
-            if (!adjusted.ok)
+            if (!adjusted.ok && adjusted.cause != Cause::NoSuchRow)
                 return adjusted;
         }
         return removed;

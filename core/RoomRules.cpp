@@ -2,23 +2,16 @@
 
 #include "core/Rooms.h"
 #include "data/Database.h"
-#include "data/Statements.h"
 
 namespace RoomRules {
 
 Result<Room> readRoom(Database &db, const QString &roomNo)
 {
+    const Result<std::optional<Sql::Room>> found = Rooms::find(db, roomNo);
     Result<Room> out;
-    try {
-        RecordSet rs = db.query(Sql::selectRoom(roomNo));
-        if (!rs.isEnd()) {
-            const Sql::Room row = Rooms::fromRow(rs);
-            out.value = {true, row.capacity, row.occupancy, row.gender};
-        }
-        out.outcome = rs.status();
-    } catch (const SchemaMismatch &mismatch) {
-        out.outcome = Outcome::failure(Cause::WrongForm, mismatch.detail);
-    }
+    out.outcome = found.outcome;
+    if (found.ok() && found.value)
+        out.value = {true, found.value->capacity, found.value->occupancy, found.value->gender};
     return out;
 }
 

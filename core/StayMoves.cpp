@@ -15,6 +15,14 @@ namespace StayMoves {
 
 namespace {
 
+// Lowers the count of a room that leavers left. A room deleted since the residents moved in is
+// gone already: its leavers are moved all the same.
+Outcome leftRoom(Database &db, const QString &roomNo, int leavers)
+{
+    const Outcome lowered = Residents::adjustOccupancy(db, roomNo, -leavers);
+    return lowered.ok || lowered.cause != Cause::NoSuchRow ? lowered : Outcome::success();
+}
+
 QString now()
 {
     return dateTimeText(QDateTime::currentDateTime());
@@ -175,7 +183,7 @@ Result changeRoom(Database &db, const QString &studentNo, const QString &newRoom
         }
         for (const auto &step : std::initializer_list<std::function<Outcome()>>{
                  [&] { return changesOne(db, Sql::moveResident(studentNo, newRoom, at)); },
-                 [&] { return Residents::adjustOccupancy(db, who.roomNo, -1); },
+                 [&] { return leftRoom(db, who.roomNo, 1); },
                  [&] { return Residents::adjustOccupancy(db, newRoom, +1); }}) {
             r.failure = step();
             if (!r.failure.ok)
@@ -298,7 +306,7 @@ Result graduate(Database &db, const Leavers &who, const QStringList &confirmed, 
                 progress(i + 1, total);
         }
         for (const QString &room : rooms) {
-            r.failure = Residents::adjustOccupancy(db, room, -leaversOfRoom.value(room));
+            r.failure = leftRoom(db, room, leaversOfRoom.value(room));
             if (!r.failure.ok)
                 return Reason::Failed;
         }

@@ -103,6 +103,11 @@ QString selectOccupancy(const QString &roomNo)
     return QStringLiteral("select 已住人数 from 宿舍信息 where 宿舍号='") + quote(roomNo) + u'\'';
 }
 
+QString selectRoom(const QString &roomNo)
+{
+    return QStringLiteral("select * from 宿舍信息 where 宿舍号='") + quote(roomNo) + u'\'';
+}
+
 QString updateOccupancy(qint32 occupancy, const QString &roomNo)
 {
     return QStringLiteral("update 宿舍信息 set 已住人数='") + num(occupancy)
@@ -177,11 +182,6 @@ QString selectResidentRoom(const QString &studentNo)
 QString countResidents()
 {
     return QStringLiteral("select count(*) as 学号 from 个人信息");
-}
-
-QString selectRoom(const QString &roomNo)
-{
-    return QStringLiteral("select * from 宿舍信息 where 宿舍号='") + quote(roomNo) + u'\'';
 }
 
 QString selectFreeRoomsForGender(Dialect d, const QString &gender)
@@ -305,6 +305,11 @@ QString selectCurrentStays(Dialect d, const StayFilter &filter)
 {
     return QStringLiteral("select * from 个人信息") + stayConditions(d, filter, false)
         + QStringLiteral(" order by 入住日期 desc, 学号");
+}
+
+QString countResidentsOfRoom(const QString &roomNo)
+{
+    return QStringLiteral("select count(*) as 人数 from 个人信息 where 宿舍号='") + quote(roomNo) + u'\'';
 }
 
 QString lockRoomsForWrite()

@@ -50,6 +50,8 @@ QString selectAllRooms(Dialect d);
 QString selectRoomsByNumber(Dialect d, const QString &key);
 QString selectRoomsByPort(Dialect d, const QString &key);
 QString selectOccupancy(const QString &roomNo);
+// The one room of exactly this number.
+QString selectRoom(const QString &roomNo);
 QString updateOccupancy(qint32 occupancy, const QString &roomNo);
 // Writes capacity, telephone, facilities, gender and port over the room of the same number.
 QString updateRoom(const Room &room);
@@ -72,9 +74,9 @@ QString deleteResident(const QString &studentNo);
 // The room of the resident with exactly this student number (check-out).
 QString selectResidentRoom(const QString &studentNo);
 QString countResidents();
+// How many residents name exactly this room.
+QString countResidentsOfRoom(const QString &roomNo);
 
-// The room row of exactly this number (the check-in rules read its capacity, count and gender).
-QString selectRoom(const QString &roomNo);
 // Rooms of one gender with a free place, in stored order (the room change offers them).
 QString selectFreeRoomsForGender(Dialect d, const QString &gender);
 

@@ -2,6 +2,7 @@
 
 #include "core/StayMoves.h"
 #include "data/Database.h"
+#include "lists/ListActions.h"
 #include "widgets/Failure.h"
 #include "widgets/Messages.h"
 #include "widgets/ReportListView.h"
@@ -62,6 +63,7 @@ HistoryWindow::HistoryWindow(const QString &databasePath, const Sql::StayFilter 
 
     m_list = new ReportListView(this);
     m_list->setObjectName(QStringLiteral("超级列表框_住宿记录"));
+    ListActions::attach(m_list, QStringLiteral("住宿记录"));
     m_list->setColumns({
         {QStringLiteral("学号"), 90, 0},
         {QStringLiteral("姓名"), 70, 0},

@@ -1,5 +1,6 @@
 #include "queries/StayMenus.h"
 
+#include "lists/ListActions.h"
 #include "queries/GraduationWindow.h"
 #include "queries/HistoryWindow.h"
 #include "queries/RoomChangeWindow.h"
@@ -9,16 +10,6 @@
 #include <QMenu>
 
 namespace {
-
-// The menu pops up without a loop of its own, so the window goes on while it is open.
-QMenu *popUp(ReportListView *list, const QPoint &pos)
-{
-    auto *menu = new QMenu(list);
-    menu->setObjectName(QStringLiteral("菜单_") + list->objectName());
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    QMetaObject::invokeMethod(menu, [menu, list, pos] { menu->popup(list->viewport()->mapToGlobal(pos)); }, Qt::QueuedConnection);
-    return menu;
-}
 
 template <typename Window>
 void open(Window *window)
@@ -46,23 +37,18 @@ void openHistory(const QString &path, Sql::StayFilter::Column column, const QStr
 StayMenus::StayMenus(const PageContext &page)
     : m_page(page)
 {
+    // The entries join the menu every list already has (export, print, copy).
     Ui::MainWindow &ui = m_page.ui;
-    ui.超级列表框4->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(ui.超级列表框4, &QWidget::customContextMenuRequested, this, &StayMenus::residentMenu);
-    for (ReportListView *list : {ui.超级列表框1, ui.超级列表框2, ui.超级列表框5}) {
-        list->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(list, &QWidget::customContextMenuRequested, this, [this, list](const QPoint &pos) { roomMenu(list, pos); });
-    }
+    ListActions::of(ui.超级列表框4)->setRowEntries([this](QMenu *menu, int row) { residentEntries(menu, row); });
+    for (ReportListView *list : {ui.超级列表框1, ui.超级列表框2, ui.超级列表框5})
+        ListActions::of(list)->setRowEntries([this, list](QMenu *menu, int row) { roomEntries(list, menu, row); });
 }
 
-void StayMenus::residentMenu(const QPoint &pos)
+void StayMenus::residentEntries(QMenu *menu, int row)
 {
-    ReportListView *list = m_page.ui.超级列表框4;
-    const int row = list->indexAt(pos).row();
-    const QString studentNo = list->cell(row, 1);
+    const QString studentNo = m_page.ui.超级列表框4->cell(row, 1);
     const QString path = m_page.state.DatabasePath;
-    QMenu *menu = popUp(list, pos);
-
+    menu->addSeparator();
     connect(menu->addAction(kHistory), &QAction::triggered, this,
             [path, studentNo, row] { openHistory(path, Sql::StayFilter::Column::StudentNo, studentNo, row >= 0); });
     QAction *change = menu->addAction(kRoomChange);
@@ -78,12 +64,11 @@ void StayMenus::residentMenu(const QPoint &pos)
     connect(menu->addAction(kGraduation), &QAction::triggered, this, [path] { open(new GraduationWindow(path)); });
 }
 
-void StayMenus::roomMenu(ReportListView *list, const QPoint &pos)
+void StayMenus::roomEntries(ReportListView *list, QMenu *menu, int row)
 {
-    const int row = list->indexAt(pos).row();
     const QString roomNo = list->cell(row, 0);
     const QString path = m_page.state.DatabasePath;
-    QMenu *menu = popUp(list, pos);
+    menu->addSeparator();
     connect(menu->addAction(kHistory), &QAction::triggered, this,
             [path, roomNo, row] { openHistory(path, Sql::StayFilter::Column::RoomNo, roomNo, row >= 0); });
 }

@@ -119,7 +119,7 @@ void contextMenu(ReportListView *list, int row, const QString &entry)
     QContextMenuEvent event(QContextMenuEvent::Mouse, pos, list->viewport()->mapToGlobal(pos));
     QApplication::sendEvent(list->viewport(), &event);
     QMenu *menu = nullptr;
-    QTRY_VERIFY((menu = list->findChild<QMenu *>("菜单_" + list->objectName())) && menu->isVisible());
+    QTRY_VERIFY((menu = list->findChild<QMenu *>("菜单_列表")) && menu->isVisible());
     for (QAction *a : menu->actions()) {
         if (a->text() == entry) {
             QVERIFY2(a->isEnabled(), qPrintable(entry));
@@ -182,12 +182,12 @@ QList<QStringList> listed(HistoryWindow *h, const QString &since)
 QString fullBox(int occupancy, int capacity)
 {
     return describe({QStringLiteral("该宿舍已住满(已住%1人,可住%2人),仍要入住吗?").arg(occupancy).arg(capacity), QString(),
-                     Messages::Buttons::OkCancel});
+                     Messages::Buttons::YesNo});
 }
 
 QString genderBox(const QString &gender)
 {
-    return describe({QStringLiteral("该宿舍为%1生宿舍,仍要入住吗?").arg(gender), QString(), Messages::Buttons::OkCancel});
+    return describe({QStringLiteral("该宿舍为%1生宿舍,仍要入住吗?").arg(gender), QString(), Messages::Buttons::YesNo});
 }
 
 } // namespace
@@ -252,7 +252,7 @@ void TestHistory::failingCheckOutKeepsNothing_data()
     QTest::addColumn<bool>("locked");
     QTest::addColumn<QString>("message");
     QTest::newRow("no such number") << "2006" << false << "删除失败";
-    QTest::newRow("another desk holds the file") << "2006010001" << true << "删除失败";
+    QTest::newRow("another desk holds the file") << "2006010001" << true << "数据库正忙,请稍后再试";
 }
 
 void TestHistory::failingCheckOutKeepsNothing()
@@ -481,7 +481,7 @@ void TestHistory::undoCheckOut()
     const int counted = occupancy(ws, "101").toInt();
     log.clear();
     for (int a : answers)
-        log.answers.push_back(a ? Messages::Answer::Ok : Messages::Answer::Cancel);
+        log.answers.push_back(a ? Messages::Answer::Yes : Messages::Answer::No);
     list->selectRow(undone == "newest" ? 0 : 1);
     click(child<QPushButton>(h, "按钮_住宿记录_撤销迁出"));
     QCOMPARE(describeAll(log.boxes), boxes);
@@ -551,7 +551,7 @@ void TestHistory::roomChange()
 
     typeInto(child<QLineEdit>(change, "编辑框_调换宿舍_新房号"), newRoom);
     for (int a : answers)
-        log.answers.push_back(a ? Messages::Answer::Ok : Messages::Answer::Cancel);
+        log.answers.push_back(a ? Messages::Answer::Yes : Messages::Answer::No);
     const QString t0 = now();
     click(child<QPushButton>(change, "按钮_调换宿舍_确认"));
     QCOMPARE(describeAll(log.boxes), boxes);

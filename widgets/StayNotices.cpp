@@ -39,12 +39,11 @@ std::optional<StayMoves::Result> runAsking(QWidget *parent, const Attempt &attem
         const StayMoves::Result result = attempt(consent);
         const RoomRules::Room &room = result.room;
         if (result.reason == StayMoves::Reason::RoomFull && !consent.full) {
-            if (Messages::ask(parent, QStringLiteral("该宿舍已住满(已住%1人,可住%2人),仍要入住吗?").arg(room.occupancy).arg(room.capacity),
-                              QString()) != Messages::Answer::Ok)
+            if (!Messages::askYesNo(parent, QStringLiteral("该宿舍已住满(已住%1人,可住%2人),仍要入住吗?").arg(room.occupancy).arg(room.capacity)))
                 return std::nullopt;
             consent.full = true;
         } else if (result.reason == StayMoves::Reason::OtherGender && !consent.otherGender) {
-            if (Messages::ask(parent, QStringLiteral("该宿舍为%1生宿舍,仍要入住吗?").arg(room.gender), QString()) != Messages::Answer::Ok)
+            if (!Messages::askYesNo(parent, QStringLiteral("该宿舍为%1生宿舍,仍要入住吗?").arg(room.gender)))
                 return std::nullopt;
             consent.otherGender = true;
         } else {

@@ -28,7 +28,7 @@ install_into_prefix
 [ -f "$FOLDER/Sorvane.mdb" ] || fail "no database beside the installed program"
 [ -w "$FOLDER" ] && [ -w "$FOLDER/Sorvane.mdb" ] || fail "the database folder is not writable"
 cmp -s "$FOLDER/Sorvane.mdb" "$SORVANE_EMPTY_DB" || fail "the installed database is not the empty delivered one"
-[ "$(sqlite3 "$FOLDER/Sorvane.mdb" "select count(*) from sqlite_master where type='table'")" = 3 ] || fail "the installed database lacks its tables"
+[ "$(sqlite3 "$FOLDER/Sorvane.mdb" "select count(*) from sqlite_master where type='table'")" = 4 ] || fail "the installed database lacks its tables"
 [ "$(identify -format '%m %wx%h' "$FOLDER/sorvane.png")" = "PNG 256x256" ] || fail "no program icon in the folder"
 
 # The themed icons the desktop entry names.

@@ -20,6 +20,8 @@
 #include <QSqlRecord>
 #include <QUuid>
 #include <optional>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace TestSupport {
 
@@ -249,12 +251,12 @@ MessageLog::MessageLog()
 {
     Messages::setResponder([this](const Messages::Box &box) {
         boxes << box;
-        if (box.buttons == Messages::Buttons::OkCancel && !answers.empty()) {
+        if (box.buttons != Messages::Buttons::Ok && !answers.empty()) {
             const Messages::Answer a = answers.front();
             answers.pop_front();
             return a;
         }
-        return Messages::Answer::Ok;
+        return box.buttons == Messages::Buttons::YesNo ? unqueuedYesNo : Messages::Answer::Ok;
     });
 }
 
@@ -397,6 +399,34 @@ AnotherDeskWriting::~AnotherDeskWriting()
         db.close();
     }
     QSqlDatabase::removeDatabase(m_name);
+}
+
+WithoutPermissionOverride::WithoutPermissionOverride()
+{
+    if (syscall(SYS_capget, &m_header, m_saved) != 0)
+        return;
+    __user_cap_data_struct lowered[2] = {m_saved[0], m_saved[1]};
+    const quint32 mask = (1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH) | (1u << CAP_FOWNER);
+    lowered[0].effective &= ~mask;
+    m_changed = lowered[0].effective != m_saved[0].effective && syscall(SYS_capset, &m_header, lowered) == 0;
+}
+
+WithoutPermissionOverride::~WithoutPermissionOverride()
+{
+    if (m_changed)
+        syscall(SYS_capset, &m_header, m_saved);
+}
+
+} // namespace TestSupport
+
+namespace TestSupport {
+
+QStringList texts(const QList<Messages::Box> &boxes)
+{
+    QStringList out;
+    for (const Messages::Box &b : boxes)
+        out << b.text;
+    return out;
 }
 
 } // namespace TestSupport

@@ -11,6 +11,7 @@
 #include <QTest>
 #include <QVariant>
 #include <deque>
+#include <linux/capability.h>
 #include <memory>
 
 class MainWindow;
@@ -68,16 +69,22 @@ struct TestServer {
     void createTables(const QString &database) const;
 };
 
-// Records every message box and answers it: questions take the queued answers, OK otherwise.
+// Records every message box and answers it: questions take the queued answers; otherwise OK, or
+// 否 for a 是/否 question (its default).
 class MessageLog {
 public:
     MessageLog();
     ~MessageLog();
     QList<Messages::Box> boxes;
     std::deque<Messages::Answer> answers;
+    // The answer to a 是/否 question when none is queued.
+    Messages::Answer unqueuedYesNo = Messages::Answer::No;
     void clear() { boxes.clear(); }
     QString lastText() const { return boxes.isEmpty() ? QString() : boxes.last().text; }
 };
+
+// The texts of message boxes, in order.
+QStringList texts(const QList<Messages::Box> &boxes);
 
 // A control by its object name; fails loudly when there is none.
 template <typename T>
@@ -132,6 +139,22 @@ QStringList driftedRooms(const RoomCounts &start, const RoomCounts &now);
 // What a report list shows: every row with the cells of all its columns, or one column.
 QList<QStringList> shownRows(const ReportListView *list);
 QStringList shownColumn(const ReportListView *list, int column);
+
+// While it lives, this thread works without the power to override file permissions that root
+// has, so a read-only file or folder is read-only for it too (the tests run as root). The
+// program's work under test runs on this thread.
+class WithoutPermissionOverride {
+public:
+    WithoutPermissionOverride();
+    ~WithoutPermissionOverride();
+    WithoutPermissionOverride(const WithoutPermissionOverride &) = delete;
+    WithoutPermissionOverride &operator=(const WithoutPermissionOverride &) = delete;
+
+private:
+    __user_cap_header_struct m_header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct m_saved[2]{};
+    bool m_changed = false;
+};
 
 } // namespace TestSupport
 
