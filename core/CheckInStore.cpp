@@ -1,6 +1,7 @@
 #include "core/CheckInStore.h"
 
 #include "core/DateTimeText.h"
+#include "core/WriteTransaction.h"
 #include "data/Database.h"
 #include "data/Statements.h"
 
@@ -10,32 +11,6 @@
 namespace CheckInStore {
 
 namespace {
-
-// Rolls the transaction back unless it was committed, also when a read throws.
-class WriteTransaction {
-public:
-    explicit WriteTransaction(Database &db)
-        : m_db(db)
-        , m_started(db.beginWrite())
-    {
-    }
-    ~WriteTransaction()
-    {
-        if (m_started && !m_committed)
-            m_db.rollback();
-    }
-    bool started() const { return m_started; }
-    bool commit()
-    {
-        m_committed = m_db.commit();
-        return m_committed;
-    }
-
-private:
-    Database &m_db;
-    bool m_started;
-    bool m_committed = false;
-};
 
 // Moves one room's count by delta. A room that is not there changes nothing and counts as done.
 bool adjustOccupancy(Database &db, const QString &roomNo, int delta)

@@ -4,6 +4,7 @@ set -euo pipefail
 packages=(
   cmake g++ make
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql qt6-qpa-plugins libgl-dev libx11-dev
+  libquazip1-qt6-dev libxlsxwriter-dev pkg-config
   fonts-wqy-microhei
   xvfb xdotool imagemagick trayer desktop-file-utils sqlite3 libsqlite3-dev postgresql
 )
