@@ -14,6 +14,7 @@ class CheckInPage;
 class RoomsPage;
 class QueriesPage;
 class DepartmentsPage;
+class DataPage;
 class Tray;
 
 class MainWindow : public QWidget {
@@ -30,6 +31,7 @@ public:
     AppContext &state() { return m_state; }
     QTimer *clock() const { return m_clock; }
     Tray *tray() const { return m_tray.get(); }
+    DataPage *dataPage() const { return m_dataPage; }
 
     // The database file's full path for a program directory.
     static QString databasePathFor(const QString &programDirectory);
@@ -50,5 +52,6 @@ private:
     std::unique_ptr<RoomsPage> m_rooms;
     std::unique_ptr<QueriesPage> m_queries;
     std::unique_ptr<DepartmentsPage> m_departments;
+    DataPage *m_dataPage = nullptr; // the sixth tab page, owned by the tab control
     std::unique_ptr<Tray> m_tray;
 };

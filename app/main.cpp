@@ -1,8 +1,10 @@
 #include "app/Appearance.h"
 #include "app/MainWindow.h"
+#include "datapage/DataPage.h"
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QTimer>
 #include <cstdio>
 #include <cstdlib>
 
@@ -22,6 +24,8 @@ int main(int argc, char **argv)
     auto *window = new MainWindow(QCoreApplication::applicationDirPath());
     window->setAttribute(Qt::WA_DeleteOnClose);
     QObject::connect(window, &QObject::destroyed, &app, &QCoreApplication::quit);
+    // The day's automatic backup, once the window is on the screen.
+    QTimer::singleShot(0, window, [window] { window->dataPage()->backupForTheDay(); });
     app.exec();
     return 0;
 }

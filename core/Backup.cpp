@@ -115,6 +115,12 @@ Outcome daily(const QString &databasePath, const QDateTime &now, int keep)
     return out;
 }
 
+QString problemOfSource(const QString &path)
+{
+    const QString problem = FileForm::problemOf(path);
+    return problem.isEmpty() ? QString() : QStringLiteral("所选文件不能用于恢复:%1。数据库未作任何修改。").arg(problem);
+}
+
 Outcome restore(Database &db, const QString &databasePath, const QString &chosen, const QDateTime &now)
 {
     Outcome out;
@@ -122,11 +128,9 @@ Outcome restore(Database &db, const QString &databasePath, const QString &chosen
         out.cause = QStringLiteral("服务器上的数据请用服务器自带的工具恢复。");
         return out;
     }
-    const QString problem = FileForm::problemOf(chosen);
-    if (!problem.isEmpty()) {
-        out.cause = QStringLiteral("所选文件不能用于恢复:%1。数据库未作任何修改。").arg(problem);
+    out.cause = problemOfSource(chosen);
+    if (!out.cause.isEmpty())
         return out;
-    }
     const QFileInfo current(databasePath);
     if (current.exists() && QFileInfo(chosen).canonicalFilePath() == current.canonicalFilePath()) {
         out.cause = QStringLiteral("所选文件就是正在使用的数据库文件。");

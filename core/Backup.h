@@ -32,6 +32,10 @@ Outcome daily(const QString &databasePath, const QDateTime &now, int keep = 30);
 // The name a restore gives the copy of the file it replaces: Sorvane-恢复前-YYYYMMDD-HHMMSS.mdb.
 QString replacedCopyNameFor(const QDateTime &when);
 
+// Whether the file at path can be put in the place of the database: the empty text when it can,
+// else what is wrong with it, as a sentence for the user.
+QString problemOfSource(const QString &path);
+
 // Puts the backup at chosen in the place of the database at databasePath, after checking that
 // chosen has the form of the program's database, and after keeping the current file as a dated
 // copy beside it. The rows of the three tables are replaced in one write transaction on db, so

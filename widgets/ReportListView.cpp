@@ -1,5 +1,6 @@
 #include "widgets/ReportListView.h"
 
+#include <QColor>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 
@@ -23,6 +24,12 @@ QVariant ReportListModel::data(const QModelIndex &index, int role) const
     }
     if (role == Qt::TextAlignmentRole)
         return QVariant::fromValue(Qt::Alignment((m_columns[size_t(index.column())].alignment == 1 ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter));
+    if (isMarked(index.row())) {
+        if (role == Qt::BackgroundRole)
+            return QColor(255, 228, 225);
+        if (role == Qt::ForegroundRole)
+            return QColor(170, 0, 0);
+    }
     return {};
 }
 
@@ -44,10 +51,11 @@ void ReportListModel::setColumns(std::vector<Column> columns)
     endResetModel();
 }
 
-void ReportListModel::setRows(std::vector<QStringList> rows)
+void ReportListModel::setRows(std::vector<QStringList> rows, std::vector<bool> marked)
 {
     beginResetModel();
     m_rows = std::move(rows);
+    m_marked = std::move(marked);
     endResetModel();
 }
 
@@ -85,6 +93,16 @@ void ReportListView::setColumns(std::vector<Column> columns)
 void ReportListView::setRows(std::vector<QStringList> rows)
 {
     m_model->setRows(std::move(rows));
+}
+
+void ReportListView::setRows(std::vector<QStringList> rows, std::vector<bool> marked)
+{
+    m_model->setRows(std::move(rows), std::move(marked));
+}
+
+bool ReportListView::isRowMarked(int row) const
+{
+    return m_model->isMarked(row);
 }
 
 int ReportListView::rowCount() const

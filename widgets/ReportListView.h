@@ -23,12 +23,15 @@ public:
     };
     void setColumns(std::vector<Column> columns);
     const std::vector<Column> &columns() const { return m_columns; }
-    void setRows(std::vector<QStringList> rows);
+    // marked: rows drawn in the warning colour (an index per row; may be shorter than rows).
+    void setRows(std::vector<QStringList> rows, std::vector<bool> marked = {});
     const std::vector<QStringList> &rows() const { return m_rows; }
+    bool isMarked(int row) const { return row >= 0 && size_t(row) < m_marked.size() && m_marked[size_t(row)]; }
 
 private:
     std::vector<Column> m_columns;
     std::vector<QStringList> m_rows;
+    std::vector<bool> m_marked;
 };
 
 class ReportListView : public QTreeView {
@@ -42,6 +45,9 @@ public:
     // Deletes every row, then shows the given rows in order; a row may hold fewer cells than
     // there are columns (the rest show empty).
     void setRows(std::vector<QStringList> rows);
+    // The same, with the rows whose entry in marked is true drawn in the warning colour.
+    void setRows(std::vector<QStringList> rows, std::vector<bool> marked);
+    bool isRowMarked(int row) const;
     int rowCount() const;
     QString cell(int row, int column) const;
     // The selected row, or -1 when none is selected.
