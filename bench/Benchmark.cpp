@@ -11,6 +11,7 @@
 #include "app/MainWindow.h"
 #include "widgets/Messages.h"
 #include "widgets/ReportListView.h"
+#include "bench/DataPageBench.h"
 #include "bench/Floor.h"
 #include "bench/Generator.h"
 #include "bench/Startup.h"
@@ -236,10 +237,14 @@ struct Action {
     std::function<void(int)> after;     // outside the clock
     std::function<Rows()> observe;      // what the page shows afterwards
     std::function<Rows(int)> floor;     // timed; the same cells from SQLite directly
+    double limitMs = 100;               // the time target at the first scale
+    bool limitAtEveryScale = false;     // the target holds at the last scale too
 };
 
 struct Measured {
     std::string name, key;
+    double limitMs = 100;
+    bool limitAtEveryScale = false;
     double program = 0, floor = 0;         // medians on the chosen clock
     double programWall = 0, programCpu = 0; // both clocks, for the log
     double floorWall = 0, floorCpu = 0;
@@ -303,6 +308,8 @@ Measured measure(MainWindow &window, QTabWidget *tabs, const Action &a, const Op
     Measured m;
     m.name = a.name;
     m.key = a.key;
+    m.limitMs = a.limitMs;
+    m.limitAtEveryScale = a.limitAtEveryScale;
     if (tabs)
         tabs->setCurrentIndex(a.page);
     settle();
@@ -374,7 +381,7 @@ Measured measure(MainWindow &window, QTabWidget *tabs, const Action &a, const Op
 
 // ------------------------------------------------------------------ the actions of one file
 
-std::vector<Action> actionsFor(MainWindow &w, const std::string &db)
+std::vector<Action> actionsFor(MainWindow &w, const std::string &db, const std::string &work)
 {
     QWidget *root = &w;
     std::vector<Action> list;
@@ -539,6 +546,11 @@ std::vector<Action> actionsFor(MainWindow &w, const std::string &db)
                         click(find<QWidget>(root, "按钮_确认迁出"));
                     },
                     nullptr, messages, [db, floorNo](int run) { return Floor::checkOut(db, floorNo(run)); }});
+
+    // The data management page; its import goes last, as it stores and removes rows in bulk.
+    const DataPageBench::Tools tools{click, settle, cellsOf, messages};
+    for (DataPageBench::Action &a : DataPageBench::actions(root, db, work, tools))
+        list.push_back({a.name, a.key, a.page, a.prepare, a.act, a.after, a.observe, a.floor, a.limitMs, a.limitAtEveryScale});
     return list;
 }
 
@@ -669,7 +681,7 @@ int main(int argc, char **argv)
         auto *window = new MainWindow(QString::fromStdString(dir.string()));
         settle();
         auto *tabs = find<QTabWidget>(window, "高级选择夹1");
-        for (const Action &a : actionsFor(*window, db)) {
+        for (const Action &a : actionsFor(*window, db, dir.string())) {
             if (!o.only.empty() && a.name.find(o.only) == std::string::npos)
                 continue;
             Measured m = measure(*window, tabs, a, o);
@@ -769,7 +781,10 @@ int main(int argc, char **argv)
                 if (!ok)
                     misses.push_back(base[i].name + " " + what);
             };
-            check(a.program <= 100, "<=100ms");
+            const std::string limit = "<=" + fixed(a.limitMs, 0) + "ms";
+            check(a.program <= a.limitMs, limit);
+            if (a.limitAtEveryScale && growth)
+                check(z.program <= a.limitMs, limit + " at " + scaleName(last));
             check(a.program <= 3 * a.floor, "<=3x");
             if (growth)
                 check(g <= growthLimit, "growth");
@@ -810,7 +825,8 @@ int main(int argc, char **argv)
                     bare.shown.size(), o.idleMs);
     }
 
-    std::printf("\nTargets: every action at scale %s <= 100 ms and <= 3x its floor; start-up and idle memory <= 1.5x "
+    std::printf("\nTargets: every action at scale %s <= 100 ms (the import of students <= 5000 ms, also at the last scale; "
+                "the overview also <= 100 ms at the last scale) and <= 3x its floor; start-up and idle memory <= 1.5x "
                 "the bare window%s.\n",
                 scaleName(first).c_str(),
                 growth ? ("; no action more than " + fixed(growthLimit, 2) + "x slower at scale " + scaleName(last) +
