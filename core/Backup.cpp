@@ -148,37 +148,38 @@ Outcome restore(Database &db, const QString &databasePath, const QString &chosen
             return out;
         }
         out.path = kept.path;
-        if (!db.execute(Sql::attachForRestore(source)).ok) {
-            out.cause = QStringLiteral("无法读取所选文件:%1").arg(db.lastError());
+        // A file can be attached only when it keeps its texts in the same encoding as the current
+        // one (an older file may not); such a file is put in place as a whole instead.
+        if (db.execute(Sql::attachForRestore(source)).ok) {
+            bool done = false;
+            {
+                WriteTransaction tx(db);
+                done = tx.started();
+                for (const QString &table : FileForm::tables()) {
+                    done = done && db.execute(Sql::deleteAllRows(table)).ok
+                        && db.execute(Sql::copyRowsFromRestoreSource(table)).ok;
+                }
+                if (done)
+                    done = tx.commit();
+                if (!done)
+                    out.cause = QStringLiteral("恢复失败,数据库未作任何修改:%1").arg(db.lastError());
+            }
+            db.execute(Sql::detachRestoreSource());
             return out;
         }
-        bool done = false;
-        {
-            WriteTransaction tx(db);
-            done = tx.started();
-            for (const QString &table : FileForm::tables()) {
-                done = done && db.execute(Sql::deleteAllRows(table)).ok
-                    && db.execute(Sql::copyRowsFromRestoreSource(table)).ok;
+        db.close();
+    } else {
+        // The current file cannot be used as a database at all: it is kept as it is.
+        db.close();
+        if (current.exists()) {
+            if (!QFile::copy(databasePath, keptCopy)) {
+                out.cause = QStringLiteral("无法保留当前数据库文件的副本,未恢复。");
+                return out;
             }
-            if (done)
-                done = tx.commit();
-            if (!done)
-                out.cause = QStringLiteral("恢复失败,数据库未作任何修改:%1").arg(db.lastError());
+            out.path = keptCopy;
         }
-        db.execute(Sql::detachRestoreSource());
-        return out;
     }
 
-    // The current file cannot be used as a database at all: it is kept as it is and the chosen
-    // file is copied into its place.
-    db.close();
-    if (current.exists()) {
-        if (!QFile::copy(databasePath, keptCopy)) {
-            out.cause = QStringLiteral("无法保留当前数据库文件的副本,未恢复。");
-            return out;
-        }
-        out.path = keptCopy;
-    }
     const QString partial = current.absoluteFilePath() + QStringLiteral(".part");
     QFile::remove(partial);
     if (!QFile::copy(source, partial) || !replaceWith(partial, current.absoluteFilePath())) {

@@ -39,8 +39,9 @@ QString problemOfSource(const QString &path);
 // Puts the backup at chosen in the place of the database at databasePath, after checking that
 // chosen has the form of the program's database, and after keeping the current file as a dated
 // copy beside it. The rows of the three tables are replaced in one write transaction on db, so
-// other desks that have the file open see the restored rows; a current file that cannot be
-// opened as a database is replaced as a file. Nothing changes when the check or a step fails.
+// other desks that have the file open see the restored rows. A current file that cannot be opened
+// as a database, or a chosen file that keeps its texts in another encoding than the current one,
+// is put in place as a whole file instead. Nothing changes when the check or a step fails.
 Outcome restore(Database &db, const QString &databasePath, const QString &chosen, const QDateTime &now);
 
 } // namespace Backup

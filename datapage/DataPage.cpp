@@ -274,13 +274,16 @@ void DataPage::importFile(Import::Kind kind)
         WaitCursor wait;
         rows = Import::readFile(path, kind, Csv::Encoding(m_encoding->currentData().toInt()));
         if (rows.cause.isEmpty()) {
+            bool read = false;
             guarded(this, m_db, [&] {
                 m_db.open(m_state.DatabasePath);
                 stored = Import::readStored(m_db);
                 m_db.close();
+                read = true;
             });
-            if (stored.rooms.isEmpty() && stored.studentNos.isEmpty() && !stored.cause.isEmpty())
-                rows.cause = stored.cause;
+            if (!read) // a database of the wrong form, already told
+                return;
+            rows.cause = stored.cause;
         }
     }
     if (!rows.cause.isEmpty()) {

@@ -198,6 +198,7 @@ private slots:
     void cancelledWhileStoring();
     void failsHalfWay();
     void backupWhileAnotherDeskWrites();
+    void restoreGoodFile_data();
     void restoreGoodFile();
     void restoreRefused_data();
     void restoreRefused();
@@ -656,10 +657,38 @@ void TestDataPage::backupWhileAnotherDeskWrites()
 }
 
 // A backup put back: the file's rows become the backup's, the replaced file is kept beside it.
+// The rows are copied into the file in place; a backup in another text encoding, or a current
+// file that is no database at all, is put in place as a whole file.
+void TestDataPage::restoreGoodFile_data()
+{
+    QTest::addColumn<bool>("utf8Backup");
+    QTest::addColumn<bool>("damagedCurrent");
+    QTest::newRow("backup of this program") << false << false;
+    QTest::newRow("backup in UTF-8") << true << false;
+    QTest::newRow("current file damaged") << false << true;
+}
+
 void TestDataPage::restoreGoodFile()
 {
     SORVANE_SKIP_ON_SERVER();
+    QFETCH(bool, utf8Backup);
+    QFETCH(bool, damagedCurrent);
     TestSupport::Workspace old;
+    if (utf8Backup) {
+        QFile::remove(old.databasePath());
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("utf8"));
+            db.setDatabaseName(old.databasePath());
+            QVERIFY(db.open());
+            for (const char *sql : {"pragma encoding = 'UTF-8'",
+                                    "create table 宿舍信息(宿舍号 text primary key,可住人数 integer,已住人数 integer,宿舍设施 text,宿舍电话 text,网线端口 text,入住性别 text)",
+                                    "create table 个人信息(学号 text unique,姓名 text,宿舍号 text,性别 text,院系 text,专业 text,班级 text,个人联系方式 text,入住日期 text)",
+                                    "create table 院系专业(院系分类 text,专业分类 text)"})
+                QVERIFY(QSqlQuery(db).exec(QString::fromUtf8(sql)));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("utf8"));
+    }
     addRoom(old, "旧101", "4", "1", "女");
     addResident(old, "OLD1", "旧生", "旧101");
     old.exec("insert into 院系专业(院系分类,专业分类) values ('旧院系','甲|乙|')");
@@ -669,7 +698,14 @@ void TestDataPage::restoreGoodFile()
     Page p;
     importFixture(p.ws);
     const QString replaced = p.ws.snapshot();
+    QByteArray damage("这个文件已经损坏了");
+    if (damagedCurrent) {
+        QFile f(p.ws.databasePath());
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(damage);
+    }
     p.show();
+    p.log.clear();
     p.files.answers << backup;
     p.log.answers.push_back(Messages::Answer::Cancel);
     p.press("按钮_恢复数据库");
@@ -677,7 +713,8 @@ void TestDataPage::restoreGoodFile()
     QCOMPARE(p.log.boxes[0].title, QStringLiteral("恢复数据库"));
     QCOMPARE(p.log.boxes[0].buttons, Messages::Buttons::OkCancel);
     QVERIFY(p.log.boxes[0].text.contains(QStringLiteral("Sorvane-20260901-080000.mdb")));
-    QCOMPARE(p.ws.snapshot(), replaced);
+    if (!damagedCurrent)
+        QCOMPARE(p.ws.snapshot(), replaced);
 
     p.log.clear();
     p.files.answers << backup;
@@ -686,21 +723,29 @@ void TestDataPage::restoreGoodFile()
     QCOMPARE(p.log.boxes.size(), 2);
     QVERIFY2(p.log.boxes[1].text.startsWith(QStringLiteral("恢复完成。原来的数据库文件已另存为 ")), qPrintable(p.log.boxes[1].text));
     QCOMPARE(p.ws.snapshot(), old.snapshot());
-    QCOMPARE(TestSupport::shownRows(p.list("超级列表框_总览"))[1][0], QStringLiteral("女"));
-    QCOMPARE(TestSupport::shownRows(p.list("超级列表框_总览"))[1][1], QStringLiteral("1"));
+    QCOMPARE(TestSupport::shownRows(p.list("超级列表框_总览"))[1].mid(0, 2), (QStringList{"女", "1"}));
+    QCOMPARE(FileForm::problemOf(backup), QString()); // the backup itself is left as it was
+    QCOMPARE(QDir(p.ws.dir()).entryList({QStringLiteral("*.part")}), QStringList());
 
     const QStringList kept = QDir(p.ws.dir()).entryList({QStringLiteral("Sorvane-恢复前-*.mdb")}, QDir::Files);
     QCOMPARE(kept.size(), 1);
     QVERIFY(p.log.boxes[1].text.contains(kept[0]));
-    QSqlDatabase copy = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("kept"));
-    copy.setDatabaseName(QDir(p.ws.dir()).filePath(kept[0]));
-    QVERIFY(copy.open());
-    QSqlQuery q(copy);
-    QVERIFY(q.exec(QStringLiteral("select group_concat(学号) from 个人信息")) && q.next());
-    QCOMPARE(q.value(0).toString(), QStringLiteral("R0"));
-    q.finish();
-    copy.close();
-    copy = QSqlDatabase();
+    if (damagedCurrent) {
+        QFile f(QDir(p.ws.dir()).filePath(kept[0]));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), damage);
+        return;
+    }
+    {
+        QSqlDatabase copy = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("kept"));
+        copy.setDatabaseName(QDir(p.ws.dir()).filePath(kept[0]));
+        QVERIFY(copy.open());
+        QSqlQuery q(copy);
+        QVERIFY(q.exec(QStringLiteral("select group_concat(学号) from 个人信息")) && q.next());
+        QCOMPARE(q.value(0).toString(), QStringLiteral("R0"));
+        q.finish();
+        copy.close();
+    }
     QSqlDatabase::removeDatabase(QStringLiteral("kept"));
 }
 
