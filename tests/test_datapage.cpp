@@ -198,6 +198,8 @@ private slots:
     void cancelledWhileStoring();
     void failsHalfWay();
     void backupWhileAnotherDeskWrites();
+    void backupUnderAnyName_data();
+    void backupUnderAnyName();
     void restoreGoodFile_data();
     void restoreGoodFile();
     void restoreRefused_data();
@@ -623,8 +625,7 @@ void TestDataPage::backupWhileAnotherDeskWrites()
         }
         QSqlDatabase::removeDatabase(QStringLiteral("other-desk"));
     });
-    while (written.load() < 20)
-        QThread::msleep(5);
+    QTRY_VERIFY_WITH_TIMEOUT(written.load() >= 20, 20000);
     const QString target = QDir(p.ws.dir()).filePath(QStringLiteral("copy.mdb"));
     p.files.answers << target;
     p.press("按钮_备份数据库");
@@ -654,6 +655,46 @@ void TestDataPage::backupWhileAnotherDeskWrites()
         copy.close();
     }
     QSqlDatabase::removeDatabase(QStringLiteral("copy"));
+}
+
+// Any name the user gives is the name of the copy, quotes included; an older file under that
+// name is replaced only by a complete copy; a cancelled dialog writes nothing.
+void TestDataPage::backupUnderAnyName_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("quote") << QStringLiteral("it's a copy'); drop table 个人信息; --.mdb");
+    QTest::newRow("blanks and Chinese") << QStringLiteral("宿舍 备份 2026.mdb");
+    QTest::newRow("address-like") << QStringLiteral("file:x?mode=memory.mdb");
+}
+
+void TestDataPage::backupUnderAnyName()
+{
+    SORVANE_SKIP_ON_SERVER();
+    QFETCH(QString, name);
+    Page p;
+    importFixture(p.ws);
+    const QString before = p.ws.snapshot();
+    p.show();
+    p.press("按钮_备份数据库"); // cancelled
+    QVERIFY(p.log.boxes.isEmpty());
+    QCOMPARE(QDir(p.ws.dir()).entryList(QDir::Files), QStringList{"Sorvane.mdb"});
+
+    const QString target = QDir(p.ws.dir()).filePath(name);
+    {
+        QFile older(target);
+        QVERIFY(older.open(QIODevice::WriteOnly));
+        older.write("an older file of the same name");
+    }
+    p.files.answers << target;
+    p.press("按钮_备份数据库");
+    QCOMPARE(p.messages(), QStringList{plainBox(QStringLiteral("备份完成:%1").arg(QDir::toNativeSeparators(target)))});
+    QCOMPARE(FileForm::problemOf(target), QString());
+    QCOMPARE(p.ws.snapshot(), before);
+    QStringList expected{"Sorvane.mdb", name};
+    expected.sort();
+    QStringList files = QDir(p.ws.dir()).entryList(QDir::Files);
+    files.sort();
+    QCOMPARE(files, expected);
 }
 
 // A backup put back: the file's rows become the backup's, the replaced file is kept beside it.
