@@ -35,12 +35,12 @@ QString unusedName(const QString &path)
     }
 }
 
-bool onServer(const QString &databasePath)
-{
-    return ServerSettings::forDatabaseFile(databasePath).source != ServerSettings::Source::File;
-}
-
 } // namespace
+
+bool onFile(const QString &databasePath)
+{
+    return ServerSettings::forDatabaseFile(databasePath).source == ServerSettings::Source::File;
+}
 
 QString fileNameFor(const QDateTime &when)
 {
@@ -86,7 +86,7 @@ Outcome backupTo(Database &db, const QString &target)
 Outcome daily(const QString &databasePath, const QDateTime &now, int keep)
 {
     Outcome out;
-    if (onServer(databasePath) || !QFileInfo(databasePath).isFile())
+    if (!onFile(databasePath) || !QFileInfo(databasePath).isFile())
         return out;
     QDir folder(folderFor(databasePath));
     if (!folder.exists() && !QDir().mkpath(folder.path())) {
@@ -124,7 +124,7 @@ QString problemOfSource(const QString &path)
 Outcome restore(Database &db, const QString &databasePath, const QString &chosen, const QDateTime &now)
 {
     Outcome out;
-    if (onServer(databasePath)) {
+    if (!onFile(databasePath)) {
         out.cause = QStringLiteral("服务器上的数据请用服务器自带的工具恢复。");
         return out;
     }

@@ -9,6 +9,10 @@ class Database;
 
 namespace Backup {
 
+// Whether the database is a file (no Sorvane.conf beside it names a server): only then does the
+// program back it up and restore it.
+bool onFile(const QString &databasePath);
+
 // Sorvane-YYYYMMDD-HHMMSS.mdb for the given moment.
 QString fileNameFor(const QDateTime &when);
 

@@ -3,7 +3,6 @@
 #include "app/AppContext.h"
 #include "core/Backup.h"
 #include "core/DataOverview.h"
-#include "data/ServerSettings.h"
 #include "datapage/ImportPreview.h"
 #include "widgets/FileDialogs.h"
 #include "widgets/Guard.h"
@@ -154,7 +153,7 @@ void DataPage::showEvent(QShowEvent *event)
 
 void DataPage::showServerMode()
 {
-    const bool server = ServerSettings::forDatabaseFile(m_state.DatabasePath).source != ServerSettings::Source::File;
+    const bool server = !Backup::onFile(m_state.DatabasePath);
     m_backup->setEnabled(!server);
     m_restore->setEnabled(!server);
     m_backupNote->setText(server ? kServerNote : kFileNote);

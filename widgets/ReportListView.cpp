@@ -90,11 +90,6 @@ void ReportListView::setColumns(std::vector<Column> columns)
         header()->resizeSection(int(i), columns[i].width);
 }
 
-void ReportListView::setRows(std::vector<QStringList> rows)
-{
-    m_model->setRows(std::move(rows));
-}
-
 void ReportListView::setRows(std::vector<QStringList> rows, std::vector<bool> marked)
 {
     m_model->setRows(std::move(rows), std::move(marked));

@@ -44,9 +44,8 @@ public:
 
     // Deletes every row, then shows the given rows in order; a row may hold fewer cells than
     // there are columns (the rest show empty).
-    void setRows(std::vector<QStringList> rows);
-    // The same, with the rows whose entry in marked is true drawn in the warning colour.
-    void setRows(std::vector<QStringList> rows, std::vector<bool> marked);
+    // Rows whose entry in marked is true are drawn in the warning colour.
+    void setRows(std::vector<QStringList> rows, std::vector<bool> marked = {});
     bool isRowMarked(int row) const;
     int rowCount() const;
     QString cell(int row, int column) const;
