@@ -1,6 +1,7 @@
 #include "app/MainWindow.h"
 
 #include "core/DateTimeText.h"
+#include "data/Database.h"
 #include "widgets/Messages.h"
 #include "app/MakerInfo.h"
 #include "app/Tray.h"
@@ -43,9 +44,10 @@ MainWindow::MainWindow(const QString &programDirectory, QWidget *parent)
     m_database->setObjectName(QStringLiteral("外部数据库1"));
     connect(m_database, &Database::connectionProblem, this, [this](const QString &text) { Messages::show(this, text); });
 
+    const PageContext page{*this, *m_ui, *m_database, m_state};
     // The data management page comes after the five pages of the layout file, so they keep
     // their indexes.
-    m_dataPage = new DataPage(*m_database, m_state, [this] { return m_checkIn && m_checkIn->confirmWindow() != nullptr; });
+    m_dataPage = new DataPage(page, [this] { return m_checkIn && m_checkIn->confirmWindow() != nullptr; });
     m_ui->高级选择夹1->addTab(m_dataPage, DataPage::kCaption);
     placeGroupBoxesOnTabControl();
 
@@ -54,11 +56,11 @@ MainWindow::MainWindow(const QString &programDirectory, QWidget *parent)
     m_clock->setInterval(1000);
     connect(m_clock, &QTimer::timeout, this, &MainWindow::tick);
 
-    m_pickers = std::make_unique<DepartmentPickers>(*this);
-    m_checkIn = std::make_unique<CheckInPage>(*this);
-    m_rooms = std::make_unique<RoomsPage>(*this);
-    m_queries = std::make_unique<QueriesPage>(*this);
-    m_departments = std::make_unique<DepartmentsPage>(*this);
+    m_pickers = std::make_unique<DepartmentPickers>(page);
+    m_checkIn = std::make_unique<CheckInPage>(page);
+    m_rooms = std::make_unique<RoomsPage>(page);
+    m_queries = std::make_unique<QueriesPage>(page);
+    m_departments = std::make_unique<DepartmentsPage>(page);
 
     // The created steps: visible, the database path, the title, the tray icon.
     show();
@@ -68,11 +70,9 @@ MainWindow::MainWindow(const QString &programDirectory, QWidget *parent)
     m_tray = std::make_unique<Tray>(*this);
 }
 
-MainWindow::~MainWindow()
-{
-    m_state.SharedRecordSet.close();
-    m_database->close();
-}
+// The pages never leave the connection open between actions; the connection object goes with
+// its group box.
+MainWindow::~MainWindow() = default;
 
 void MainWindow::tick()
 {

@@ -1,5 +1,6 @@
 #pragma once
-#include "app/AppContext.h"
+#include "data/Database.h"
+#include "widgets/PageContext.h"
 
 #include <QWidget>
 #include <memory>
@@ -28,7 +29,7 @@ public:
 
     Ui::MainWindow &ui() { return *m_ui; }
     Database &database() { return *m_database; }
-    AppContext &state() { return m_state; }
+    WindowState &state() { return m_state; }
     QTimer *clock() const { return m_clock; }
     Tray *tray() const { return m_tray.get(); }
     DataPage *dataPage() const { return m_dataPage; }
@@ -44,7 +45,7 @@ private:
     void tick();
 
     std::unique_ptr<Ui::MainWindow> m_ui;
-    AppContext m_state;
+    WindowState m_state;
     Database *m_database = nullptr;
     QTimer *m_clock = nullptr;
     std::unique_ptr<DepartmentPickers> m_pickers;

@@ -1,52 +1,32 @@
 #include "checkin/AvailabilityList.h"
 
-#include "widgets/Guard.h"
-#include "app/MainWindow.h"
-#include "widgets/Messages.h"
-#include "data/Convert.h"
-#include "data/Database.h"
-#include "data/Statements.h"
-#include "core/RoomTable.h"
+#include "widgets/Failure.h"
+#include "widgets/ReportListView.h"
+#include "widgets/Session.h"
 #include "ui_MainWindow.h"
 
-#include <cmath>
 #include <vector>
 
 namespace {
 
-constexpr double kTolerance = 0.0000001;
-
-bool conditionHolds(AvailabilityList::Condition condition, const Convert::Number &capacity,
-                    const Convert::Number &occupancy)
-{
-    if (capacity.whole && occupancy.whole) {
-        return condition == AvailabilityList::Condition::Full ? capacity.integer == occupancy.integer
-                                                              : capacity.integer > occupancy.integer;
-    }
-    const double difference = capacity.asDouble() - occupancy.asDouble();
-    return condition == AvailabilityList::Condition::Full ? std::fabs(difference) <= kTolerance
-                                                          : difference > kTolerance;
-}
-
-void FillAvailabilityList(ReportListView &list, const RoomTable &rooms)
+void FillAvailabilityList(ReportListView &list, const Rooms::List &rooms)
 {
     std::vector<QStringList> rows;
-    rows.reserve(size_t(rooms.roomCount()));
-    for (qsizetype i = 1; i <= rooms.roomCount(); ++i) {
-        rows.push_back({rooms.宿舍号[i], rooms.入住性别[i], rooms.宿舍电话[i],
-                        QString::number(rooms.可住人数[i]), QString::number(rooms.已住人数[i]),
-                        QString::number(qint64(rooms.可住人数[i]) - qint64(rooms.已住人数[i])),
-                        rooms.宿舍设施[i]});
+    rows.reserve(rooms.size());
+    for (const Sql::Room &room : rooms) {
+        rows.push_back({room.roomNo, room.gender, room.telephone, QString::number(room.capacity),
+                        QString::number(room.occupancy), QString::number(qint64(room.capacity) - qint64(room.occupancy)),
+                        room.facilities});
     }
     list.setRows(std::move(rows));
 }
 
 } // namespace
 
-AvailabilityList::AvailabilityList(MainWindow &window)
-    : m_window(window)
+AvailabilityList::AvailabilityList(const PageContext &page)
+    : m_page(page)
 {
-    Ui::MainWindow &ui = m_window.ui();
+    Ui::MainWindow &ui = m_page.ui;
     ui.超级列表框1->setColumns({{QStringLiteral("宿舍号"), 60, 0},
                                 {QStringLiteral("入住性别"), 60, 1},
                                 {QStringLiteral("电话号码"), 100, 1},
@@ -56,45 +36,34 @@ AvailabilityList::AvailabilityList(MainWindow &window)
                                 {QStringLiteral("宿舍设施"), 150, 1}});
     connect(ui.按钮_查询特定房号, &QPushButton::clicked, this, &AvailabilityList::searchByNumber);
     connect(ui.按钮_查询空房, &QPushButton::clicked, this,
-            [this] { list(Sql::selectAllRooms(), Condition::HasFreePlaces); });
+            [this] { list({Rooms::Match::All, QString(), Rooms::Keep::WithFreePlaces}); });
     connect(ui.按钮_查询满房, &QPushButton::clicked, this,
-            [this] { list(Sql::selectAllRooms(), Condition::Full); });
+            [this] { list({Rooms::Match::All, QString(), Rooms::Keep::Full}); });
     connect(ui.超级列表框1, &ReportListView::rowPicked, this, &AvailabilityList::pickRow);
 }
 
 void AvailabilityList::searchByNumber()
 {
-    const QString key = m_window.ui().编辑框_房号查询->text();
+    const QString key = m_page.ui.编辑框_房号查询->text();
     if (key.isEmpty()) {
-        Messages::show(&m_window, QStringLiteral("请输入欲查询的宿舍号!"));
+        m_page.say(QStringLiteral("请输入欲查询的宿舍号!"));
         return;
     }
-    list(Sql::selectRoomsByNumber(key), Condition::HasFreePlaces);
+    list({Rooms::Match::NumberContains, key, Rooms::Keep::WithFreePlaces});
 }
 
-void AvailabilityList::list(const QString &sql, Condition condition)
+void AvailabilityList::list(const Rooms::Selection &selection)
 {
-    Database &db = m_window.database();
-    AppContext &state = m_window.state();
-    guarded(&m_window, db, [&] {
-        RoomTable rooms;
-        db.open(state.DatabasePath);
-        state.SharedRecordSet = db.query(sql);
-        RecordSet &rs = state.SharedRecordSet;
-        for (rs.moveFirst(); !rs.isEnd(); rs.moveNext()) {
-            const Convert::Number capacity = rs.number(QStringLiteral("可住人数"));
-            const Convert::Number occupancy = rs.number(QStringLiteral("已住人数"));
-            if (!conditionHolds(condition, capacity, occupancy))
-                continue;
-            rooms.appendCurrentRow(rs);
-        }
-        FillAvailabilityList(*m_window.ui().超级列表框1, rooms);
-        db.close();
-    });
+    Session session(m_page);
+    const Result<Rooms::List> rooms = Rooms::select(session.db(), selection);
+    session.end();
+    if (reportReadFailure(m_page, rooms.outcome))
+        return;
+    FillAvailabilityList(*m_page.ui.超级列表框1, rooms.value);
 }
 
 void AvailabilityList::pickRow(int row)
 {
-    Ui::MainWindow &ui = m_window.ui();
+    Ui::MainWindow &ui = m_page.ui;
     ui.编辑框_入住房号->setText(ui.超级列表框1->cell(row, 0));
 }

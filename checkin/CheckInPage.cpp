@@ -1,6 +1,5 @@
 #include "checkin/CheckInPage.h"
 
-#include "app/MainWindow.h"
 #include "checkin/AvailabilityList.h"
 #include "checkin/CheckOut.h"
 #include "checkin/ConfirmWindow.h"
@@ -17,12 +16,12 @@ QString pickedText(const QComboBox *combo)
 }
 } // namespace
 
-CheckInPage::CheckInPage(MainWindow &window)
-    : m_window(window)
-    , m_availability(std::make_unique<AvailabilityList>(window))
-    , m_checkOut(std::make_unique<CheckOut>(window))
+CheckInPage::CheckInPage(const PageContext &page)
+    : m_page(page)
+    , m_availability(std::make_unique<AvailabilityList>(page))
+    , m_checkOut(std::make_unique<CheckOut>(page))
 {
-    Ui::MainWindow &ui = m_window.ui();
+    Ui::MainWindow &ui = m_page.ui;
     connect(ui.按钮_登记入住, &QPushButton::clicked, this, &CheckInPage::submit);
 }
 
@@ -40,7 +39,7 @@ ConfirmWindow *CheckInPage::confirmWindow() const
 
 void CheckInPage::submit()
 {
-    Ui::MainWindow &ui = m_window.ui();
+    Ui::MainWindow &ui = m_page.ui;
     PendingCheckIn record;
     record.Name = ui.编辑框_入住姓名->text();
     record.Gender = pickedText(ui.组合框_入住性别);
@@ -51,14 +50,14 @@ void CheckInPage::submit()
     record.RoomNo = ui.编辑框_入住房号->text();
     record.Contact = ui.编辑框_入住联系电话->text();
     record.CheckInTime = QDateTime::currentDateTime();
-    m_window.state().pendingCheckIn = record;
+    m_page.state.pendingCheckIn = record;
 
     // One confirmation window at a time: a press while it is open refreshes that window, so a
     // check-in can never be confirmed twice.
     if (ConfirmWindow *open = confirmWindow()) {
         open->showSummary();
     } else {
-        m_confirm = new ConfirmWindow(m_window.state());
+        m_confirm = new ConfirmWindow(m_page.state);
         m_confirm->show();
     }
     m_confirm->raise();

@@ -1,66 +1,50 @@
 #include "checkin/CheckOut.h"
 
-#include "widgets/Guard.h"
-#include "app/MainWindow.h"
-#include "widgets/Messages.h"
-#include "core/CheckInStore.h"
-#include "data/Database.h"
-#include "data/Statements.h"
+#include "core/Residents.h"
+#include "widgets/Failure.h"
+#include "widgets/Session.h"
 #include "ui_MainWindow.h"
 
-CheckOut::CheckOut(MainWindow &window)
-    : m_window(window)
+CheckOut::CheckOut(const PageContext &page)
+    : m_page(page)
 {
-    Ui::MainWindow &ui = m_window.ui();
+    Ui::MainWindow &ui = m_page.ui;
     connect(ui.按钮5, &QPushButton::clicked, this, &CheckOut::lookUp);
     connect(ui.按钮_确认迁出, &QPushButton::clicked, this, &CheckOut::checkOut);
 }
 
 void CheckOut::lookUp()
 {
-    Ui::MainWindow &ui = m_window.ui();
-    Database &db = m_window.database();
-    AppContext &state = m_window.state();
-    guarded(&m_window, db, [&] {
-        db.open(state.DatabasePath);
-        state.SharedRecordSet = db.query(Sql::selectResidentsByStudentNo(ui.编辑框_登记迁出_学号查询->text()));
-        RecordSet &rs = state.SharedRecordSet;
-        if (rs.isNone() || rs.isEnd()) {
-            db.close();
-            Messages::show(&m_window, QStringLiteral("查询数据库失败,或者没有这个学号的入住信息"));
-            return;
-        }
-        // The first resident the database gives; further matches are not shown.
-        const QString name = rs.text(QStringLiteral("姓名"));
-        const QString checkedInAt = rs.text(QStringLiteral("入住日期"));
-        const QString roomNo = rs.text(QStringLiteral("宿舍号"));
-        ui.标签_迁出姓名->setText(QStringLiteral("姓名:  ") + name);
-        ui.标签_迁出_入住时间->setText(QStringLiteral("入住日期为:  ") + checkedInAt);
-        ui.编辑框_登记迁出_房号->setText(roomNo);
-        db.close();
-    });
+    Ui::MainWindow &ui = m_page.ui;
+    Session session(m_page);
+    // The first resident the database gives; further matches are not shown.
+    const Result<Residents::List> found =
+        Residents::search(session.db(), Residents::Field::StudentNo, ui.编辑框_登记迁出_学号查询->text(), 1);
+    session.end();
+    if (reportReadFailure(m_page, found.outcome))
+        return;
+    if (found.value.empty()) {
+        m_page.say(QStringLiteral("查询数据库失败,或者没有这个学号的入住信息"));
+        return;
+    }
+    const Sql::Resident &resident = found.value.front();
+    ui.标签_迁出姓名->setText(QStringLiteral("姓名:  ") + resident.name);
+    ui.标签_迁出_入住时间->setText(QStringLiteral("入住日期为:  ") + resident.checkInTime);
+    ui.编辑框_登记迁出_房号->setText(resident.roomNo);
 }
 
 void CheckOut::checkOut()
 {
-    Ui::MainWindow &ui = m_window.ui();
-    Database &db = m_window.database();
+    Ui::MainWindow &ui = m_page.ui;
     const QString studentNo = ui.编辑框_登记迁出_学号查询->text();
-    bool checked = false; // false: the guard has already reported a file of the wrong form
-    auto result = CheckInStore::CheckOutResult::Failed;
-    guarded(&m_window, db, [&] {
-        db.open(m_window.state().DatabasePath);
-        result = CheckInStore::storeCheckOut(db, studentNo);
-        checked = true;
-    });
-    db.close();
-    if (!checked)
-        return;
-    if (result != CheckInStore::CheckOutResult::Removed) {
-        Messages::show(&m_window, QStringLiteral("删除失败"));
+    Session session(m_page);
+    const Outcome removed = Residents::checkOut(session.db(), studentNo);
+    session.end();
+    if (!removed.ok) {
+        m_page.say(removed.cause == Cause::WrongForm ? kSchemaMismatchMessage : QStringLiteral("删除失败"));
         return;
     }
-    Messages::show(&m_window, QStringLiteral("删除成功"));
+    m_page.say(QStringLiteral("删除成功"));
     ui.标签_迁出姓名->setText(QStringLiteral("姓名:  "));
     ui.标签_迁出_入住时间->setText(QStringLiteral("入住日期为:  "));
     ui.编辑框_登记迁出_房号->clear();

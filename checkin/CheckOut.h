@@ -1,18 +1,18 @@
 #pragma once
 // 分组框3 "登记迁出": look a resident up by part of the student number, then check out the
 // resident whose number is exactly the typed one.
-#include <QObject>
+#include "widgets/PageContext.h"
 
-class MainWindow;
+#include <QObject>
 
 class CheckOut : public QObject {
     Q_OBJECT
 public:
-    explicit CheckOut(MainWindow &window);
+    explicit CheckOut(const PageContext &page);
 
 private:
     void lookUp();   // 按钮5
     void checkOut(); // 按钮_确认迁出
 
-    MainWindow &m_window;
+    PageContext m_page;
 };

@@ -1,14 +1,14 @@
 #include "checkin/ConfirmWindow.h"
 
-#include "app/AppContext.h"
 #include "core/DateTimeText.h"
-#include "widgets/Guard.h"
-#include "widgets/Messages.h"
-#include "core/CheckInStore.h"
+#include "core/Residents.h"
 #include "data/Database.h"
+#include "widgets/Failure.h"
+#include "widgets/Messages.h"
+#include "widgets/PageContext.h"
+#include "widgets/Session.h"
 #include "ui_ConfirmWindow.h"
 
-#include <QCloseEvent>
 #include <QStringList>
 
 QString confirmationSummary(const PendingCheckIn &record)
@@ -27,7 +27,7 @@ QString confirmationSummary(const PendingCheckIn &record)
     return lines.join(QStringLiteral("\r\n"));
 }
 
-ConfirmWindow::ConfirmWindow(AppContext &state)
+ConfirmWindow::ConfirmWindow(WindowState &state)
     : QWidget(nullptr)
     , m_ui(std::make_unique<Ui::ConfirmWindow>())
     , m_state(state)
@@ -46,10 +46,8 @@ ConfirmWindow::ConfirmWindow(AppContext &state)
     showSummary();
 }
 
-ConfirmWindow::~ConfirmWindow()
-{
-    m_database->close();
-}
+// The connection is never left open between actions (see Session), so nothing is pending here.
+ConfirmWindow::~ConfirmWindow() = default;
 
 void ConfirmWindow::showSummary()
 {
@@ -63,28 +61,19 @@ void ConfirmWindow::confirm()
         return;
     m_finished = true;
 
-    bool checked = false; // false: the guard has already told the user the file is of the wrong form
-    bool stored = false;
-    guarded(this, *m_database, [&] {
-        m_database->open(m_state.DatabasePath);
-        stored = CheckInStore::storeCheckIn(*m_database, m_state.pendingCheckIn);
-        checked = true;
-    });
-    m_database->close();
-    if (checked)
-        Messages::show(this, stored ? QStringLiteral("录入成功") : QStringLiteral("录入失败,请检查学号是否重复"));
+    Session session(*m_database, m_state.DatabasePath);
+    const Outcome stored = Residents::checkIn(session.db(), m_state.pendingCheckIn);
+    session.end();
+    if (stored.ok)
+        Messages::show(this, QStringLiteral("录入成功"));
+    else if (stored.cause == Cause::WrongForm)
+        Messages::show(this, kSchemaMismatchMessage);
+    else
+        Messages::show(this, QStringLiteral("录入失败,请检查学号是否重复"));
     close();
 }
 
 void ConfirmWindow::cancel()
 {
-    m_database->close();
     close();
-}
-
-void ConfirmWindow::closeEvent(QCloseEvent *event)
-{
-    // However the window is closed, nothing is stored on the way out.
-    m_database->close();
-    QWidget::closeEvent(event);
 }

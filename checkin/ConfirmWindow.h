@@ -11,7 +11,7 @@
 namespace Ui {
 class ConfirmWindow;
 }
-struct AppContext;
+struct WindowState;
 class Database;
 
 // The nine lines of the summary, joined by CR LF.
@@ -21,7 +21,7 @@ class ConfirmWindow : public QWidget {
     Q_OBJECT
 public:
     // state gives the pending record and the database path; it must outlive the window.
-    explicit ConfirmWindow(AppContext &state);
+    explicit ConfirmWindow(WindowState &state);
     ~ConfirmWindow() override;
 
     // Writes the summary of the pending record into 编辑框1.
@@ -30,15 +30,12 @@ public:
     Ui::ConfirmWindow &ui() { return *m_ui; }
     Database &database() { return *m_database; }
 
-protected:
-    void closeEvent(QCloseEvent *event) override;
-
 private:
     void confirm();
     void cancel();
 
     std::unique_ptr<Ui::ConfirmWindow> m_ui;
-    AppContext &m_state;
+    WindowState &m_state;
     Database *m_database = nullptr;
     bool m_finished = false; // confirmed once; a second click stores nothing
 };

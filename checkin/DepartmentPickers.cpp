@@ -1,11 +1,9 @@
 #include "checkin/DepartmentPickers.h"
 
-#include "widgets/Guard.h"
-#include "app/MainWindow.h"
+#include "core/Departments.h"
 #include "widgets/DropDownComboBox.h"
-#include "data/Database.h"
-#include "data/MajorList.h"
-#include "data/Statements.h"
+#include "widgets/Failure.h"
+#include "widgets/Session.h"
 #include "ui_MainWindow.h"
 
 namespace {
@@ -19,44 +17,33 @@ void refill(QComboBox *combo, const QStringList &items)
 }
 } // namespace
 
-DepartmentPickers::DepartmentPickers(MainWindow &window)
-    : m_window(window)
+DepartmentPickers::DepartmentPickers(const PageContext &page)
+    : m_page(page)
 {
-    auto &ui = m_window.ui();
+    auto &ui = m_page.ui;
     connect(ui.组合框_入住院系, &DropDownComboBox::aboutToDropDown, this, [this] { FillDepartmentDropDown(); });
     connect(ui.组合框_入住专业, &DropDownComboBox::aboutToDropDown, this, [this] { FillMajorDropDown(); });
 }
 
 void DepartmentPickers::FillDepartmentDropDown()
 {
-    Database &db = m_window.database();
-    AppContext &state = m_window.state();
-    guarded(&m_window, db, [&] {
-        db.open(state.DatabasePath);
-        state.SharedRecordSet = db.query(Sql::selectDepartmentNames());
-        RecordSet &rows = state.SharedRecordSet;
-        rows.moveFirst();
-        // Gathered before the list is touched, so that a file of the wrong form leaves it as it was.
-        QStringList names;
-        for (; !rows.isEnd(); rows.moveNext())
-            names << rows.text(QStringLiteral("院系分类"));
-        refill(m_window.ui().组合框_入住院系, names);
-        db.close();
-    });
+    Session session(m_page);
+    const Result<QStringList> names = Departments::names(session.db(), Departments::Listing::DropDown);
+    session.end();
+    // A file of the wrong form leaves the list as it was.
+    if (reportReadFailure(m_page, names.outcome))
+        return;
+    refill(m_page.ui.组合框_入住院系, names.value);
 }
 
 void DepartmentPickers::FillMajorDropDown()
 {
-    Database &db = m_window.database();
-    AppContext &state = m_window.state();
-    auto &ui = m_window.ui();
-    guarded(&m_window, db, [&] {
-        db.open(state.DatabasePath);
-        QComboBox *departments = ui.组合框_入住院系;
-        const QString department = departments->currentIndex() >= 0 ? departments->currentText() : QString();
-        state.SharedRecordSet = db.query(Sql::selectMajorList(department));
-        const QStringList majors = MajorList::read(state.SharedRecordSet.text(QStringLiteral("专业分类")));
-        refill(ui.组合框_入住专业, majors);
-        db.close();
-    });
+    QComboBox *departments = m_page.ui.组合框_入住院系;
+    const QString department = departments->currentIndex() >= 0 ? departments->currentText() : QString();
+    Session session(m_page);
+    const Result<QStringList> majors = Departments::majors(session.db(), department);
+    session.end();
+    if (reportReadFailure(m_page, majors.outcome))
+        return;
+    refill(m_page.ui.组合框_入住专业, majors.value);
 }

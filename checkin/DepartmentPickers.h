@@ -4,14 +4,14 @@
 // The items stored in the form stand only until the first drop-down. Which department the major
 // list was loaded for is not remembered: the major list offers the majors of the department
 // picked at the moment it drops down, and picking a department leaves the major list alone.
-#include <QObject>
+#include "widgets/PageContext.h"
 
-class MainWindow;
+#include <QObject>
 
 class DepartmentPickers : public QObject {
     Q_OBJECT
 public:
-    explicit DepartmentPickers(MainWindow &window);
+    explicit DepartmentPickers(const PageContext &page);
 
     // Refills 组合框_入住院系 with every stored department; nothing is picked afterwards.
     void FillDepartmentDropDown();
@@ -19,5 +19,5 @@ public:
     void FillMajorDropDown();
 
 private:
-    MainWindow &m_window;
+    PageContext m_page;
 };

@@ -1,9 +1,9 @@
 #include "core/Backup.h"
 
-#include "core/WriteTransaction.h"
-#include "data/Database.h"
+#include "core/Transaction.h"
 #include "data/FileForm.h"
 #include "data/ManagementStatements.h"
+#include "data/Schema.h"
 #include "data/ServerSettings.h"
 
 #include <QDir>
@@ -35,6 +35,26 @@ QString unusedName(const QString &path)
     }
 }
 
+Copy failedAt(Step step, Outcome outcome = Outcome::failure(Cause::Other))
+{
+    Copy c;
+    c.failed = step;
+    c.outcome = std::move(outcome);
+    return c;
+}
+
+// Copies source over target through a file of its own beside target, so that target is either
+// the old file or the whole new one.
+bool placeCopyOf(const QString &source, const QString &target)
+{
+    const QString partial = target + QStringLiteral(".part");
+    QFile::remove(partial);
+    if (QFile::copy(source, partial) && replaceWith(partial, target))
+        return true;
+    QFile::remove(partial);
+    return false;
+}
+
 } // namespace
 
 bool onFile(const QString &databasePath)
@@ -57,56 +77,52 @@ QString folderFor(const QString &databasePath)
     return QFileInfo(databasePath).absoluteDir().filePath(QStringLiteral("backups"));
 }
 
-Outcome backupTo(Database &db, const QString &target)
+Copy backupTo(Database &db, const QString &target)
 {
-    Outcome out;
-    if (db.onServer()) {
-        out.cause = QStringLiteral("服务器上的数据请用服务器自带的工具(pg_dump)备份。");
-        return out;
-    }
+    if (db.onServer())
+        return failedAt(Step::Copy, Outcome::failure(Cause::ServerUnreachable));
     const QString absolute = QFileInfo(target).absoluteFilePath();
     // The copy is written under a name of its own and put in place only when complete, so a
     // failed backup never leaves half a file under the chosen name or destroys an older backup.
     const QString partial = absolute + QStringLiteral(".part");
     QFile::remove(partial);
-    if (!db.execute(Sql::vacuumInto(partial)).ok) {
-        out.cause = QStringLiteral("备份失败:%1").arg(db.lastError());
+    const Outcome copied = db.execute(Sql::vacuumInto(partial));
+    if (!copied.ok) {
         QFile::remove(partial);
-        return out;
+        return failedAt(Step::Copy, copied);
     }
     if (!replaceWith(partial, absolute)) {
-        out.cause = QStringLiteral("备份失败:无法写入 %1").arg(absolute);
         QFile::remove(partial);
-        return out;
+        return failedAt(Step::Place);
     }
-    out.path = absolute;
-    return out;
+    Copy done;
+    done.path = absolute;
+    return done;
 }
 
-Outcome daily(const QString &databasePath, const QDateTime &now, int keep)
+Copy daily(const QString &databasePath, const QDateTime &now, int keep)
 {
-    Outcome out;
     if (!onFile(databasePath) || !QFileInfo(databasePath).isFile())
-        return out;
+        return {};
     QDir folder(folderFor(databasePath));
     if (!folder.exists() && !QDir().mkpath(folder.path())) {
-        out.cause = QStringLiteral("无法建立备份文件夹 %1").arg(folder.path());
-        return out;
+        Copy c = failedAt(Step::Folder);
+        c.path = folder.path();
+        return c;
     }
     const QString today = QStringLiteral("Sorvane-%1-*.mdb").arg(now.toString(QStringLiteral("yyyyMMdd")));
     if (!folder.entryList({today}, QDir::Files).isEmpty())
-        return out;
+        return {};
 
-    Database db;
-    if (!db.open(databasePath)) {
-        out.cause = QStringLiteral("无法打开数据库:%1").arg(db.lastError());
-        return out;
+    Copy out;
+    {
+        Database db;
+        if (!db.open(databasePath))
+            return failedAt(Step::Copy, db.lastFailure());
+        out = backupTo(db, folder.filePath(fileNameFor(now)));
     }
-    out = backupTo(db, folder.filePath(fileNameFor(now)));
-    db.close();
-    if (!out.cause.isEmpty())
+    if (!out.ok())
         return out;
-
     static const QRegularExpression ours(QStringLiteral("^Sorvane-\\d{8}-\\d{6}\\.mdb$"));
     QStringList backups = folder.entryList({QStringLiteral("Sorvane-*.mdb")}, QDir::Files, QDir::Name);
     backups.removeIf([](const QString &name) { return !ours.match(name).hasMatch(); });
@@ -117,54 +133,51 @@ Outcome daily(const QString &databasePath, const QDateTime &now, int keep)
 
 QString problemOfSource(const QString &path)
 {
-    const QString problem = FileForm::problemOf(path);
-    return problem.isEmpty() ? QString() : QStringLiteral("所选文件不能用于恢复:%1。数据库未作任何修改。").arg(problem);
+    return FileForm::problemOf(path);
 }
 
-Outcome restore(Database &db, const QString &databasePath, const QString &chosen, const QDateTime &now)
+Copy restore(Database &db, const QString &databasePath, const QString &chosen, const QDateTime &now)
 {
-    Outcome out;
-    if (!onFile(databasePath)) {
-        out.cause = QStringLiteral("服务器上的数据请用服务器自带的工具恢复。");
+    if (!onFile(databasePath))
+        return failedAt(Step::Restore, Outcome::failure(Cause::ServerUnreachable));
+    Copy out;
+    out.problem = problemOfSource(chosen);
+    if (!out.problem.isEmpty()) {
+        out.failed = Step::Source;
         return out;
     }
-    out.cause = problemOfSource(chosen);
-    if (!out.cause.isEmpty())
-        return out;
     const QFileInfo current(databasePath);
-    if (current.exists() && QFileInfo(chosen).canonicalFilePath() == current.canonicalFilePath()) {
-        out.cause = QStringLiteral("所选文件就是正在使用的数据库文件。");
-        return out;
-    }
+    if (current.exists() && QFileInfo(chosen).canonicalFilePath() == current.canonicalFilePath())
+        return failedAt(Step::SameFile);
     const QString keptCopy = unusedName(current.absoluteDir().filePath(replacedCopyNameFor(now)));
     const QString source = QFileInfo(chosen).absoluteFilePath();
 
     if (db.open(databasePath) && FileForm::problemOf(databasePath).isEmpty()) {
         // The current file keeps its place and takes the chosen file's rows: other desks that
         // have it open see them at once, as after any change of another desk.
-        const Outcome kept = backupTo(db, keptCopy);
-        if (!kept.cause.isEmpty()) {
-            out.cause = QStringLiteral("无法保留当前数据库的副本,未恢复:%1").arg(kept.cause);
-            return out;
-        }
+        const Copy kept = backupTo(db, keptCopy);
+        if (!kept.ok())
+            return failedAt(Step::KeepCurrent, kept.outcome);
         out.path = kept.path;
         // A file can be attached only when it keeps its texts in the same encoding as the current
         // one (an older file may not); such a file is put in place as a whole instead.
         if (db.execute(Sql::attachForRestore(source)).ok) {
-            bool done = false;
-            {
-                WriteTransaction tx(db);
-                done = tx.started();
-                for (const QString &table : FileForm::tables()) {
-                    done = done && db.execute(Sql::deleteAllRows(table)).ok
-                        && db.execute(Sql::copyRowsFromRestoreSource(table)).ok;
+            const Outcome replaced = inWriteTransaction(db, [&] {
+                for (const Schema::Table &table : Schema::tables()) {
+                    Outcome step = db.execute(Sql::deleteAllRows(table.name));
+                    if (step.ok)
+                        step = db.execute(Sql::copyRowsFromRestoreSource(table.name));
+                    if (!step.ok)
+                        return step;
                 }
-                if (done)
-                    done = tx.commit();
-                if (!done)
-                    out.cause = QStringLiteral("恢复失败,数据库未作任何修改:%1").arg(db.lastError());
-            }
+                return Outcome::success();
+            });
             db.execute(Sql::detachRestoreSource());
+            if (!replaced.ok) {
+                Copy failed = failedAt(Step::Restore, replaced);
+                failed.path = out.path;
+                return failed;
+            }
             return out;
         }
         db.close();
@@ -172,19 +185,15 @@ Outcome restore(Database &db, const QString &databasePath, const QString &chosen
         // The current file cannot be used as a database at all: it is kept as it is.
         db.close();
         if (current.exists()) {
-            if (!QFile::copy(databasePath, keptCopy)) {
-                out.cause = QStringLiteral("无法保留当前数据库文件的副本,未恢复。");
-                return out;
-            }
+            if (!QFile::copy(databasePath, keptCopy))
+                return failedAt(Step::KeepCurrent);
             out.path = keptCopy;
         }
     }
-
-    const QString partial = current.absoluteFilePath() + QStringLiteral(".part");
-    QFile::remove(partial);
-    if (!QFile::copy(source, partial) || !replaceWith(partial, current.absoluteFilePath())) {
-        QFile::remove(partial);
-        out.cause = QStringLiteral("无法把所选文件放到 %1,未恢复。").arg(current.absoluteFilePath());
+    if (!placeCopyOf(source, current.absoluteFilePath())) {
+        Copy failed = failedAt(Step::Place);
+        failed.path = out.path;
+        return failed;
     }
     return out;
 }

@@ -3,12 +3,13 @@
 // for, and how many residents each department has; and the check of the stored room counts
 // against the residents. Widget-free; each reads with a few statements on an open connection.
 //
-// A file of the wrong form (a count that is not a number, a missing column) throws
-// SchemaMismatch, for the handler's guard to report.
+// A file of the wrong form (a count that is not a number, a missing column) gives Cause::WrongForm.
+#include "data/Database.h"
+#include "data/Outcome.h"
+
 #include <QList>
 #include <QString>
-
-class Database;
+#include <QStringList>
 
 namespace DataOverview {
 
@@ -33,7 +34,6 @@ struct Department {
 };
 
 struct Overview {
-    QString cause; // empty when the numbers were read
     // Always three entries, in this order: 男, 女, not set; then the sum of all three.
     QList<Beds> byGender;
     Beds total;
@@ -42,7 +42,7 @@ struct Overview {
 };
 
 // Expects db open.
-Overview read(Database &db);
+Result<Overview> read(Database &db);
 
 struct WrongCount {
     QString roomNo;
@@ -53,22 +53,17 @@ struct Homeless {
     QString studentNo, name, roomNo;
 };
 struct CountCheck {
-    QString cause; // empty when the check ran
     QList<WrongCount> rooms;
     QList<Homeless> residents;
 };
 
 // Expects db open. Every room whose 已住人数 differs from its residents, and every resident whose
 // 宿舍号 names no room.
-CountCheck check(Database &db);
-
-struct Correction {
-    QString cause; // empty when every room was corrected
-    int corrected = 0;
-};
+Result<CountCheck> check(Database &db);
 
 // Expects db open. In one write transaction, sets each of these rooms' 已住人数 to the number of
-// residents naming it at that moment. Nothing changes on failure.
-Correction correct(Database &db, const QList<WrongCount> &rooms);
+// residents naming it at that moment; rowsChanged gives the rooms changed. Nothing changes on
+// failure.
+Outcome correct(Database &db, const QStringList &rooms);
 
 } // namespace DataOverview

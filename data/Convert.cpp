@@ -9,11 +9,6 @@ namespace {
 constexpr qint64 kMin = std::numeric_limits<qint32>::min();
 constexpr qint64 kMax = std::numeric_limits<qint32>::max();
 
-qint32 clamp32(qint64 v)
-{
-    return qint32(v < kMin ? kMin : (v > kMax ? kMax : v));
-}
-
 bool isBlank(QChar c)
 {
     // The blanks a C-style conversion skips: space, tab, line feed, vertical tab, form feed, return.
@@ -21,6 +16,11 @@ bool isBlank(QChar c)
     return u == u' ' || (u >= u'\t' && u <= u'\r');
 }
 } // namespace
+
+qint32 clamp32(qint64 v)
+{
+    return qint32(v < kMin ? kMin : (v > kMax ? kMax : v));
+}
 
 qint32 toInt32(const QString &text)
 {

@@ -6,6 +6,9 @@
 
 namespace Convert {
 
+// A whole number held within the 32-bit range, the range of every count the tables keep.
+qint32 clamp32(qint64 value);
+
 // Text to integer, the one conversion used for a typed capacity and a typed vacancy key:
 // leading blanks are skipped, an optional sign is taken, then the leading digits; a text
 // without such digits gives 0, and a value beyond 32 bits is held at the 32-bit limit.

@@ -4,13 +4,40 @@
 #include "data/Statements.h"
 
 #include <QAtomicInt>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUrl>
 
+Q_LOGGING_CATEGORY(lcData, "sorvane.data")
+
 namespace {
 QAtomicInt g_connectionSerial;
 int g_busyTimeoutMs = 5000;
+
+// What a statement does, for the log, without any of its values: its first word and the first of
+// the program's tables it names ("insert 宿舍信息").
+QString statementKind(const QString &sql)
+{
+    const QString verb = sql.section(u' ', 0, 0, QString::SectionSkipEmpty).toLower();
+    for (const char16_t *table : {u"宿舍信息", u"个人信息", u"院系专业"}) {
+        const QString name = QString::fromUtf16(table);
+        if (sql.contains(name))
+            return verb + u' ' + name;
+    }
+    return verb;
+}
+
+// SQLite's primary result codes the program tells apart.
+enum SqliteCode {
+    kSqliteBusy = 5,
+    kSqliteLocked = 6,
+    kSqliteReadOnly = 8,
+    kSqliteCorrupt = 11,
+    kSqliteCantOpen = 14,
+    kSqliteConstraint = 19,
+    kSqliteNotADatabase = 26,
+};
 } // namespace
 
 SchemaMismatch::SchemaMismatch(const QString &what)
@@ -32,8 +59,24 @@ RecordSet::RecordSet(std::unique_ptr<QSqlQuery> q, std::weak_ptr<int> connection
 {
     if (m_query) {
         m_columns = m_query->record();
-        m_query->next();
+        step();
     }
+}
+
+RecordSet::RecordSet(Outcome failure)
+    : m_status(std::move(failure))
+{
+}
+
+void RecordSet::step()
+{
+    if (m_query->next() || !m_query->lastError().isValid())
+        return;
+    // The database broke the walk off: the rows read so far are not all there are.
+    const QSqlError error = m_query->lastError();
+    const bool onServer = m_query->driver() && m_query->driver()->dbmsType() == QSqlDriver::PostgreSQL;
+    m_status = Outcome::failure(Database::causeOf(error, onServer), error.text());
+    qCWarning(lcData).noquote() << "reading" << statementKind(m_query->lastQuery()) << "broke off:" << error.text();
 }
 
 bool RecordSet::isNone() const
@@ -62,7 +105,7 @@ bool RecordSet::isEnd() const
 void RecordSet::moveNext()
 {
     if (!isEnd())
-        m_query->next();
+        step();
 }
 
 int RecordSet::columnIndex(const QString &column) const
@@ -178,11 +221,68 @@ bool Database::open(const QString &path)
         return openServer(settings);
     case ServerSettings::Source::Unusable:
         m_onServer = true;
-        m_lastError = settings.problem;
+        fail(QStringLiteral("open"), Cause::ServerUnreachable, QStringLiteral("unusable settings file"));
         tellProblemOnce(settings.problem);
         return false;
     }
     return false;
+}
+
+Cause Database::causeOf(const QSqlError &error, bool onServer)
+{
+    const QString text = error.text();
+    if (onServer) {
+        const QString state = error.nativeErrorCode();
+        if (error.type() == QSqlError::ConnectionError || state.startsWith(QLatin1String("08"))
+            || state == QLatin1String("57P01") || state == QLatin1String("57P02") || state == QLatin1String("57P03"))
+            return Cause::ServerUnreachable;
+        if (state == QLatin1String("23505"))
+            return Cause::DuplicateKey;
+        if (state == QLatin1String("55P03") || state == QLatin1String("40P01") || state == QLatin1String("57014")
+            || state == QLatin1String("40001"))
+            return Cause::Busy;
+        if (state == QLatin1String("25006") || state == QLatin1String("42501"))
+            return Cause::ReadOnly;
+        if (state == QLatin1String("42703") || state == QLatin1String("42P01") || state == QLatin1String("22P02"))
+            return Cause::WrongForm;
+        if (state == QLatin1String("XX001") || state == QLatin1String("XX002"))
+            return Cause::Damaged;
+        if (state.isEmpty() && !text.trimmed().isEmpty())
+            return Cause::ServerUnreachable; // the client library lost the connection
+        return Cause::Other;
+    }
+    bool numeric = false;
+    const int code = error.nativeErrorCode().toInt(&numeric) & 0xff;
+    switch (numeric ? code : 0) {
+    case kSqliteBusy:
+    case kSqliteLocked:
+        return Cause::Busy;
+    case kSqliteReadOnly:
+        return Cause::ReadOnly;
+    case kSqliteCorrupt:
+    case kSqliteNotADatabase:
+        return Cause::Damaged;
+    case kSqliteCantOpen:
+        return Cause::FileMissing;
+    case kSqliteConstraint:
+        if (text.contains(QLatin1String("UNIQUE")) || text.contains(QLatin1String("PRIMARY KEY")))
+            return Cause::DuplicateKey;
+        return Cause::Other;
+    default:
+        return Cause::Other;
+    }
+}
+
+void Database::fail(const QString &kind, const QSqlError &error)
+{
+    fail(kind, causeOf(error, m_onServer), error.text());
+}
+
+void Database::fail(const QString &kind, Cause cause, const QString &text)
+{
+    m_lastCause = cause;
+    m_lastError = text;
+    qCWarning(lcData).noquote() << kind << "failed:" << text;
 }
 
 bool Database::openFile(const QString &path)
@@ -195,10 +295,11 @@ bool Database::openFile(const QString &path)
     db.setDatabaseName(url.toString(QUrl::FullyEncoded));
     db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(g_busyTimeoutMs));
     if (!db.open()) {
-        m_lastError = db.lastError().text();
+        // Whatever the driver says, a file that is not there or cannot be opened is missing to
+        // the user: there is no database to work on.
+        fail(QStringLiteral("open"), Cause::FileMissing, db.lastError().text());
         return false;
     }
-    Sql::setDialect(Sql::Dialect::File);
     m_openToken = std::make_shared<int>(0);
     return true;
 }
@@ -208,7 +309,7 @@ bool Database::openServer(const ServerSettings &settings)
     m_onServer = true;
     QSqlDatabase db = connectionFor(QStringLiteral("QPSQL"));
     if (!db.isValid()) {
-        m_lastError = QStringLiteral("no PostgreSQL driver");
+        fail(QStringLiteral("open"), Cause::ServerUnreachable, QStringLiteral("no PostgreSQL driver"));
         tellProblemOnce(QStringLiteral("本机缺少 PostgreSQL 数据库驱动(Debian 软件包 libqt6sql6-psql),无法连接数据库服务器 %1。")
                             .arg(settings.serverText()));
         return false;
@@ -219,13 +320,9 @@ bool Database::openServer(const ServerSettings &settings)
     db.setUserName(settings.user);
     // No password is handed over: the client library takes it from ~/.pgpass or PGPASSFILE.
     db.setPassword(QString());
-    QStringList options{QStringLiteral("connect_timeout=%1").arg(settings.connectTimeoutSeconds),
-                        QStringLiteral("application_name=sorvane")};
-    if (!settings.sslmode.isEmpty())
-        options << QStringLiteral("sslmode=") + settings.sslmode;
-    db.setConnectOptions(options.join(u';'));
+    db.setConnectOptions(settings.connectOptions(QStringLiteral("sorvane")));
     if (!db.open()) {
-        m_lastError = db.lastError().text();
+        fail(QStringLiteral("open"), Cause::ServerUnreachable, db.lastError().text());
         tellProblemOnce(QStringLiteral("无法连接数据库服务器 %1,请检查网络和服务器设置。").arg(settings.serverText()));
         return false;
     }
@@ -233,14 +330,13 @@ bool Database::openServer(const ServerSettings &settings)
     // file's write lock, then fails.
     QSqlQuery q(db);
     if (!q.exec(Sql::setLockTimeout(g_busyTimeoutMs))) {
-        m_lastError = q.lastError().text();
+        fail(QStringLiteral("set lock_timeout"), Cause::ServerUnreachable, q.lastError().text());
         q.finish();
         db.close();
         tellProblemOnce(QStringLiteral("无法连接数据库服务器 %1,请检查网络和服务器设置。").arg(settings.serverText()));
         return false;
     }
     m_problemShown = false;
-    Sql::setDialect(Sql::Dialect::Server);
     m_openToken = std::make_shared<int>(0);
     return true;
 }
@@ -261,8 +357,9 @@ bool Database::isOpen() const
 RecordSet Database::query(const QString &sql)
 {
     if (!isOpen()) {
+        // The open that failed has already said why; a query on no connection fails the same way.
         m_lastError = QStringLiteral("database not open");
-        return RecordSet();
+        return RecordSet(lastFailure());
     }
     auto q = std::make_unique<QSqlQuery>(handle());
     // On the server a forward-only query streams its rows and is cut off by the next statement
@@ -270,34 +367,53 @@ RecordSet Database::query(const QString &sql)
     // stay readable side by side.
     q->setForwardOnly(!m_onServer);
     if (!q->exec(sql) || !q->isSelect()) {
-        m_lastError = q->lastError().text();
-        return RecordSet();
+        fail(statementKind(sql), q->lastError());
+        return RecordSet(lastFailure());
     }
     return RecordSet(std::move(q), m_openToken);
+}
+
+Database::Outcome Database::each(const QString &sql, const std::function<void(const RecordSet &)> &row)
+{
+    try {
+        RecordSet rs = query(sql);
+        for (; !rs.isEnd(); rs.moveNext())
+            row(rs);
+        return rs.status();
+    } catch (const SchemaMismatch &mismatch) {
+        fail(statementKind(sql), Cause::WrongForm, mismatch.detail);
+        return lastFailure();
+    }
 }
 
 Database::Outcome Database::execute(const QString &sql)
 {
     if (!isOpen()) {
         m_lastError = QStringLiteral("database not open");
-        return {};
+        return lastFailure();
     }
     QSqlQuery q(handle());
     if (!q.exec(sql)) {
-        m_lastError = q.lastError().text();
-        return {};
+        fail(statementKind(sql), q.lastError());
+        return lastFailure();
     }
-    return {true, q.numRowsAffected()};
+    return Outcome::success(q.numRowsAffected());
 }
 
 bool Database::beginWrite()
 {
-    if (!isOpen() || m_inTransaction)
+    if (!isOpen()) {
+        m_lastError = QStringLiteral("database not open");
         return false;
+    }
+    if (m_inTransaction) {
+        fail(QStringLiteral("begin"), Cause::Other, QStringLiteral("a transaction is already open"));
+        return false;
+    }
     QSqlQuery q(handle());
     if (!m_onServer) {
         if (!q.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
-            m_lastError = q.lastError().text();
+            fail(QStringLiteral("begin"), q.lastError());
             return false;
         }
         m_inTransaction = true;
@@ -307,12 +423,12 @@ bool Database::beginWrite()
     // back one higher. The table lock taken first thing makes write transactions follow one
     // another, as the file's write lock does, while plain reads of other desks go on.
     if (!handle().transaction()) {
-        m_lastError = handle().lastError().text();
+        fail(QStringLiteral("begin"), handle().lastError());
         return false;
     }
     m_inTransaction = true;
     if (!q.exec(Sql::lockRoomsForWrite())) {
-        m_lastError = q.lastError().text();
+        fail(QStringLiteral("lock 宿舍信息"), q.lastError());
         q.finish();
         rollback();
         return false;
@@ -322,20 +438,22 @@ bool Database::beginWrite()
 
 bool Database::commit()
 {
-    if (!m_inTransaction)
+    if (!m_inTransaction) {
+        fail(QStringLiteral("commit"), Cause::Other, QStringLiteral("no transaction is open"));
         return false;
+    }
     // On the server a transaction in which a statement failed can only be rolled back: the
     // driver's commit reports that as a failure, where a plain COMMIT statement would not.
     bool ok = false;
     if (m_onServer) {
         ok = handle().commit();
         if (!ok)
-            m_lastError = handle().lastError().text();
+            fail(QStringLiteral("commit"), handle().lastError());
     } else {
         QSqlQuery q(handle());
         ok = q.exec(QStringLiteral("COMMIT"));
         if (!ok)
-            m_lastError = q.lastError().text();
+            fail(QStringLiteral("commit"), q.lastError());
     }
     if (!ok) {
         rollback();

@@ -12,18 +12,27 @@
 // statement as a missing file does; the connection then tells the user once which server it could
 // not reach, until a later open succeeds again.
 #include "data/Convert.h"
+#include "data/Outcome.h"
+#include "data/Statements.h"
 
 #include <QObject>
 #include <QSqlRecord>
 #include <QSqlDatabase>
+#include <QLoggingCategory>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <utility>
 #include <vector>
 
 class QSqlQuery;
+class QSqlError;
 struct ServerSettings;
+
+// Where every database failure is written: the statement's kind (never its values) and the
+// driver's own text, so that support can see why an action failed.
+Q_DECLARE_LOGGING_CATEGORY(lcData)
 
 // Thrown by a read when the file does not have the form the program expects: a column that is
 // not there, or a value of the wrong kind (text where a count belongs). The handler that meets
@@ -36,7 +45,8 @@ public:
 
 // The rows of one query. A new record set stands on its first row. A record set that could not
 // be made ("none") is always at its end, so walking it reads nothing and reading it gives the
-// empty text or 0.
+// empty text or 0. A walk that the database breaks off (a damaged page, a lock) also ends it;
+// status() then says why, so that a short list is never taken for the whole.
 class RecordSet {
 public:
     RecordSet();
@@ -45,6 +55,9 @@ public:
     RecordSet &operator=(RecordSet &&) noexcept;
 
     bool isNone() const;
+    // Success while the rows come as they should; the failure that made the record set "none" or
+    // broke its walk off.
+    const Outcome &status() const { return m_status; }
     void moveFirst();
     bool isEnd() const;
     void moveNext();
@@ -63,8 +76,11 @@ public:
 private:
     friend class Database;
     RecordSet(std::unique_ptr<QSqlQuery> q, std::weak_ptr<int> connection);
+    explicit RecordSet(Outcome failure);
     int columnIndex(const QString &column) const;
     bool live() const;
+    void step(); // to the next row, noting a walk the database breaks off
+    Outcome m_status = Outcome::success();
     std::unique_ptr<QSqlQuery> m_query;
     QSqlRecord m_columns; // the result's column names, read once
     std::weak_ptr<int> m_connection; // expires when the connection closes
@@ -80,10 +96,7 @@ public:
     explicit Database(QObject *parent = nullptr);
     ~Database() override;
 
-    struct Outcome {
-        bool ok = false;
-        int rowsChanged = 0;
-    };
+    using Outcome = ::Outcome;
 
     // Opens the file at path for reading and writing, never creating it, or the server named by
     // the Sorvane.conf beside it. Opening an open connection keeps it as it is. The result is
@@ -92,10 +105,16 @@ public:
     bool isOpen() const;
     // Whether the open connection (or the last attempt to open) is on a server.
     bool onServer() const { return m_onServer; }
+    // The statements this connection takes: the file's, or the server's once open on one.
+    Sql::Dialect dialect() const { return m_onServer ? Sql::Dialect::Server : Sql::Dialect::File; }
     // Runs a query; a record set on its first row, or none when the statement cannot run.
     RecordSet query(const QString &sql);
     // Runs an insert, update or delete.
     Outcome execute(const QString &sql);
+    // Runs a query and hands every row to row, in order. A value of the wrong form (thrown by the
+    // record set's readers) ends the walk with Cause::WrongForm; a failed query or a walk the
+    // database breaks off gives its cause.
+    Outcome each(const QString &sql, const std::function<void(const RecordSet &)> &row);
 
     // A write transaction that holds the write lock from its start, so that a read inside it
     // and the write that follows cannot interleave with another desk's. On a server no other
@@ -109,6 +128,11 @@ public:
     void close();
 
     QString lastError() const { return m_lastError; }
+    // The failure of the last open, statement, begin or commit that failed, with its cause.
+    Outcome lastFailure() const { return Outcome::failure(m_lastCause, m_lastError); }
+
+    // The cause of a driver error on a file or a server connection.
+    static Cause causeOf(const QSqlError &error, bool onServer);
 
     // How long a statement waits for another desk's write lock before it fails.
     static void setBusyTimeoutMs(int ms);
@@ -122,6 +146,10 @@ signals:
 private:
     QString m_name;
     QString m_lastError;
+    Cause m_lastCause = Cause::Other;
+    // Notes a failure of the statement (or step) of the given kind: cause, text, and the log.
+    void fail(const QString &kind, const QSqlError &error);
+    void fail(const QString &kind, Cause cause, const QString &text);
     bool m_inTransaction = false;
     bool m_onServer = false;
     bool m_problemShown = false; // the user has been told that the server cannot be reached

@@ -1,5 +1,7 @@
 #include "data/FileForm.h"
 
+#include "data/Schema.h"
+
 #include <QAtomicInt>
 #include <QFileInfo>
 #include <QSqlDatabase>
@@ -8,25 +10,6 @@
 #include <QUrl>
 
 namespace FileForm {
-
-QStringList tables()
-{
-    return {QStringLiteral("宿舍信息"), QStringLiteral("个人信息"), QStringLiteral("院系专业")};
-}
-
-QStringList columnsOf(const QString &table)
-{
-    if (table == QStringLiteral("宿舍信息"))
-        return {QStringLiteral("宿舍号"), QStringLiteral("可住人数"), QStringLiteral("已住人数"), QStringLiteral("宿舍设施"),
-                QStringLiteral("宿舍电话"), QStringLiteral("网线端口"), QStringLiteral("入住性别")};
-    if (table == QStringLiteral("个人信息"))
-        return {QStringLiteral("学号"), QStringLiteral("姓名"), QStringLiteral("宿舍号"), QStringLiteral("性别"),
-                QStringLiteral("院系"), QStringLiteral("专业"), QStringLiteral("班级"), QStringLiteral("个人联系方式"),
-                QStringLiteral("入住日期")};
-    if (table == QStringLiteral("院系专业"))
-        return {QStringLiteral("院系分类"), QStringLiteral("专业分类")};
-    return {};
-}
 
 namespace {
 QAtomicInt g_serial;
@@ -40,13 +23,13 @@ QString check(const QSqlDatabase &db)
         return QStringLiteral("文件已损坏");
     q.finish();
     const QStringList present = db.tables();
-    for (const QString &table : tables()) {
-        if (!present.contains(table))
-            return QStringLiteral("缺少表 %1").arg(table);
-        const QSqlRecord record = db.record(table);
-        for (const QString &column : columnsOf(table)) {
+    for (const Schema::Table &table : Schema::tables()) {
+        if (!present.contains(table.name))
+            return QStringLiteral("缺少表 %1").arg(table.name);
+        const QSqlRecord record = db.record(table.name);
+        for (const QString &column : table.columns) {
             if (record.indexOf(column) < 0)
-                return QStringLiteral("表 %1 缺少列 %2").arg(table, column);
+                return QStringLiteral("表 %1 缺少列 %2").arg(table.name, column);
         }
     }
     return QString();

@@ -1,14 +1,9 @@
 #pragma once
-// The form a database file must have: the three tables with their columns. Used before a file
-// chosen by the user is put in the place of the program's own.
+// The form a database file must have: the three tables of Schema.h with their columns. Used
+// before a file chosen by the user is put in the place of the program's own.
 #include <QString>
-#include <QStringList>
 
 namespace FileForm {
-
-// The three tables, and the columns of each in the order they were defined.
-QStringList tables();
-QStringList columnsOf(const QString &table);
 
 // Opens the file read-only on a connection of its own and checks it: a database file, sound
 // (SQLite's quick check), holding the three tables with every column. Gives the empty text when

@@ -1,6 +1,6 @@
 #include "data/ManagementStatements.h"
 
-#include "data/FileForm.h"
+#include "data/Schema.h"
 #include "data/Statements.h"
 
 #include <QUrl>
@@ -92,7 +92,11 @@ QString deleteAllRows(const QString &table)
 
 QString copyRowsFromRestoreSource(const QString &table)
 {
-    const QString columns = FileForm::columnsOf(table).join(u',');
+    QString columns;
+    for (const Schema::Table &t : Schema::tables()) {
+        if (t.name == table)
+            columns = t.columns.join(u',');
+    }
     return QStringLiteral("insert into ") + table + u'(' + columns + QStringLiteral(") select ") + columns
         + QStringLiteral(" from 恢复源.") + table + QStringLiteral(" order by rowid");
 }

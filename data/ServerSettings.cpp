@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QMutex>
 #include <QSettings>
+#include <QStringList>
 
 namespace {
 
@@ -128,4 +129,13 @@ ServerSettings ServerSettings::forDatabaseFile(const QString &databasePath)
     else
         g_cache.insert(confPath, CacheEntry{modified, size, s});
     return s;
+}
+
+QString ServerSettings::connectOptions(const QString &applicationName) const
+{
+    QStringList options{QStringLiteral("connect_timeout=%1").arg(connectTimeoutSeconds),
+                        QStringLiteral("application_name=") + applicationName};
+    if (!sslmode.isEmpty())
+        options << QStringLiteral("sslmode=") + sslmode;
+    return options.join(u';');
 }

@@ -32,6 +32,9 @@ struct ServerSettings {
 
     // host:port/dbname, the way the server is named to the user.
     QString serverText() const;
+    // The driver's connect options for these settings; applicationName names the program in the
+    // server's list of sessions.
+    QString connectOptions(const QString &applicationName) const;
 
     // The settings that apply to the database file at databasePath: read from the Sorvane.conf in
     // the same folder. Read again only when that file has changed since the last call.

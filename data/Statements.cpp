@@ -1,7 +1,5 @@
 #include "data/Statements.h"
 
-#include <atomic>
-
 namespace Sql {
 
 QString quote(const QString &value)
@@ -12,8 +10,6 @@ QString quote(const QString &value)
 }
 
 namespace {
-std::atomic<Dialect> g_dialect{Dialect::File};
-
 QString num(qint32 v)
 {
     return quote(QString::number(v));
@@ -23,9 +19,9 @@ QString num(qint32 v)
 // escape character and ignores the case of ASCII letters; the server's LIKE treats a backslash as
 // an escape and minds case, so there the search is an ilike with the escape switched off, and
 // its rows come in the order they were stored, as a listing's do (below).
-QString search(const QString &head, const QString &key)
+QString search(Dialect d, const QString &head, const QString &key)
 {
-    if (g_dialect.load(std::memory_order_relaxed) == Dialect::Server)
+    if (d == Dialect::Server)
         return head + QStringLiteral("  ilike '%") + quote(key) + QStringLiteral("%' escape '' order by rowid");
     return head + QStringLiteral("  like '%") + quote(key) + QStringLiteral("%'");
 }
@@ -33,32 +29,22 @@ QString search(const QString &head, const QString &key)
 // A listing of several rows. The file gives them in the order they were stored; the server gives
 // them in whatever order its storage holds them, which changes when a row is changed, so there
 // the listing asks for the order they were stored in.
-QString listing(const QString &statement)
+QString listing(Dialect d, const QString &statement)
 {
-    if (g_dialect.load(std::memory_order_relaxed) == Dialect::Server)
+    if (d == Dialect::Server)
         return statement + QStringLiteral(" order by rowid");
     return statement;
 }
 } // namespace
 
-void setDialect(Dialect dialect)
+QString selectDepartmentNames(Dialect d)
 {
-    g_dialect.store(dialect, std::memory_order_relaxed);
+    return listing(d, QStringLiteral("select 院系分类 from 院系专业"));
 }
 
-Dialect dialect()
+QString selectDepartments(Dialect d)
 {
-    return g_dialect.load(std::memory_order_relaxed);
-}
-
-QString selectDepartmentNames()
-{
-    return listing(QStringLiteral("select 院系分类 from 院系专业"));
-}
-
-QString selectDepartments()
-{
-    return listing(QStringLiteral("select * from 院系专业"));
+    return listing(d, QStringLiteral("select * from 院系专业"));
 }
 
 QString selectMajorList(const QString &department)
@@ -82,28 +68,27 @@ QString deleteDepartment(const QString &department)
     return QStringLiteral("delete from 院系专业 where 院系分类='") + quote(department) + u'\'';
 }
 
-QString insertRoom(const QString &roomNo, qint32 capacity, const QString &facilities,
-                   const QString &telephone, const QString &networkPort, const QString &gender)
+QString insertRoom(const Room &room)
 {
     return QStringLiteral("insert into 宿舍信息(宿舍号,可住人数,已住人数,宿舍设施,宿舍电话,网线端口,入住性别) values ('")
-        + quote(roomNo) + QStringLiteral("' , '") + num(capacity) + QStringLiteral("','0','")
-        + quote(facilities) + QStringLiteral("','") + quote(telephone) + QStringLiteral("','")
-        + quote(networkPort) + QStringLiteral("','") + quote(gender) + QStringLiteral("' )");
+        + quote(room.roomNo) + QStringLiteral("' , '") + num(room.capacity) + QStringLiteral("','0','")
+        + quote(room.facilities) + QStringLiteral("','") + quote(room.telephone) + QStringLiteral("','")
+        + quote(room.networkPort) + QStringLiteral("','") + quote(room.gender) + QStringLiteral("' )");
 }
 
-QString selectAllRooms()
+QString selectAllRooms(Dialect d)
 {
-    return listing(QStringLiteral("select * from 宿舍信息 "));
+    return listing(d, QStringLiteral("select * from 宿舍信息 "));
 }
 
-QString selectRoomsByNumber(const QString &key)
+QString selectRoomsByNumber(Dialect d, const QString &key)
 {
-    return search(QStringLiteral("select * from 宿舍信息 where 宿舍号"), key);
+    return search(d, QStringLiteral("select * from 宿舍信息 where 宿舍号"), key);
 }
 
-QString selectRoomsByPort(const QString &key)
+QString selectRoomsByPort(Dialect d, const QString &key)
 {
-    return search(QStringLiteral("select * from 宿舍信息 where 网线端口"), key);
+    return search(d, QStringLiteral("select * from 宿舍信息 where 网线端口"), key);
 }
 
 QString selectOccupancy(const QString &roomNo)
@@ -117,15 +102,14 @@ QString updateOccupancy(qint32 occupancy, const QString &roomNo)
         + QStringLiteral("' where 宿舍号='") + quote(roomNo) + u'\'';
 }
 
-QString updateRoom(qint32 capacity, const QString &telephone, const QString &facilities,
-                   const QString &gender, const QString &networkPort, const QString &roomNo)
+QString updateRoom(const Room &room)
 {
-    return QStringLiteral("update 宿舍信息 set 可住人数='") + num(capacity)
-        + QStringLiteral("',宿舍电话='") + quote(telephone)
-        + QStringLiteral("',宿舍设施='") + quote(facilities)
-        + QStringLiteral("',入住性别='") + quote(gender)
-        + QStringLiteral("',网线端口='") + quote(networkPort)
-        + QStringLiteral("' where 宿舍号='") + quote(roomNo) + u'\'';
+    return QStringLiteral("update 宿舍信息 set 可住人数='") + num(room.capacity)
+        + QStringLiteral("',宿舍电话='") + quote(room.telephone)
+        + QStringLiteral("',宿舍设施='") + quote(room.facilities)
+        + QStringLiteral("',入住性别='") + quote(room.gender)
+        + QStringLiteral("',网线端口='") + quote(room.networkPort)
+        + QStringLiteral("' where 宿舍号='") + quote(room.roomNo) + u'\'';
 }
 
 QString deleteRoom(const QString &roomNo)
@@ -148,24 +132,24 @@ QString insertResident(const Resident &r)
         + quote(r.checkInTime) + QStringLiteral("' )");
 }
 
-QString selectResidentsByStudentNo(const QString &key)
+QString selectResidentsByStudentNo(Dialect d, const QString &key)
 {
-    return search(QStringLiteral("select * from 个人信息 where 学号"), key);
+    return search(d, QStringLiteral("select * from 个人信息 where 学号"), key);
 }
 
-QString selectResidentsByName(const QString &key)
+QString selectResidentsByName(Dialect d, const QString &key)
 {
-    return search(QStringLiteral("select * from 个人信息 where 姓名"), key);
+    return search(d, QStringLiteral("select * from 个人信息 where 姓名"), key);
 }
 
-QString selectResidentsByRoom(const QString &key)
+QString selectResidentsByRoom(Dialect d, const QString &key)
 {
-    return search(QStringLiteral("select * from 个人信息 where 宿舍号"), key);
+    return search(d, QStringLiteral("select * from 个人信息 where 宿舍号"), key);
 }
 
-QString selectResidentRoomsAndNames()
+QString selectResidentRoomsAndNames(Dialect d)
 {
-    return listing(QStringLiteral("select 宿舍号, 姓名 from 个人信息 where 宿舍号 is not null"));
+    return listing(d, QStringLiteral("select 宿舍号, 姓名 from 个人信息 where 宿舍号 is not null"));
 }
 
 QString deleteResident(const QString &studentNo)

@@ -14,43 +14,55 @@ QString quote(const QString &value);
 // same statements, except on the server: the searches say that they have no escape character and
 // ignore the case of ASCII letters, as the file's searches do, and the statements that list rows
 // ask for them in the order they were stored (the server's rowid column), the order in which the
-// file gives them. The connection sets it when it opens; it holds for the whole process.
+// file gives them. Each connection knows its own (Database::dialect()); the statements that differ
+// take it as their first argument.
 enum class Dialect { File, Server };
-void setDialect(Dialect dialect);
-Dialect dialect();
+
+// One row of 宿舍信息.
+struct Room {
+    QString roomNo;     // 宿舍号
+    QString gender;     // 入住性别
+    QString telephone;  // 宿舍电话
+    qint32 capacity = 0;  // 可住人数
+    qint32 occupancy = 0; // 已住人数
+    QString facilities; // 宿舍设施
+    QString networkPort; // 网线端口
+};
+
+// One row of 个人信息.
+struct Resident {
+    QString studentNo, name, roomNo, gender, department, major, gradeClass, contact, checkInTime;
+};
 
 // Departments and their majors.
-QString selectDepartmentNames();                                             // department drop-down
-QString selectDepartments();                                                 // department list
+QString selectDepartmentNames(Dialect d);                                    // department drop-down
+QString selectDepartments(Dialect d);                                        // department list
 QString selectMajorList(const QString &department);                          // one department's majors
 QString updateMajorList(const QString &majorList, const QString &department);
 QString insertDepartment(const QString &department);
 QString deleteDepartment(const QString &department);
 
 // Rooms.
-QString insertRoom(const QString &roomNo, qint32 capacity, const QString &facilities,
-                   const QString &telephone, const QString &networkPort, const QString &gender);
-QString selectAllRooms();
-QString selectRoomsByNumber(const QString &key);
-QString selectRoomsByPort(const QString &key);
+// A new room: its number, capacity, facilities, telephone, port and gender; occupancy 0.
+QString insertRoom(const Room &room);
+QString selectAllRooms(Dialect d);
+QString selectRoomsByNumber(Dialect d, const QString &key);
+QString selectRoomsByPort(Dialect d, const QString &key);
 QString selectOccupancy(const QString &roomNo);
 QString updateOccupancy(qint32 occupancy, const QString &roomNo);
-QString updateRoom(qint32 capacity, const QString &telephone, const QString &facilities,
-                   const QString &gender, const QString &networkPort, const QString &roomNo);
+// Writes capacity, telephone, facilities, gender and port over the room of the same number.
+QString updateRoom(const Room &room);
 QString deleteRoom(const QString &roomNo);
 QString countRooms();
 
 // Residents.
-struct Resident {
-    QString studentNo, name, roomNo, gender, department, major, gradeClass, contact, checkInTime;
-};
 QString insertResident(const Resident &r);
-QString selectResidentsByStudentNo(const QString &key);
-QString selectResidentsByName(const QString &key);
-QString selectResidentsByRoom(const QString &key);
+QString selectResidentsByStudentNo(Dialect d, const QString &key);
+QString selectResidentsByName(Dialect d, const QString &key);
+QString selectResidentsByRoom(Dialect d, const QString &key);
 // The room number and name of every resident who has a room number, in the order the database
 // keeps them; the room searches match member names against these in the program.
-QString selectResidentRoomsAndNames();
+QString selectResidentRoomsAndNames(Dialect d);
 QString deleteResident(const QString &studentNo);
 // The room of the resident with exactly this student number (check-out).
 QString selectResidentRoom(const QString &studentNo);

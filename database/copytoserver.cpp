@@ -8,6 +8,7 @@
 // would read. The password comes from ~/.pgpass (or PGPASSFILE), never from the settings file.
 // A server database that already holds a row in any of the three tables is refused untouched.
 // Exit status: 0 copied; 1 failed, nothing copied; 2 wrong use or settings; 3 target not empty.
+#include "data/Schema.h"
 #include "data/ServerSettings.h"
 
 #include <QCoreApplication>
@@ -24,21 +25,8 @@
 
 namespace {
 
-struct Table {
-    const char *name;
-    QStringList columns;
-    QStringList wholeNumberColumns;
-};
-
-const QList<Table> &tables()
-{
-    static const QList<Table> list{
-        {"宿舍信息", {"宿舍号", "可住人数", "已住人数", "宿舍设施", "宿舍电话", "网线端口", "入住性别"}, {"可住人数", "已住人数"}},
-        {"个人信息", {"学号", "姓名", "宿舍号", "性别", "院系", "专业", "班级", "个人联系方式", "入住日期"}, {}},
-        {"院系专业", {"院系分类", "专业分类"}, {}},
-    };
-    return list;
-}
+using Schema::Table;
+using Schema::tables;
 
 void say(const QString &text)
 {
@@ -119,11 +107,7 @@ int copy(const QString &filePath, const ServerSettings &settings)
     target.setPort(settings.port);
     target.setDatabaseName(settings.dbname);
     target.setUserName(settings.user);
-    QStringList options{QStringLiteral("connect_timeout=%1").arg(settings.connectTimeoutSeconds),
-                        QStringLiteral("application_name=sorvane-copy-to-server")};
-    if (!settings.sslmode.isEmpty())
-        options << QStringLiteral("sslmode=") + settings.sslmode;
-    target.setConnectOptions(options.join(u';'));
+    target.setConnectOptions(settings.connectOptions(QStringLiteral("sorvane-copy-to-server")));
     if (!target.open()) {
         complain(QStringLiteral("无法连接数据库服务器 %1: %2").arg(settings.serverText(), target.lastError().databaseText().trimmed()));
         return 1;
@@ -145,12 +129,12 @@ int copy(const QString &filePath, const ServerSettings &settings)
         return fail(QStringLiteral("服务器数据库 %1 中缺少表,或者无法锁定: %2\n请先在该数据库上运行 schema-postgresql.sql。")
                         .arg(settings.serverText(), q.lastError().databaseText().trimmed()));
     for (const Table &t : tables()) {
-        if (!q.exec(QStringLiteral("select count(*) from %1").arg(QString::fromUtf8(t.name))) || !q.next())
-            return fail(QStringLiteral("无法读取服务器上的表 %1: %2").arg(QString::fromUtf8(t.name), q.lastError().text()));
+        if (!q.exec(QStringLiteral("select count(*) from %1").arg(t.name)) || !q.next())
+            return fail(QStringLiteral("无法读取服务器上的表 %1: %2").arg(t.name, q.lastError().text()));
         if (q.value(0).toLongLong() != 0) {
             target.rollback();
             complain(QStringLiteral("服务器数据库 %1 的表 %2 中已有 %3 行数据,拒绝复制。只能复制到空的数据库中。")
-                         .arg(settings.serverText(), QString::fromUtf8(t.name))
+                         .arg(settings.serverText(), t.name)
                          .arg(q.value(0).toLongLong()));
             return 3;
         }
@@ -158,7 +142,7 @@ int copy(const QString &filePath, const ServerSettings &settings)
 
     QList<qlonglong> copied;
     for (const Table &t : tables()) {
-        const QString table = QString::fromUtf8(t.name);
+        const QString table = t.name;
         const QString columns = t.columns.join(u',');
         QSqlQuery read(source);
         read.setForwardOnly(true);
@@ -192,7 +176,7 @@ int copy(const QString &filePath, const ServerSettings &settings)
 
     // The check before the commit: every table holds on the server as many rows as in the file.
     for (int i = 0; i < tables().size(); ++i) {
-        const QString table = QString::fromUtf8(tables().at(i).name);
+        const QString table = tables().at(i).name;
         QSqlQuery fileCount(source);
         QSqlQuery serverCount(target);
         if (!fileCount.exec(QStringLiteral("select count(*) from %1").arg(table)) || !fileCount.next()

@@ -9,9 +9,11 @@
 #include <functional>
 
 #include "datapage/ImportPreview.h"
+#include "widgets/PageContext.h"
 
-struct AppContext;
-class Database;
+namespace Backup {
+struct Copy;
+}
 class QComboBox;
 class QLabel;
 class QProgressBar;
@@ -25,7 +27,7 @@ public:
 
     // checkInOpen tells whether a check-in waits in its confirmation window (a restore would
     // pull the data from under it).
-    DataPage(Database &db, AppContext &state, std::function<bool()> checkInOpen, QWidget *parent = nullptr);
+    DataPage(const PageContext &page, std::function<bool()> checkInOpen, QWidget *parent = nullptr);
 
     // Reads the overview anew (刷新, and each time the page is shown).
     void refreshOverview();
@@ -47,9 +49,10 @@ private:
     void storeImport();
     void backUp();
     void restore();
+    // The message for a backup or restore that stopped; target is the file asked for.
+    QString failureText(const Backup::Copy &copy, const QString &target) const;
 
-    Database &m_db;
-    AppContext &m_state;
+    PageContext m_page;
     std::function<bool()> m_checkInOpen;
     QPointer<ImportPreview> m_preview;
 

@@ -7,7 +7,7 @@
 #include <QLabel>
 #include <QPushButton>
 
-ImportPreview::ImportPreview(Import::Kind kind, QList<Import::Row> rows, Import::Stored stored, QWidget *parent)
+ImportPreview::ImportPreview(Import::Kind kind, QList<Import::Row> rows, Import::Existing stored, QWidget *parent)
     : QDialog(parent)
     , m_kind(kind)
     , m_rows(std::move(rows))

@@ -15,7 +15,7 @@ class ReportListView;
 class ImportPreview : public QDialog {
     Q_OBJECT
 public:
-    ImportPreview(Import::Kind kind, QList<Import::Row> rows, Import::Stored stored, QWidget *parent);
+    ImportPreview(Import::Kind kind, QList<Import::Row> rows, Import::Existing stored, QWidget *parent);
 
     Import::Kind kind() const { return m_kind; }
     // The rows as now checked, with the tick box as it stands.
@@ -31,7 +31,7 @@ private:
 
     Import::Kind m_kind;
     QList<Import::Row> m_rows;
-    Import::Stored m_stored;
+    Import::Existing m_stored;
     QList<Import::Checked> m_checked;
     ReportListView *m_list;
     QLabel *m_summary;

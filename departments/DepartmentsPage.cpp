@@ -1,11 +1,7 @@
 #include "departments/DepartmentsPage.h"
 
-#include "widgets/Guard.h"
-#include "app/MainWindow.h"
-#include "widgets/Messages.h"
-#include "data/Database.h"
-#include "data/MajorList.h"
-#include "data/Statements.h"
+#include "widgets/Failure.h"
+#include "widgets/Session.h"
 #include "ui_MainWindow.h"
 
 #include <QListWidget>
@@ -34,10 +30,10 @@ void refill(QListWidget *list, const QStringList &entries)
 }
 } // namespace
 
-DepartmentsPage::DepartmentsPage(MainWindow &window)
-    : m_window(window)
+DepartmentsPage::DepartmentsPage(const PageContext &page)
+    : m_page(page)
 {
-    auto &ui = m_window.ui();
+    auto &ui = m_page.ui;
     connect(ui.按钮_院系分类刷新, &QPushButton::clicked, this, [this] { ReloadDepartmentList(); });
     connect(ui.列表框1, &QListWidget::itemSelectionChanged, this, [this] {
         if (!m_reloading)
@@ -51,126 +47,98 @@ DepartmentsPage::DepartmentsPage(MainWindow &window)
 
 QString DepartmentsPage::pickedDepartment() const
 {
-    return selectedText(m_window.ui().列表框1);
+    return selectedText(m_page.ui.列表框1);
 }
 
 QString DepartmentsPage::pickedMajor() const
 {
-    return selectedText(m_window.ui().列表框2);
+    return selectedText(m_page.ui.列表框2);
 }
 
 void DepartmentsPage::ReloadDepartmentList()
 {
-    Database &db = m_window.database();
-    AppContext &state = m_window.state();
-    guarded(&m_window, db, [&] {
-        db.open(state.DatabasePath);
-        state.SharedRecordSet = db.query(Sql::selectDepartments());
-        RecordSet &rows = state.SharedRecordSet;
-        rows.moveFirst();
-        // The names are gathered before the list is touched, so that a file of the wrong form
-        // leaves the list as it was.
-        QStringList names;
-        for (; !rows.isEnd(); rows.moveNext())
-            names << rows.text(QStringLiteral("院系分类"));
-        m_reloading = true;
-        refill(m_window.ui().列表框1, names);
-        m_reloading = false;
-        db.close();
-    });
+    Session session(m_page);
+    const Result<QStringList> names = Departments::names(session.db(), Departments::Listing::List);
+    session.end();
+    // A file of the wrong form leaves the list as it was.
+    if (reportReadFailure(m_page, names.outcome))
+        return;
+    m_reloading = true;
+    refill(m_page.ui.列表框1, names.value);
+    m_reloading = false;
 }
 
 void DepartmentsPage::ShowDepartmentMajors()
 {
-    Database &db = m_window.database();
-    AppContext &state = m_window.state();
-    guarded(&m_window, db, [&] {
-        db.open(state.DatabasePath);
-        state.SharedRecordSet = db.query(Sql::selectMajorList(pickedDepartment()));
-        const QStringList majors = MajorList::read(state.SharedRecordSet.text(QStringLiteral("专业分类")));
-        refill(m_window.ui().列表框2, majors);
-        db.close();
-    });
+    Session session(m_page);
+    const Result<QStringList> majors = Departments::majors(session.db(), pickedDepartment());
+    session.end();
+    if (reportReadFailure(m_page, majors.outcome))
+        return;
+    refill(m_page.ui.列表框2, majors.value);
 }
 
 void DepartmentsPage::AddDepartment()
 {
-    Database &db = m_window.database();
-    AppContext &state = m_window.state();
-    guarded(&m_window, db, [&] {
-        db.open(state.DatabasePath);
-        const QString name = m_window.ui().编辑框_院系分类添加->text();
-        if (db.execute(Sql::insertDepartment(name)).ok) {
-            ReloadDepartmentList(); // its close ends this operation
-            return;
-        }
-        db.close();
-        Messages::show(&m_window, kAddFailed);
-    });
+    const QString name = m_page.ui.编辑框_院系分类添加->text();
+    Outcome added;
+    {
+        Session session(m_page);
+        added = Departments::add(session.db(), name);
+    }
+    if (!added.ok) {
+        m_page.say(kAddFailed);
+        return;
+    }
+    ReloadDepartmentList();
 }
 
 void DepartmentsPage::DeleteDepartment()
 {
-    if (Messages::ask(&m_window, kDeleteQuestion, kWarningTitle) != Messages::Answer::Ok)
+    if (!m_page.confirm(kDeleteQuestion, kWarningTitle))
         return;
-    if (m_window.ui().列表框1->selectedItems().isEmpty()) {
-        Messages::show(&m_window, kPickToDelete);
+    if (m_page.ui.列表框1->selectedItems().isEmpty()) {
+        m_page.say(kPickToDelete);
         return;
     }
-    Database &db = m_window.database();
-    AppContext &state = m_window.state();
-    guarded(&m_window, db, [&] {
-        db.open(state.DatabasePath);
-        // A department that is no longer stored (deleted meanwhile at another desk) is gone as
-        // asked: the deletion counts as done and the reload shows the list without it. Only a
-        // deletion the database refuses is a failure.
-        if (db.execute(Sql::deleteDepartment(pickedDepartment())).ok) {
-            ReloadDepartmentList();
-            db.close();
-            return;
-        }
-        db.close();
-        Messages::show(&m_window, kDeleteFailed);
-    });
+    // A department that is no longer stored (deleted meanwhile at another desk) is gone as
+    // asked: the deletion counts as done and the reload shows the list without it. Only a
+    // deletion the database refuses is a failure.
+    Outcome deleted;
+    {
+        Session session(m_page);
+        deleted = Departments::remove(session.db(), pickedDepartment());
+    }
+    if (!deleted.ok) {
+        m_page.say(kDeleteFailed);
+        return;
+    }
+    ReloadDepartmentList();
 }
 
 void DepartmentsPage::AddMajor()
 {
-    changeMajors(MajorChange::Add);
+    changeMajors(Departments::MajorChange::Add);
 }
 
 void DepartmentsPage::RemoveMajor()
 {
-    changeMajors(MajorChange::Remove);
+    changeMajors(Departments::MajorChange::Remove);
 }
 
-// Reads the picked department's majors, adds or removes one, writes the list back and shows
-// what is then stored.
-void DepartmentsPage::changeMajors(MajorChange change)
+// Adds or removes one major of the picked department and shows what is then stored.
+void DepartmentsPage::changeMajors(Departments::MajorChange change)
 {
-    Database &db = m_window.database();
-    AppContext &state = m_window.state();
-    auto &ui = m_window.ui();
-    guarded(&m_window, db, [&] {
-        db.open(state.DatabasePath);
-        // The list is read and written back under the write lock, so that two desks changing
-        // the same department's majors at once cannot lose one another's change. When the lock
-        // cannot be had, nothing is written (as with a refused update) and the list shows what
-        // is stored.
-        const bool locked = db.beginWrite();
-        state.SharedRecordSet = db.query(Sql::selectMajorList(pickedDepartment()));
-        if (state.SharedRecordSet.isNone()) {
-            db.close();
-            Messages::show(&m_window, kQueryFailed);
-            return;
-        }
-        const QString stored = state.SharedRecordSet.text(QStringLiteral("专业分类"));
-        const QString changed = change == MajorChange::Add
-            ? MajorList::add(stored, ui.编辑框_专业分类添加->text())
-            : MajorList::remove(stored, pickedMajor());
-        if (locked && db.execute(Sql::updateMajorList(changed, pickedDepartment())).ok)
-            db.commit();
-        db.close();
-        ShowDepartmentMajors();
-    });
+    const QString major = change == Departments::MajorChange::Add ? m_page.ui.编辑框_专业分类添加->text() : pickedMajor();
+    Outcome changed;
+    {
+        Session session(m_page);
+        changed = Departments::changeMajors(session.db(), pickedDepartment(), change, major);
+    }
+    // When the write lock cannot be had, nothing is written and the list shows what is stored.
+    if (!changed.ok && changed.cause != Cause::Busy && changed.cause != Cause::ReadOnly) {
+        m_page.say(changed.cause == Cause::WrongForm ? kSchemaMismatchMessage : kQueryFailed);
+        return;
+    }
+    ShowDepartmentMajors();
 }

@@ -2,16 +2,17 @@
 // The department settings page: departments and the majors of each.
 //
 // 列表框1 lists the departments, 列表框2 the majors of the department picked in 列表框1. Every
-// action reads the controls and the database afresh and closes the database before it returns.
+// action reads the controls and the database afresh.
+#include "core/Departments.h"
+#include "widgets/PageContext.h"
+
 #include <QObject>
 #include <QString>
-
-class MainWindow;
 
 class DepartmentsPage : public QObject {
     Q_OBJECT
 public:
-    explicit DepartmentsPage(MainWindow &window);
+    explicit DepartmentsPage(const PageContext &page);
 
     // Refills 列表框1 with every stored department; afterwards none is picked and 列表框2 is left
     // as it was.
@@ -28,12 +29,11 @@ public:
     void RemoveMajor();
 
 private:
-    enum class MajorChange { Add, Remove };
-    void changeMajors(MajorChange change);
+    void changeMajors(Departments::MajorChange change);
     QString pickedDepartment() const;
     QString pickedMajor() const;
 
-    MainWindow &m_window;
+    PageContext m_page;
     // Set while 列表框1 is being emptied and refilled, so that the selection changes this causes
     // are not taken for the user's pick.
     bool m_reloading = false;

@@ -1,17 +1,13 @@
 #include "queries/QueriesPage.h"
 
-#include "core/RoomTable.h"
-
-#include "widgets/Guard.h"
-#include "app/MainWindow.h"
-#include "widgets/Messages.h"
 #include "data/Convert.h"
-#include "data/Statements.h"
-#include "core/MemberLists.h"
+#include "widgets/Failure.h"
+#include "widgets/ReportListView.h"
+#include "widgets/Session.h"
 #include "ui_MainWindow.h"
 
 #include <QPushButton>
-#include <cmath>
+#include <optional>
 
 namespace {
 
@@ -21,10 +17,10 @@ const QString kQueryFailed = QStringLiteral("查询数据库出错!");
 
 } // namespace
 
-QueriesPage::QueriesPage(MainWindow &window)
-    : m_window(window)
+QueriesPage::QueriesPage(const PageContext &page)
+    : m_page(page)
 {
-    auto &ui = m_window.ui();
+    auto &ui = m_page.ui;
     ui.超级列表框4->setColumns({
         {QStringLiteral("姓名"), 65, 0},
         {QStringLiteral("学号"), 82, 1},
@@ -45,209 +41,113 @@ QueriesPage::QueriesPage(MainWindow &window)
         {QStringLiteral("成员名单"), 295, 1},
     });
     connect(ui.按钮_个人信息查询, &QPushButton::clicked, this, &QueriesPage::searchResidents);
-    connect(ui.按钮_统计, &QPushButton::clicked, this, &QueriesPage::countResidents);
+    connect(ui.按钮_统计, &QPushButton::clicked, this, [this] { count(Counts::Of::Residents); });
     connect(ui.按钮_宿舍信息查询, &QPushButton::clicked, this, &QueriesPage::searchRooms);
-    connect(ui.按钮_统计1, &QPushButton::clicked, this, &QueriesPage::countRooms);
+    connect(ui.按钮_统计1, &QPushButton::clicked, this, [this] { count(Counts::Of::Rooms); });
 }
 
 // ------------------------------------------------------------------ residents
 
 void QueriesPage::searchResidents()
 {
-    auto &ui = m_window.ui();
+    auto &ui = m_page.ui;
     // One box is used: the room number before the name before the student number. A box counts
     // as filled when it holds anything at all, blanks included.
     QString key;
-    QString (*statement)(const QString &) = nullptr;
+    std::optional<Residents::Field> field;
     if (const QString t = ui.编辑框_个人信息查询_按学号->text(); !t.isEmpty()) {
         key = t;
-        statement = &Sql::selectResidentsByStudentNo;
+        field = Residents::Field::StudentNo;
     }
     if (const QString t = ui.编辑框_个人信息查询_按姓名->text(); !t.isEmpty()) {
         key = t;
-        statement = &Sql::selectResidentsByName;
+        field = Residents::Field::Name;
     }
     if (const QString t = ui.编辑框_个人信息查询_按宿舍号->text(); !t.isEmpty()) {
         key = t;
-        statement = &Sql::selectResidentsByRoom;
+        field = Residents::Field::RoomNo;
     }
-    if (!statement) {
-        Messages::show(&m_window, QStringLiteral("请填写其中任意一项查询条件"));
+    if (!field) {
+        m_page.say(QStringLiteral("请填写其中任意一项查询条件"));
         return;
     }
 
-    Database &db = m_window.database();
-    guarded(&m_window, db, [&] {
-        db.open(m_window.state().DatabasePath);
-        m_window.state().SharedRecordSet = db.query(statement(key));
-        FillStudentQueryList();
-    });
+    Session session(m_page);
+    const Result<Residents::List> found = Residents::search(session.db(), *field, key);
+    session.end();
+    if (reportReadFailure(m_page, found.outcome))
+        return;
+    FillStudentQueryList(found.value);
 }
 
-void QueriesPage::FillStudentQueryList()
+void QueriesPage::FillStudentQueryList(const Residents::List &residents)
 {
-    RecordSet &rs = m_window.state().SharedRecordSet;
-    rs.moveFirst();
     std::vector<QStringList> rows;
-    while (!rs.isEnd()) {
-        rows.push_back({
-            rs.text(QStringLiteral("姓名")),
-            rs.text(QStringLiteral("学号")),
-            rs.text(QStringLiteral("性别")),
-            rs.text(QStringLiteral("院系")),
-            rs.text(QStringLiteral("专业")),
-            rs.text(QStringLiteral("班级")),
-            rs.text(QStringLiteral("个人联系方式")),
-            rs.text(QStringLiteral("入住日期")),
-            rs.text(QStringLiteral("宿舍号")),
-        });
-        rs.moveNext();
-    }
-    m_window.ui().超级列表框4->setRows(std::move(rows));
-    m_window.database().close();
+    rows.reserve(residents.size());
+    for (const Sql::Resident &r : residents)
+        rows.push_back({r.name, r.studentNo, r.gender, r.department, r.major, r.gradeClass, r.contact, r.checkInTime, r.roomNo});
+    m_page.ui.超级列表框4->setRows(std::move(rows));
 }
 
-void QueriesPage::countResidents()
+void QueriesPage::count(Counts::Of what)
 {
-    Database &db = m_window.database();
-    guarded(&m_window, db, [&] {
-        db.open(m_window.state().DatabasePath);
-        RecordSet &rs = m_window.state().SharedRecordSet;
-        rs = db.query(Sql::countResidents());
-        const bool failed = rs.isNone();
-        const QString count = rs.anyAsText(QStringLiteral("学号"));
-        // Closed before the box waits for the user, so that no read stays open meanwhile.
-        db.close();
-        if (failed)
-            Messages::show(&m_window, kQueryFailed);
-        else
-            Messages::show(&m_window, QStringLiteral("数据库中共有") + count + QStringLiteral("条人物信息记录"),
-                           QStringLiteral("统计结果"));
-    });
+    Session session(m_page);
+    const Result<QString> counted = Counts::count(session.db(), what);
+    // Closed before the box waits for the user, so that no read stays open meanwhile.
+    session.end();
+    if (!counted.ok()) {
+        m_page.say(kQueryFailed);
+        return;
+    }
+    const QString noun = what == Counts::Of::Residents ? QStringLiteral("条人物信息记录") : QStringLiteral("条宿舍信息记录");
+    m_page.say(QStringLiteral("数据库中共有") + counted.value + noun, QStringLiteral("统计结果"));
 }
 
 // ------------------------------------------------------------------ rooms
 
 void QueriesPage::searchRooms()
 {
-    auto &ui = m_window.ui();
+    auto &ui = m_page.ui;
     // One box is used: the vacancy before the network port before the room number (not the
-    // order of the boxes on the screen). A box holding only blanks counts as filled.
-    enum class Kind { None, RoomNo, Port, Vacancy } kind = Kind::None;
-    QString key;
-    if (const QString t = ui.编辑框_宿舍信息查询_按宿舍号->text(); !t.isEmpty()) {
-        key = t;
-        kind = Kind::RoomNo;
-    }
-    if (const QString t = ui.编辑框_宿舍信息查询_按网线端口->text(); !t.isEmpty()) {
-        key = t;
-        kind = Kind::Port;
-    }
-    if (const QString t = ui.编辑框_宿舍信息查询_按空缺人数->text(); !t.isEmpty()) {
-        key = t;
-        kind = Kind::Vacancy;
-    }
-    if (kind == Kind::None) {
-        Messages::show(&m_window, QStringLiteral("请填写任意一项查询条件!"));
+    // order of the boxes on the screen). A box holding only blanks counts as filled. The
+    // vacancy is matched in the program: a room is listed when its capacity minus its occupancy
+    // equals the wanted number.
+    std::optional<Rooms::Selection> selection;
+    if (const QString t = ui.编辑框_宿舍信息查询_按宿舍号->text(); !t.isEmpty())
+        selection = Rooms::Selection{Rooms::Match::NumberContains, t};
+    if (const QString t = ui.编辑框_宿舍信息查询_按网线端口->text(); !t.isEmpty())
+        selection = Rooms::Selection{Rooms::Match::PortContains, t};
+    if (const QString t = ui.编辑框_宿舍信息查询_按空缺人数->text(); !t.isEmpty())
+        selection = Rooms::Selection{Rooms::Match::All, QString(), Rooms::Keep::Vacancy, Convert::toInt32(t)};
+    if (!selection) {
+        m_page.say(QStringLiteral("请填写任意一项查询条件!"));
         return;
     }
 
-    Database &db = m_window.database();
-    guarded(&m_window, db, [&] {
-        db.open(m_window.state().DatabasePath);
-        if (kind == Kind::Vacancy) {
-            searchRoomsByVacancy(Convert::toInt32(key));
-            return;
-        }
-        m_window.state().SharedRecordSet =
-            db.query(kind == Kind::Port ? Sql::selectRoomsByPort(key) : Sql::selectRoomsByNumber(key));
-        FillRoomQueryList();
-    });
+    Session session(m_page);
+    const Result<Rooms::List> rooms = Rooms::select(session.db(), *selection);
+    // No room listed reads no member.
+    const Result<QStringList> members = Rooms::memberTexts(session.db(), rooms.value);
+    session.end();
+    if (reportReadFailure(m_page, rooms.outcome) || reportReadFailure(m_page, members.outcome))
+        return;
+    FillRoomQueryList(rooms.value, members.value);
 }
 
-// The vacancy is matched in the program: every room is read, and a room is listed when its
-// capacity minus its occupancy equals the wanted number.
-void QueriesPage::searchRoomsByVacancy(qint32 vacancy)
+void QueriesPage::FillRoomQueryList(const Rooms::List &rooms, const QStringList &members)
 {
-    RecordSet &rs = m_window.state().SharedRecordSet;
-    rs = m_window.database().query(Sql::selectAllRooms());
-    rs.moveFirst();
-    RoomTable rooms;
-    while (!rs.isEnd()) {
-        const Convert::Number capacity = rs.number(QStringLiteral("可住人数"));
-        const Convert::Number occupancy = rs.number(QStringLiteral("已住人数"));
-        if (std::fabs(capacity.asDouble() - occupancy.asDouble() - double(vacancy)) <= 1e-07)
-            rooms.appendCurrentRow(rs);
-        rs.moveNext();
-    }
-    showRooms(rooms);
-    m_window.database().close();
-}
-
-void QueriesPage::FillRoomQueryList()
-{
-    RecordSet &rs = m_window.state().SharedRecordSet;
-    rs.moveFirst();
-    RoomTable rooms;
-    while (!rs.isEnd()) {
-        rooms.appendCurrentRow(rs);
-        rs.moveNext();
-    }
-    showRooms(rooms);
-    m_window.database().close();
-}
-
-void QueriesPage::showRooms(const RoomTable &rooms)
-{
-    const QStringList members = memberTexts(rooms);
     std::vector<QStringList> rows;
-    rows.reserve(size_t(rooms.roomCount()));
-    for (qsizetype i = 1; i <= rooms.roomCount(); ++i) {
+    rows.reserve(rooms.size());
+    for (size_t i = 0; i < rooms.size(); ++i) {
+        const Sql::Room &room = rooms[i];
         rows.push_back({
-            rooms.宿舍号[i],
-            rooms.宿舍电话[i],
-            rooms.网线端口[i],
-            QString::number(rooms.可住人数[i]),
-            QString::number(qint64(rooms.可住人数[i]) - rooms.已住人数[i]), // a negative vacancy keeps its sign
-            members.at(i - 1),
+            room.roomNo,
+            room.telephone,
+            room.networkPort,
+            QString::number(room.capacity),
+            QString::number(qint64(room.capacity) - room.occupancy), // a negative vacancy keeps its sign
+            members.at(qsizetype(i)),
         });
     }
-    m_window.ui().超级列表框5->setRows(std::move(rows));
-}
-
-// The member text of every room: the names of the residents whose room number contains the
-// room's number. The residents are read once, on a record set of this step's own, so the
-// shared record set is left alone.
-QStringList QueriesPage::memberTexts(const RoomTable &rooms)
-{
-    const QStringList roomNumbers = rooms.宿舍号.mid(1);
-    std::vector<MemberLists::Resident> residents;
-    if (!roomNumbers.isEmpty()) {
-        RecordSet members = m_window.database().query(Sql::selectResidentRoomsAndNames());
-        members.moveFirst();
-        while (!members.isEnd()) {
-            residents.push_back({members.text(QStringLiteral("宿舍号")), members.text(QStringLiteral("姓名"))});
-            members.moveNext();
-        }
-        members.close();
-    }
-    return MemberLists::memberTexts(roomNumbers, residents);
-}
-
-void QueriesPage::countRooms()
-{
-    Database &db = m_window.database();
-    guarded(&m_window, db, [&] {
-        db.open(m_window.state().DatabasePath);
-        RecordSet &rs = m_window.state().SharedRecordSet;
-        rs = db.query(Sql::countRooms());
-        const bool failed = rs.isNone();
-        const QString count = rs.anyAsText(QStringLiteral("宿舍号"));
-        db.close();
-        if (failed)
-            Messages::show(&m_window, kQueryFailed);
-        else
-            Messages::show(&m_window, QStringLiteral("数据库中共有") + count + QStringLiteral("条宿舍信息记录"),
-                           QStringLiteral("统计结果"));
-    });
+    m_page.ui.超级列表框5->setRows(std::move(rows));
 }

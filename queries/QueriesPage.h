@@ -2,35 +2,28 @@
 // The information queries page: the resident search and count (upper group box) and the room
 // search by number, network port or vacancy, with each room's members, and the room count
 // (lower group box).
-#include <QObject>
-#include <QString>
-#include <QStringList>
-#include <vector>
+#include "core/Counts.h"
+#include "core/Residents.h"
+#include "core/Rooms.h"
+#include "widgets/PageContext.h"
 
-class MainWindow;
-struct RoomTable;
+#include <QObject>
 
 class QueriesPage : public QObject {
     Q_OBJECT
 public:
-    explicit QueriesPage(MainWindow &window);
+    explicit QueriesPage(const PageContext &page);
 
-    // Fills the resident list from the shared record set, then closes the database.
-    void FillStudentQueryList();
-    // Fills the room list, with each room's members, from the shared record set, then closes
-    // the database.
-    void FillRoomQueryList();
+    // Fills the resident list.
+    void FillStudentQueryList(const Residents::List &residents);
+    // Fills the room list with each room's member text.
+    void FillRoomQueryList(const Rooms::List &rooms, const QStringList &members);
 
 private:
     void searchResidents();
-    void countResidents();
     void searchRooms();
-    void searchRoomsByVacancy(qint32 vacancy);
-    void countRooms();
-    // Fills the room list from gathered rooms; the member column comes from one read of the
-    // residents' room numbers and names.
-    void showRooms(const RoomTable &rooms);
-    QStringList memberTexts(const RoomTable &rooms);
+    // 按钮_统计 and 按钮_统计1: the count of residents or rooms in a box titled 统计结果.
+    void count(Counts::Of what);
 
-    MainWindow &m_window;
+    PageContext m_page;
 };

@@ -1,19 +1,17 @@
 #include "rooms/RoomsPage.h"
 
-#include "widgets/Guard.h"
-#include "app/MainWindow.h"
-#include "widgets/Messages.h"
 #include "data/Convert.h"
-#include "data/Statements.h"
-#include "core/RoomTable.h"
+#include "widgets/Failure.h"
+#include "widgets/ReportListView.h"
+#include "widgets/Session.h"
 #include "ui_MainWindow.h"
 
 #include <QPushButton>
 
-RoomsPage::RoomsPage(MainWindow &window)
-    : m_window(window)
+RoomsPage::RoomsPage(const PageContext &page)
+    : m_page(page)
 {
-    Ui::MainWindow &ui = m_window.ui();
+    Ui::MainWindow &ui = m_page.ui;
     ui.超级列表框2->setColumns({
         {QStringLiteral("宿舍号"), 60, 0},
         {QStringLiteral("入住性别"), 60, 1},
@@ -30,18 +28,18 @@ RoomsPage::RoomsPage(MainWindow &window)
     connect(ui.超级列表框2, &ReportListView::rowPicked, this, [this](int row) { pickRow(row); });
 }
 
-RoomTable RoomsPage::readForm() const
+Sql::Room RoomsPage::readForm() const
 {
-    Ui::MainWindow &ui = m_window.ui();
-    RoomTable room;
-    room.宿舍号[0] = ui.编辑框_宿舍房号登记->text();
-    room.宿舍电话[0] = ui.编辑框_宿舍电话登记->text();
-    room.可住人数[0] = Convert::toInt32(ui.编辑框_宿舍可住人数登记->text());
-    room.网线端口[0] = ui.编辑框_宿舍网线端口号登记->text();
-    room.宿舍设施[0] = ui.编辑框_宿舍设施登记->toPlainText();
+    Ui::MainWindow &ui = m_page.ui;
+    Sql::Room room;
+    room.roomNo = ui.编辑框_宿舍房号登记->text();
+    room.telephone = ui.编辑框_宿舍电话登记->text();
+    room.capacity = Convert::toInt32(ui.编辑框_宿舍可住人数登记->text());
+    room.networkPort = ui.编辑框_宿舍网线端口号登记->text();
+    room.facilities = ui.编辑框_宿舍设施登记->toPlainText();
     // With nothing picked the index is -1 and the item text is empty.
     const int gender = ui.组合框_宿舍性别登记->currentIndex();
-    room.入住性别[0] = ui.组合框_宿舍性别登记->itemText(gender);
+    room.gender = ui.组合框_宿舍性别登记->itemText(gender);
     return room;
 }
 
@@ -49,35 +47,25 @@ RoomTable RoomsPage::readForm() const
 // number that is already stored; the list then keeps its rows.
 void RoomsPage::registerRoom()
 {
-    Database &db = m_window.database();
-    guarded(&m_window, db, [&] {
-        db.open(m_window.state().DatabasePath);
-        const RoomTable room = readForm();
-        const Database::Outcome outcome = db.execute(Sql::insertRoom(
-            room.宿舍号[0], room.可住人数[0], room.宿舍设施[0], room.宿舍电话[0], room.网线端口[0], room.入住性别[0]));
-        if (outcome.ok) {
-            listAllRooms();
-            db.close();
-        } else {
-            db.close();
-            Messages::show(&m_window, QStringLiteral("录入失败,请检查房号是否重复"));
-        }
-    });
+    const Sql::Room room = readForm();
+    Session session(m_page);
+    const Outcome stored = Rooms::registerRoom(session.db(), room);
+    if (stored.ok) {
+        listAllRooms(session);
+        return;
+    }
+    session.end();
+    m_page.say(QStringLiteral("录入失败,请检查房号是否重复"));
 }
 
 // 信息修改: writes the form over the room whose number the form shows. The number itself is
 // never changed and the occupancy is not touched; a number that names no room changes nothing.
 void RoomsPage::modifyRoom()
 {
-    Database &db = m_window.database();
-    guarded(&m_window, db, [&] {
-        db.open(m_window.state().DatabasePath);
-        const RoomTable room = readForm();
-        db.execute(Sql::updateRoom(room.可住人数[0], room.宿舍电话[0], room.宿舍设施[0], room.入住性别[0],
-                                   room.网线端口[0], room.宿舍号[0]));
-        db.close();
-        listAllRooms();
-    });
+    const Sql::Room room = readForm();
+    Session session(m_page);
+    Rooms::modifyRoom(session.db(), room);
+    listAllRooms(session);
 }
 
 // 删除房间: removes the room of the selected list row, whatever the form shows. With no row
@@ -85,55 +73,45 @@ void RoomsPage::modifyRoom()
 // list is rebuilt either way, so it shows the table as it is now.
 void RoomsPage::deleteRoom()
 {
-    Database &db = m_window.database();
-    ReportListView *list = m_window.ui().超级列表框2;
-    guarded(&m_window, db, [&] {
-        db.open(m_window.state().DatabasePath);
-        const int row = list->selectedRow();
-        if (row >= 0)
-            db.execute(Sql::deleteRoom(list->cell(row, 0)));
-        listAllRooms();
-    });
+    const ReportListView *list = m_page.ui.超级列表框2;
+    const int row = list->selectedRow();
+    Session session(m_page);
+    if (row >= 0)
+        Rooms::deleteRoom(session.db(), list->cell(row, 0));
+    listAllRooms(session);
 }
 
 void RoomsPage::showAllRooms()
 {
-    guarded(&m_window, m_window.database(), [&] { listAllRooms(); });
+    Session session(m_page);
+    listAllRooms(session);
 }
 
-void RoomsPage::listAllRooms()
+void RoomsPage::listAllRooms(Session &session)
 {
-    Database &db = m_window.database();
-    AppContext &state = m_window.state();
-    RoomTable rooms;
-    db.open(state.DatabasePath);
-    state.SharedRecordSet = db.query(Sql::selectAllRooms());
-    RecordSet &rs = state.SharedRecordSet;
-    rs.moveFirst();
-    while (!rs.isEnd()) {
-        rooms.appendCurrentRow(rs);
-        rs.moveNext();
-    }
-    FillRoomList(rooms);
-    db.close();
+    const Result<Rooms::List> rooms = Rooms::select(session.db(), {});
+    session.end();
+    if (reportReadFailure(m_page, rooms.outcome))
+        return;
+    FillRoomList(rooms.value);
 }
 
-void RoomsPage::FillRoomList(const RoomTable &rooms)
+void RoomsPage::FillRoomList(const Rooms::List &rooms)
 {
     std::vector<QStringList> rows;
-    rows.reserve(size_t(rooms.roomCount()));
-    for (qsizetype k = 1; k < rooms.宿舍号.size(); ++k) {
-        rows.push_back({rooms.宿舍号[k], rooms.入住性别[k], rooms.宿舍电话[k], QString::number(rooms.可住人数[k]),
-                        rooms.网线端口[k], rooms.宿舍设施[k]});
+    rows.reserve(rooms.size());
+    for (const Sql::Room &room : rooms) {
+        rows.push_back({room.roomNo, room.gender, room.telephone, QString::number(room.capacity), room.networkPort,
+                        room.facilities});
     }
-    m_window.ui().超级列表框2->setRows(std::move(rows));
+    m_page.ui.超级列表框2->setRows(std::move(rows));
 }
 
 // The row event: the picked row becomes the form's content. It is raised only for a row (a
 // cleared selection leaves the form alone) and touches neither the database nor the list.
 void RoomsPage::pickRow(int row)
 {
-    Ui::MainWindow &ui = m_window.ui();
+    Ui::MainWindow &ui = m_page.ui;
     const ReportListView *list = ui.超级列表框2;
     ui.编辑框_宿舍房号登记->setText(list->cell(row, 0));
     ui.编辑框_宿舍电话登记->setText(list->cell(row, 2));

@@ -4,24 +4,23 @@
 // The room list 超级列表框2 is a copy of 宿舍信息 taken at its last rebuild; every action of
 // this page that changes a room rebuilds it. Picking a row copies that room into the room form
 // of 分组框5, from where it can be changed.
+#include "core/Rooms.h"
+#include "widgets/PageContext.h"
+
 #include <QObject>
 
-class MainWindow;
-struct RoomTable;
+class Session;
 
 class RoomsPage : public QObject {
     Q_OBJECT
 public:
-    explicit RoomsPage(MainWindow &window);
+    explicit RoomsPage(const PageContext &page);
 
-    // The all-rooms listing (the 所有房间列表 button): reads every room and shows it in
-    // 超级列表框2. Opens the database and closes it again, also when the caller had it open.
-    void listAllRooms();
-    // Rewrites 超级列表框2 with the rooms gathered in a RoomTable (every entry after the default one).
-    void FillRoomList(const RoomTable &rooms);
+    // Rewrites 超级列表框2 with the given rooms.
+    void FillRoomList(const Rooms::List &rooms);
 
 private:
-    // The click handlers; each runs guarded.
+    // The click handlers.
     void registerRoom();
     void modifyRoom();
     void deleteRoom();
@@ -29,8 +28,11 @@ private:
     // The row event: copies a list row into the room form.
     void pickRow(int row);
 
-    // The form's values in the default entry of a fresh RoomTable.
-    RoomTable readForm() const;
+    // The form's values as a room.
+    Sql::Room readForm() const;
+    // The all-rooms listing within a handler's session: reads every room, ends the session and
+    // shows the rooms (or tells the user why it could not).
+    void listAllRooms(Session &session);
 
-    MainWindow &m_window;
+    PageContext m_page;
 };

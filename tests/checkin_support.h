@@ -1,29 +1,16 @@
 #pragma once
 // What the check-in page's tests share: the confirmation windows now open, rooms and residents
-// put into the file, and a second desk holding the write lock.
+// put into the file, and a second desk holding the write lock (from TestSupport).
 #include "app/MainWindow.h"
 #include "checkin/ConfirmWindow.h"
 #include "tests/support/TestSupport.h"
 
 #include <QApplication>
 #include <QPointer>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QUuid>
 
 namespace CheckInTest {
 
-// Every confirmation window on the screen.
-inline QList<ConfirmWindow *> openConfirmWindows()
-{
-    QList<ConfirmWindow *> out;
-    for (QWidget *w : QApplication::topLevelWidgets()) {
-        if (auto *c = qobject_cast<ConfirmWindow *>(w); c && c->isVisible())
-            out << c;
-    }
-    return out;
-}
+using TestSupport::openConfirmWindows;
 
 // A room as the test's own connection stores it; capacity and occupancy are SQL literals so a
 // test can store a floating value.
@@ -46,34 +33,6 @@ inline QString occupancy(const TestSupport::Workspace &ws, const QString &room)
 {
     return ws.scalar(QStringLiteral("select 已住人数 from 宿舍信息 where 宿舍号='%1'").arg(room));
 }
-
-// Another desk in the middle of a write: holds the file's write lock until it goes.
-class WriteLock {
-public:
-    explicit WriteLock(const QString &path)
-        : m_name(QUuid::createUuid().toString())
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
-        db.setDatabaseName(path);
-        if (!db.open())
-            qFatal("cannot open %s", qPrintable(path));
-        QSqlQuery q(db);
-        if (!q.exec(QStringLiteral("BEGIN IMMEDIATE")))
-            qFatal("cannot take the write lock: %s", qPrintable(q.lastError().text()));
-    }
-    ~WriteLock()
-    {
-        {
-            QSqlDatabase db = QSqlDatabase::database(m_name, false);
-            QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(m_name);
-    }
-
-private:
-    QString m_name;
-};
 
 // What a message box showed, in one comparable text: title, text and buttons.
 inline QString describe(const Messages::Box &box)

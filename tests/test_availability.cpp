@@ -1,6 +1,6 @@
 // The room availability list: which rooms each of the three buttons lists, the cells shown, the
 // guard of the number search, and a row pick filling the check-in form's room box.
-#include "widgets/Guard.h"
+#include "widgets/Failure.h"
 #include "widgets/ReportListView.h"
 #include "tests/checkin_support.h"
 #include "ui_ConfirmWindow.h"

@@ -1,8 +1,8 @@
 // The check-in form and the confirmation window: what a press of 登记入住 copies, the window it
 // opens, the summary, and what 确认 stores (or, on any failure, does not store).
 #include "core/DateTimeText.h"
-#include "widgets/Guard.h"
-#include "core/CheckInStore.h"
+#include "widgets/Failure.h"
+#include "core/Residents.h"
 #include "tests/checkin_support.h"
 #include "ui_ConfirmWindow.h"
 #include "ui_MainWindow.h"
@@ -328,9 +328,9 @@ void TestCheckIn::failureStoresNothing()
     if (situation == "missing")
         QVERIFY(QFile::rename(ws.databasePath(), ws.databasePath() + ".away"));
     {
-        std::unique_ptr<WriteLock> lock;
+        std::unique_ptr<TestSupport::AnotherDeskWriting> lock;
         if (situation == "locked")
-            lock = std::make_unique<WriteLock>(ws.databasePath());
+            lock = std::make_unique<TestSupport::AnotherDeskWriting>(ws.databasePath());
         click(c->ui().按钮1);
     }
     if (situation == "missing") {
@@ -351,14 +351,14 @@ void TestCheckIn::storeCheckInAlone()
     Database db;
     QVERIFY(db.open(ws.databasePath()));
     PendingCheckIn r{"王伟", "男", "1", "101", "", "", "", "", QDateTime(QDate(2008, 9, 1), QTime(8, 0))};
-    QVERIFY(CheckInStore::storeCheckIn(db, r));
+    QVERIFY(Residents::checkIn(db, r).ok);
     QVERIFY(!db.inTransaction());
-    QVERIFY(!CheckInStore::storeCheckIn(db, r));
+    QCOMPARE(Residents::checkIn(db, r).cause, Cause::DuplicateKey);
     QVERIFY(!db.inTransaction());
     QCOMPARE(occupancy(ws, "101"), QString("1"));
     QCOMPARE(ws.rows("select 学号, 入住日期 from 个人信息"), (QList<QStringList>{{"1", "2008-09-01 08:00:00"}}));
-    QCOMPARE(CheckInStore::storeCheckOut(db, "1"), CheckInStore::CheckOutResult::Removed);
-    QCOMPARE(CheckInStore::storeCheckOut(db, "1"), CheckInStore::CheckOutResult::NoSuchResident);
+    QVERIFY(Residents::checkOut(db, "1").ok);
+    QCOMPARE(Residents::checkOut(db, "1").cause, Cause::NoSuchRow);
     QVERIFY(!db.inTransaction());
     QCOMPARE(occupancy(ws, "101"), QString("0"));
     db.close();

@@ -1,6 +1,6 @@
 // The check-out: the look-up by part of a student number, and the check-out of exactly the typed
 // number, which lowers the count of that resident's own room, all or nothing.
-#include "widgets/Guard.h"
+#include "widgets/Failure.h"
 #include "widgets/ReportListView.h"
 #include "tests/checkin_support.h"
 #include "ui_ConfirmWindow.h"
@@ -272,9 +272,9 @@ void TestCheckOut::failureHalfWayLeavesNothingHalfDone()
     if (situation == "missing")
         QVERIFY(QFile::rename(ws.databasePath(), ws.databasePath() + ".away"));
     {
-        std::unique_ptr<WriteLock> lock;
+        std::unique_ptr<TestSupport::AnotherDeskWriting> lock;
         if (situation == "locked")
-            lock = std::make_unique<WriteLock>(ws.databasePath());
+            lock = std::make_unique<TestSupport::AnotherDeskWriting>(ws.databasePath());
         click(w.ui().按钮_确认迁出);
         if (situation == "missing")
             click(w.ui().按钮5);

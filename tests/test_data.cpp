@@ -142,7 +142,7 @@ void TestData::openAndCloseAreIdempotent()
     QVERIFY(db.open(ws.databasePath()));
     QVERIFY(db.open(ws.databasePath()));
     QVERIFY(db.execute(Sql::insertDepartment("甲")).ok);
-    RecordSet rs = db.query(Sql::selectDepartmentNames());
+    RecordSet rs = db.query(Sql::selectDepartmentNames(db.dialect()));
     QVERIFY(db.open(ws.databasePath())); // the open record set stays usable
     QCOMPARE(rs.text("院系分类"), QString("甲"));
     db.close();
@@ -150,7 +150,7 @@ void TestData::openAndCloseAreIdempotent()
     QVERIFY(rs.isEnd()); // closing releases the record sets
     QCOMPARE(rs.text("院系分类"), QString());
     QVERIFY(db.open(ws.databasePath()));
-    QCOMPARE(db.query(Sql::selectDepartmentNames()).text("院系分类"), QString("甲"));
+    QCOMPARE(db.query(Sql::selectDepartmentNames(db.dialect())).text("院系分类"), QString("甲"));
 }
 
 void TestData::missingFileIsNotCreatedAndStatementsFail()
@@ -159,7 +159,7 @@ void TestData::missingFileIsNotCreatedAndStatementsFail()
     const QString path = dir.filePath("Sorvane.mdb");
     Database db;
     QVERIFY(!db.open(path));
-    RecordSet rs = db.query(Sql::selectAllRooms());
+    RecordSet rs = db.query(Sql::selectAllRooms(db.dialect()));
     QVERIFY(rs.isNone());
     QVERIFY(rs.isEnd());
     QCOMPARE(rs.text("宿舍号"), QString());
@@ -182,7 +182,7 @@ void TestData::walkAndReadsPastTheEnd()
     ws.exec("insert into 宿舍信息 values ('101', 4, 2, 'f', 't', 'p', '男'), ('102', " + capacity + ", -1, null, 't2', 'p2', '女')");
     Database db;
     db.open(ws.databasePath());
-    RecordSet rs = db.query(Sql::selectAllRooms());
+    RecordSet rs = db.query(Sql::selectAllRooms(db.dialect()));
     rs.moveFirst();
     QStringList seen;
     while (!rs.isEnd()) {
@@ -209,8 +209,8 @@ void TestData::duplicateKeysAreRefused()
     Workspace ws;
     Database db;
     db.open(ws.databasePath());
-    QVERIFY(db.execute(Sql::insertRoom("101", 4, "", "", "", "男")).ok);
-    QVERIFY(!db.execute(Sql::insertRoom("101", 6, "", "", "", "女")).ok);
+    QVERIFY(db.execute(Sql::insertRoom({.roomNo = "101", .gender = "男", .telephone = "", .capacity = 4, .facilities = "", .networkPort = ""})).ok);
+    QVERIFY(!db.execute(Sql::insertRoom({.roomNo = "101", .gender = "女", .telephone = "", .capacity = 6, .facilities = "", .networkPort = ""})).ok);
     QVERIFY(db.execute(Sql::insertDepartment("甲")).ok);
     QVERIFY(!db.execute(Sql::insertDepartment("甲")).ok);
     Sql::Resident r{"1", "a", "101", "", "", "", "", "", ""};
@@ -229,7 +229,7 @@ void TestData::departmentsComeBackInStoredOrder()
     ws.exec("insert into 院系专业(院系分类) values ('乙'), ('甲'), ('B'), ('A')");
     Database db;
     db.open(ws.databasePath());
-    for (const QString &sql : {Sql::selectDepartmentNames(), Sql::selectDepartments()}) {
+    for (const QString &sql : {Sql::selectDepartmentNames(db.dialect()), Sql::selectDepartments(db.dialect())}) {
         QStringList names;
         for (RecordSet rs = db.query(sql); !rs.isEnd(); rs.moveNext())
             names << rs.text("院系分类");
@@ -256,7 +256,7 @@ void TestData::quotedValuesStoreExactly()
     Database db;
     db.open(ws.databasePath());
     const QString hostile = "'; delete from 宿舍信息; --";
-    QVERIFY(db.execute(Sql::insertRoom(hostile, 4, "It's", "a\\b", "%_", "\n\t😀")).ok);
+    QVERIFY(db.execute(Sql::insertRoom({.roomNo = hostile, .gender = "\n\t😀", .telephone = "a\\b", .capacity = 4, .facilities = "It's", .networkPort = "%_"})).ok);
     db.close();
     QCOMPARE(ws.rows("select 宿舍号, 宿舍设施, 宿舍电话, 网线端口, 入住性别 from 宿舍信息 where 宿舍号 <> 'keep'"),
              QList<QStringList>({{hostile, "It's", "a\\b", "%_", "\n\t😀"}}));
@@ -269,12 +269,8 @@ void TestData::writeWaitsForAnotherDeskThenFails()
     SORVANE_SKIP_ON_SERVER();
     Workspace ws;
     {
-    QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "other-desk");
-    other.setDatabaseName(ws.databasePath());
-    QVERIFY(other.open());
-    QSqlQuery lock(other);
-    QVERIFY(lock.exec("BEGIN IMMEDIATE"));
-    QVERIFY(lock.exec("insert into 院系专业(院系分类) values ('他人')"));
+    TestSupport::AnotherDeskWriting other(ws.databasePath());
+    other.exec("insert into 院系专业(院系分类) values ('他人')");
 
     Database db;
     db.open(ws.databasePath());
@@ -285,11 +281,8 @@ void TestData::writeWaitsForAnotherDeskThenFails()
     QVERIFY(!db.execute(Sql::insertDepartment("我")).ok);
     db.close();
 
-    QVERIFY(lock.exec("COMMIT"));
-    lock.finish();
-    other.close();
+    other.commit();
     }
-    QSqlDatabase::removeDatabase("other-desk");
     QCOMPARE(ws.rows("select 院系分类 from 院系专业"), QList<QStringList>({{"他人"}}));
 }
 
@@ -326,7 +319,7 @@ void TestData::wrongFormIsReported()
     QSqlDatabase::removeDatabase("raw");
     Database db;
     QVERIFY(db.open(path));
-    RecordSet rs = db.query(Sql::selectAllRooms());
+    RecordSet rs = db.query(Sql::selectAllRooms(db.dialect()));
     QCOMPARE(rs.text("宿舍号"), QString("101"));
     QVERIFY_THROWS_EXCEPTION(SchemaMismatch, rs.integer("可住人数"));
     QVERIFY_THROWS_EXCEPTION(SchemaMismatch, rs.text("宿舍设施"));
@@ -338,7 +331,7 @@ void TestData::wrongFormIsReported()
     f.write(QByteArray(4096, 'x'));
     f.close();
     db.open(path);
-    QVERIFY(db.query(Sql::selectAllRooms()).isNone());
+    QVERIFY(db.query(Sql::selectAllRooms(db.dialect())).isNone());
     QVERIFY(!db.execute(Sql::deleteRoom("101")).ok);
 }
 

@@ -584,7 +584,7 @@ void TestDataPage::failsHalfWay()
     const QString before = p.ws.snapshot();
     click(child<QPushButton>(preview, "按钮_导入无误行"));
     QCOMPARE(p.log.boxes.size(), 1);
-    QVERIFY2(p.log.boxes[0].text.startsWith(QStringLiteral("第14行(学号 N12)无法保存,未导入任何数据。")), qPrintable(p.log.boxes[0].text));
+    QVERIFY2(p.log.boxes[0].text.startsWith(QStringLiteral("第14行(学号 N12)已被登记,未导入任何数据。")), qPrintable(p.log.boxes[0].text));
     QCOMPARE(p.ws.snapshot(), before);
     QCOMPARE(roomsOffCount(p.ws), QStringList());
 }

@@ -88,30 +88,6 @@ QList<QStringList> departmentRows(const Workspace &ws)
     return ws.rows("select 院系分类, 专业分类 from 院系专业 order by rowid");
 }
 
-// Another desk that holds the write lock on the file until it is destroyed.
-class OtherDeskWriting {
-public:
-    explicit OtherDeskWriting(const Workspace &ws)
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", kName);
-        db.setDatabaseName(ws.databasePath());
-        if (!db.open() || !QSqlQuery(db).exec("BEGIN IMMEDIATE"))
-            qFatal("cannot take the write lock");
-    }
-    ~OtherDeskWriting()
-    {
-        {
-            QSqlDatabase db = QSqlDatabase::database(kName, false);
-            QSqlQuery(db).exec("ROLLBACK");
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(kName);
-    }
-
-private:
-    static constexpr const char *kName = "other-desk";
-};
-
 const QString kQuestion = "删除该项也将删除所有对应的专业分类,是否继续?";
 
 } // namespace
@@ -553,11 +529,11 @@ void TestDepartments::failures()
     typeInto(p.majorEdit, "a3");
     const QString before = ws.snapshot();
     const QString saved = ws.databasePath() + ".saved";
-    std::unique_ptr<OtherDeskWriting> otherDesk;
+    std::unique_ptr<TestSupport::AnotherDeskWriting> otherDesk;
     if (cause == "gone")
         QVERIFY(QFile::rename(ws.databasePath(), saved));
     else
-        otherDesk = std::make_unique<OtherDeskWriting>(ws);
+        otherDesk = std::make_unique<TestSupport::AnotherDeskWriting>(ws.databasePath());
     log.answers.push_back(Answer::Ok);
 
     click(child<QPushButton>(&w, button));
@@ -596,7 +572,7 @@ void TestDepartments::majorChangeWhileAnotherDeskWrites()
     clickDepartment(p, "A");
     typeInto(p.majorEdit, "a3");
     {
-        OtherDeskWriting otherDesk(ws);
+        TestSupport::AnotherDeskWriting otherDesk(ws.databasePath());
         click(p.addMajor);
         clickRow(p.majors, 0);
         click(p.removeMajor);

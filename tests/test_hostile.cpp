@@ -115,13 +115,6 @@ QListWidgetItem *itemOf(QListWidget *list, const QString &text)
     return nullptr;
 }
 
-QWidget *confirmWindow()
-{
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (w->objectName() == QLatin1String("ConfirmWindow") && w->isVisible())
-            return w;
-    return nullptr;
-}
 
 QStringList texts(const QList<Messages::Box> &boxes)
 {
@@ -294,7 +287,7 @@ void TestHostile::checkInAndOut()
     pick(ui.组合框_入住年级, 1);
     pick(ui.组合框_入住班级, 2);
     click(ui.按钮_登记入住);
-    QWidget *confirm = confirmWindow();
+    QWidget *confirm = TestSupport::confirmWindow();
     QVERIFY(confirm);
     // The summary line of the value, up to the label of the next line.
     QString summary = child<QPlainTextEdit>(confirm, "编辑框1")->toPlainText();

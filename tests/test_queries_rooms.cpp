@@ -2,7 +2,7 @@
 // every cell of a room row, the member names of each room, the message for empty boxes, a file
 // of the wrong form, and the room count. The member names are checked against the per-room
 // LIKE query run by the database itself, on tricky and on random room numbers.
-#include "widgets/Guard.h"
+#include "widgets/Failure.h"
 #include "app/MainWindow.h"
 #include "widgets/ReportListView.h"
 #include "data/Database.h"
@@ -71,7 +71,7 @@ struct Page {
 // LIKE '%room%', each name followed by a comma, one query per room.
 QString membersByLike(Database &db, const QString &roomNo)
 {
-    RecordSet rs = db.query(Sql::selectResidentsByRoom(roomNo));
+    RecordSet rs = db.query(Sql::selectResidentsByRoom(db.dialect(), roomNo));
     QString text;
     for (rs.moveFirst(); !rs.isEnd(); rs.moveNext())
         text += rs.text("姓名") + ",";

@@ -1,6 +1,6 @@
 // The room information page: registering, listing, picking, changing and deleting rooms, through
 // the real widgets, checked against both the list view and the rows of the database file.
-#include "widgets/Guard.h"
+#include "widgets/Failure.h"
 #include "app/MainWindow.h"
 #include "widgets/ReportListView.h"
 #include "tests/support/TestSupport.h"

@@ -3,7 +3,7 @@
 // server (SORVANE_TEST_PGHOST), the searches, record sets, transactions, two desks at once and
 // the tool that moves a file's rows onto the server.
 #include "app/MainWindow.h"
-#include "core/CheckInStore.h"
+#include "core/Residents.h"
 #include "data/Database.h"
 #include "data/Statements.h"
 #include "tests/support/TestSupport.h"
@@ -118,8 +118,8 @@ void TestServerMode::noSettingsFileMeansTheFile()
     QVERIFY(db.open(f.path()));
     QVERIFY(!db.onServer());
     QVERIFY(db.execute(Sql::insertDepartment("甲")).ok);
-    QCOMPARE(Sql::dialect(), Sql::Dialect::File);
-    QCOMPARE(Sql::selectAllRooms(), QString("select * from 宿舍信息 "));
+    QCOMPARE(db.dialect(), Sql::Dialect::File);
+    QCOMPARE(Sql::selectAllRooms(db.dialect()), QString("select * from 宿舍信息 "));
     db.close();
     QVERIFY(log.boxes.isEmpty());
 }
@@ -164,7 +164,7 @@ void TestServerMode::unusableSettings()
     QObject::connect(&db, &Database::connectionProblem, [](const QString &text) { Messages::show(nullptr, text); });
     QVERIFY(!db.open(f.path()));
     QVERIFY(db.onServer());
-    RecordSet rs = db.query(Sql::selectDepartmentNames());
+    RecordSet rs = db.query(Sql::selectDepartmentNames(db.dialect()));
     QVERIFY(rs.isNone());
     QVERIFY(rs.isEnd());
     QVERIFY(!db.execute(Sql::insertDepartment("甲")).ok);
@@ -184,8 +184,8 @@ void TestServerMode::unusableSettings()
     QFile::remove(f.conf());
     QDir().rmdir(f.conf());
     QVERIFY(db.open(f.path()));
-    QCOMPARE(roomNumbers(db.query(Sql::selectAllRooms())), QStringList());
-    QCOMPARE(db.query(Sql::selectDepartmentNames()).text("院系分类"), QString("文件中的院系"));
+    QCOMPARE(roomNumbers(db.query(Sql::selectAllRooms(db.dialect()))), QStringList());
+    QCOMPARE(db.query(Sql::selectDepartmentNames(db.dialect())).text("院系分类"), QString("文件中的院系"));
 }
 
 // Through a real page: the first failing action names the server (host:port/database) before
@@ -259,20 +259,23 @@ void TestServerMode::searchesMatchAsOnTheFile()
     QVERIFY(server.open(ws.databasePath()));
     QVERIFY(server.onServer());
     QVERIFY(file.open(f.path()));
+    // Each connection keeps its own dialect, whichever opened last.
+    QCOMPARE(server.dialect(), Sql::Dialect::Server);
+    QCOMPARE(file.dialect(), Sql::Dialect::File);
     for (const QString &n : numbers) {
-        QVERIFY(server.execute(Sql::insertRoom(n, 4, "", "", n, "")).ok);
-        QVERIFY(file.execute(Sql::insertRoom(n, 4, "", "", n, "")).ok);
+        QVERIFY(server.execute(Sql::insertRoom({.roomNo = n, .gender = "", .telephone = "", .capacity = 4, .facilities = "", .networkPort = n})).ok);
+        QVERIFY(file.execute(Sql::insertRoom({.roomNo = n, .gender = "", .telephone = "", .capacity = 4, .facilities = "", .networkPort = n})).ok);
     }
     server.close();
     file.close();
     // Each statement is built after its connection opened, as the handlers build theirs.
     QVERIFY(file.open(f.path()));
-    const QStringList onFile = roomNumbers(file.query(Sql::selectRoomsByNumber(key)));
-    const QStringList onFileByPort = roomNumbers(file.query(Sql::selectRoomsByPort(key)));
+    const QStringList onFile = roomNumbers(file.query(Sql::selectRoomsByNumber(file.dialect(), key)));
+    const QStringList onFileByPort = roomNumbers(file.query(Sql::selectRoomsByPort(file.dialect(), key)));
     file.close();
     QVERIFY(server.open(ws.databasePath()));
-    const QStringList onServer = roomNumbers(server.query(Sql::selectRoomsByNumber(key)));
-    const QStringList onServerByPort = roomNumbers(server.query(Sql::selectRoomsByPort(key)));
+    const QStringList onServer = roomNumbers(server.query(Sql::selectRoomsByNumber(server.dialect(), key)));
+    const QStringList onServerByPort = roomNumbers(server.query(Sql::selectRoomsByPort(server.dialect(), key)));
     server.close();
     QCOMPARE(onFile, found);
     QCOMPARE(onServer, found);
@@ -289,15 +292,15 @@ void TestServerMode::severalRecordSetsAtOnce()
                 "insert into 个人信息(学号,姓名,宿舍号) values ('1','甲','101'),('2','乙','101'),('3','丙','102')"});
     Database db;
     QVERIFY(db.open(ws.databasePath()));
-    RecordSet rooms = db.query(Sql::selectAllRooms());
+    RecordSet rooms = db.query(Sql::selectAllRooms(db.dialect()));
     QStringList seen;
     for (rooms.moveFirst(); !rooms.isEnd(); rooms.moveNext()) {
-        RecordSet members = db.query(Sql::selectResidentsByRoom(rooms.text("宿舍号")));
+        RecordSet members = db.query(Sql::selectResidentsByRoom(db.dialect(), rooms.text("宿舍号")));
         QString names;
         for (members.moveFirst(); !members.isEnd(); members.moveNext())
             names += members.text("姓名") + ",";
         members.close();
-        QVERIFY(db.execute(Sql::updateRoom(rooms.integer("可住人数"), "t", "f", "男", "p", rooms.text("宿舍号"))).ok);
+        QVERIFY(db.execute(Sql::updateRoom({.roomNo = rooms.text("宿舍号"), .gender = "男", .telephone = "t", .capacity = rooms.integer("可住人数"), .facilities = "f", .networkPort = "p"})).ok);
         seen << rooms.text("宿舍号") + ":" + QString::number(rooms.integer("可住人数") - rooms.integer("已住人数")) + ":" + names;
     }
     QCOMPARE(seen, QStringList({"101:2:甲,乙,", "102:5:丙,", "103:2:"}));
@@ -315,15 +318,15 @@ void TestServerMode::listsKeepTheStoredOrder()
     Database db;
     QVERIFY(db.open(ws.databasePath()));
     for (const QString &n : {"103", "101", "102"})
-        QVERIFY(db.execute(Sql::insertRoom(n, 4, "", "", "", "")).ok);
+        QVERIFY(db.execute(Sql::insertRoom({.roomNo = n, .gender = "", .telephone = "", .capacity = 4, .facilities = "", .networkPort = ""})).ok);
     QVERIFY(db.execute(Sql::updateOccupancy(1, "103")).ok);
-    QVERIFY(db.execute(Sql::updateRoom(6, "t", "f", "女", "p", "101")).ok);
-    QCOMPARE(roomNumbers(db.query(Sql::selectAllRooms())), QStringList({"103", "101", "102"}));
-    QCOMPARE(roomNumbers(db.query(Sql::selectRoomsByNumber("10"))), QStringList({"103", "101", "102"}));
+    QVERIFY(db.execute(Sql::updateRoom({.roomNo = "101", .gender = "女", .telephone = "t", .capacity = 6, .facilities = "f", .networkPort = "p"})).ok);
+    QCOMPARE(roomNumbers(db.query(Sql::selectAllRooms(db.dialect()))), QStringList({"103", "101", "102"}));
+    QCOMPARE(roomNumbers(db.query(Sql::selectRoomsByNumber(db.dialect(), "10"))), QStringList({"103", "101", "102"}));
     for (const QString &d : {"乙", "甲"})
         QVERIFY(db.execute(Sql::insertDepartment(d)).ok);
     QVERIFY(db.execute(Sql::updateMajorList("x|", "乙")).ok);
-    RecordSet departments = db.query(Sql::selectDepartments());
+    RecordSet departments = db.query(Sql::selectDepartments(db.dialect()));
     QCOMPARE(departments.text("院系分类"), QString("乙"));
     db.close();
 }
@@ -347,7 +350,7 @@ void TestServerMode::writeTransactionsFollowOneAnother()
     QVERIFY(t.elapsed() >= Database::busyTimeoutMs() - 50); // it waited before giving up
     QVERIFY(!second.inTransaction());
     QCOMPARE(second.query(Sql::selectOccupancy("101")).integer("已住人数"), 2); // reads go on
-    QVERIFY(!second.execute(Sql::updateRoom(8, "", "", "", "", "101")).ok);    // writes wait, then fail
+    QVERIFY(!second.execute(Sql::updateRoom({.roomNo = "101", .gender = "", .telephone = "", .capacity = 8, .facilities = "", .networkPort = ""})).ok);    // writes wait, then fail
 
     QVERIFY(first.commit());
     QVERIFY(second.beginWrite());
@@ -375,8 +378,9 @@ void TestServerMode::failureHalfWayStoresNothing()
     record.Name = "乙";
     record.RoomNo = "101";
     record.CheckInTime = QDateTime::currentDateTime();
-    QVERIFY(!CheckInStore::storeCheckIn(db, record));
-    QVERIFY(CheckInStore::storeCheckOut(db, "1") == CheckInStore::CheckOutResult::Failed);
+    QVERIFY(!Residents::checkIn(db, record).ok);
+    const Outcome checkedOut = Residents::checkOut(db, "1");
+    QVERIFY(!checkedOut.ok && checkedOut.cause != Cause::NoSuchRow);
     QVERIFY(db.beginWrite());
     QVERIFY(db.execute(Sql::insertDepartment("甲")).ok);
     QVERIFY(!db.execute(Sql::updateOccupancy(2, "101")).ok);
@@ -425,9 +429,9 @@ void TestServerMode::copyToolMovesEveryRow()
     {
         Database db;
         QVERIFY(db.open(f.path()));
-        QVERIFY(db.execute(Sql::insertRoom("102", 4, "It's\n热水器", "a\\b", "%_", "女")).ok);
-        QVERIFY(db.execute(Sql::insertRoom("101", 6, "", "", "", "男")).ok);
-        QVERIFY(db.execute(Sql::insertRoom(hostile, -1, "😀\t", "", "", "")).ok);
+        QVERIFY(db.execute(Sql::insertRoom({.roomNo = "102", .gender = "女", .telephone = "a\\b", .capacity = 4, .facilities = "It's\n热水器", .networkPort = "%_"})).ok);
+        QVERIFY(db.execute(Sql::insertRoom({.roomNo = "101", .gender = "男", .telephone = "", .capacity = 6, .facilities = "", .networkPort = ""})).ok);
+        QVERIFY(db.execute(Sql::insertRoom({.roomNo = hostile, .gender = "", .telephone = "", .capacity = -1, .facilities = "😀\t", .networkPort = ""})).ok);
         QVERIFY(db.execute(Sql::updateOccupancy(3, "102")).ok);
         QVERIFY(db.execute(Sql::insertResident({"2006010001", "王伟", "102", "男", "经济技术分院", "电子商务", "2006级1班", "866", "2008-09-01 08:00:00"})).ok);
         QVERIFY(db.execute(Sql::insertResident({"O'1", "", "", "", "", "", "", "", ""})).ok);
@@ -454,13 +458,13 @@ void TestServerMode::copyToolMovesEveryRow()
         Database db;
         db.open(path);
         QStringList out;
-        for (RecordSet rs = db.query(Sql::selectAllRooms()); !rs.isEnd(); rs.moveNext())
+        for (RecordSet rs = db.query(Sql::selectAllRooms(db.dialect())); !rs.isEnd(); rs.moveNext())
             out << QStringList{rs.text("宿舍号"), QString::number(rs.integer("可住人数")), QString::number(rs.integer("已住人数")),
                                rs.text("宿舍设施"), rs.text("宿舍电话"), rs.text("网线端口"), rs.text("入住性别")}.join('|');
-        for (RecordSet rs = db.query(Sql::selectResidentsByStudentNo("")); !rs.isEnd(); rs.moveNext())
+        for (RecordSet rs = db.query(Sql::selectResidentsByStudentNo(db.dialect(), "")); !rs.isEnd(); rs.moveNext())
             out << QStringList{rs.text("学号"), rs.text("姓名"), rs.text("宿舍号"), rs.text("性别"), rs.text("院系"),
                                rs.text("专业"), rs.text("班级"), rs.text("个人联系方式"), rs.text("入住日期")}.join('|');
-        for (RecordSet rs = db.query(Sql::selectDepartments()); !rs.isEnd(); rs.moveNext())
+        for (RecordSet rs = db.query(Sql::selectDepartments(db.dialect())); !rs.isEnd(); rs.moveNext())
             out << rs.text("院系分类") + "|" + rs.text("专业分类");
         return out;
     };

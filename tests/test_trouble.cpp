@@ -3,7 +3,7 @@
 // every page is run against it through the real widgets: each fails the way its handler fails
 // (its own message, or none where it reports nothing), nothing is half-done, nothing crashes,
 // and the program goes on working once the file is well again.
-#include "widgets/Guard.h"
+#include "widgets/Failure.h"
 #include "app/MainWindow.h"
 #include "widgets/ReportListView.h"
 #include "tests/support/TestSupport.h"
@@ -16,7 +16,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QProcess>
 #include <QPushButton>
 #include <QRandomGenerator>
 
@@ -26,13 +25,12 @@
 
 using TestSupport::child;
 using TestSupport::click;
+using TestSupport::confirmWindow;
 using TestSupport::pick;
 using TestSupport::typeInto;
 using TestSupport::Workspace;
 
 namespace {
-
-const QString kWorker = QStringLiteral(SORVANE_BINARY_DIR "/tests/desk_worker");
 
 // Three rooms (101 with one resident, 102 full, 103 empty), one resident, one department.
 void fill(const Workspace &ws)
@@ -44,14 +42,6 @@ void fill(const Workspace &ws)
         "insert into 个人信息(学号,姓名,宿舍号,性别,入住日期) values ('S1', '张三', '101', '男', '2008-09-01 08:00:00')",
         "insert into 院系专业 values ('经济技术分院', '会计|')",
     });
-}
-
-QWidget *confirmWindow()
-{
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (w->objectName() == QLatin1String("ConfirmWindow") && w->isVisible())
-            return w;
-    return nullptr;
 }
 
 // Runs one action of the program as the user would, and gives the number of rows of the list
@@ -275,34 +265,6 @@ private:
     bool m_changed = false;
 };
 
-// Another desk in the middle of a long write: a process of its own that holds the file's write
-// lock (with a row of its own written but not committed) until it is let go.
-class LockingDesk {
-public:
-    explicit LockingDesk(const QString &path)
-    {
-        m_process.start(kWorker, {"hold", path});
-        m_process.waitForStarted(10000);
-        while (!m_process.canReadLine() && m_process.waitForReadyRead(20000)) {
-        }
-        m_locked = m_process.readLine().trimmed() == "locked";
-    }
-    ~LockingDesk() { release(); }
-    bool locked() const { return m_locked; }
-    bool release()
-    {
-        if (m_process.state() == QProcess::NotRunning)
-            return m_process.exitCode() == 0;
-        m_process.write("\n");
-        m_process.waitForBytesWritten(5000);
-        return m_process.waitForFinished(20000) && m_process.exitCode() == 0;
-    }
-
-private:
-    QProcess m_process;
-    bool m_locked = false;
-};
-
 // The scratch folders of this test live in memory-backed storage where there is one: what is
 // tested here does not depend on the disk, and hundreds of small commits run much faster.
 void useMemoryBackedScratch()
@@ -460,7 +422,8 @@ void TestTrouble::readOnlyFile()
     QCOMPARE(ws.snapshot(), before);
 }
 
-// Another desk holds the write lock for longer than this desk waits: the lists still fill,
+// Another desk holds the write lock (with a row of its own written, not committed) for longer
+// than this desk waits: the lists still fill,
 // every write gives up after the wait and fails the way its handler fails, and once the other
 // desk lets go the file holds neither half of anything.
 void TestTrouble::lockedByAnotherDesk_data()
@@ -473,20 +436,17 @@ void TestTrouble::lockedByAnotherDesk()
     QFETCH(QString, action);
     QFETCH(QStringList, messages);
     QFETCH(int, rows);
-    if (!QFile::exists(kWorker))
-        QFAIL(qPrintable("the desk worker was not built: " + kWorker));
     Workspace ws;
     fill(ws);
     const QString before = ws.snapshot();
     {
-        LockingDesk other(ws.databasePath());
-        QVERIFY(other.locked());
+        TestSupport::AnotherDeskWriting other(ws.databasePath());
+        other.exec("insert into 院系专业(院系分类) values ('占用中的院系')");
         TestSupport::MessageLog log;
         MainWindow w(ws.dir());
         QCOMPARE(perform(w, action), rows);
         QCOMPARE(texts(log.boxes), messages);
         QVERIFY(!w.database().isOpen());
-        QVERIFY(other.release());
     }
     QCOMPARE(ws.snapshot(), before);
 }

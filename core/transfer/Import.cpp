@@ -1,9 +1,8 @@
 #include "core/transfer/Import.h"
 
 #include "core/DateTimeText.h"
-#include "core/WriteTransaction.h"
+#include "core/Transaction.h"
 #include "core/transfer/XlsxReader.h"
-#include "data/Database.h"
 #include "data/ManagementStatements.h"
 #include "data/Statements.h"
 
@@ -128,34 +127,25 @@ Rows readFile(const QString &path, Kind kind, Csv::Encoding encoding)
     return out;
 }
 
-Stored readStored(Database &db)
+Result<Existing> readExisting(Database &db)
 {
-    Stored out;
-    {
-        RecordSet rs = db.query(Sql::selectStudentNumbers());
-        if (rs.isNone()) {
-            out.cause = QStringLiteral("无法读取数据库:%1").arg(db.lastError());
-            return out;
-        }
-        for (rs.moveFirst(); !rs.isEnd(); rs.moveNext())
-            out.studentNos.insert(rs.text(QStringLiteral("学号")));
-    }
-    RecordSet rs = db.query(Sql::selectRoomsForImport());
-    if (rs.isNone()) {
-        out.cause = QStringLiteral("无法读取数据库:%1").arg(db.lastError());
+    Result<Existing> out;
+    out.outcome = db.each(Sql::selectStudentNumbers(), [&out](const RecordSet &rs) {
+        out.value.studentNos.insert(rs.text(QStringLiteral("学号")));
+    });
+    if (!out.ok())
         return out;
-    }
-    for (rs.moveFirst(); !rs.isEnd(); rs.moveNext()) {
+    out.outcome = db.each(Sql::selectRoomsForImport(), [&out](const RecordSet &rs) {
         Room room;
         room.capacity = rs.integer(QStringLiteral("可住人数"));
         room.occupancy = rs.integer(QStringLiteral("已住人数"));
         room.gender = rs.text(QStringLiteral("入住性别"));
-        out.rooms.insert(rs.text(QStringLiteral("宿舍号")), room);
-    }
+        out.value.rooms.insert(rs.text(QStringLiteral("宿舍号")), room);
+    });
     return out;
 }
 
-QList<Checked> check(Kind kind, const QList<Row> &rows, const Stored &stored, bool allowOverride)
+QList<Checked> check(Kind kind, const QList<Row> &rows, const Existing &stored, bool allowOverride)
 {
     QList<Checked> out;
     out.reserve(rows.size());
@@ -217,63 +207,62 @@ QList<Checked> check(Kind kind, const QList<Row> &rows, const Stored &stored, bo
     return out;
 }
 
-Outcome store(Database &db, Kind kind, const QList<Checked> &rows, const QDateTime &now, const Progress &progress)
+Report store(Database &db, Kind kind, const QList<Checked> &rows, const QDateTime &now, const Progress &progress)
 {
-    Outcome out;
+    Report report;
     QList<const Row *> chosen;
     for (const Checked &c : rows) {
         if (c.importable)
             chosen << &c.row;
     }
     const int total = int(chosen.size());
-    WriteTransaction tx(db);
-    if (!tx.started()) {
-        out.cause = QStringLiteral("数据库正被其他用户写入或无法写入,请稍后再试。未导入任何数据。");
-        return out;
-    }
     const QString checkedInAt = dateTimeText(now);
-    QMap<QString, qint32> newResidents; // room -> residents stored into it by this import
-    for (int k = 0; k < total; ++k) {
-        if (progress && k % kProgressStep == 0 && !progress(k, total)) {
-            out.cancelled = true;
-            out.cause = QStringLiteral("导入已取消,未导入任何数据。");
-            return out;
+    const auto goOn = [&](int done) {
+        if (progress && !progress(done, total))
+            report.cancelled = true;
+        return !report.cancelled;
+    };
+    report.outcome = inWriteTransaction(db, [&] {
+        QMap<QString, qint32> newResidents; // room -> residents stored into it by this import
+        for (int k = 0; k < total; ++k) {
+            if (k % kProgressStep == 0 && !goOn(k))
+                return Outcome::failure(Cause::Other);
+            const QStringList &v = chosen[k]->values;
+            QString sql;
+            if (kind == Kind::Residents) {
+                sql = Sql::insertResident({v[R学号], v[R姓名], v[R宿舍号], v[R性别], v[R院系], v[R专业], v[R班级],
+                                           v[R联系方式], checkedInAt});
+                ++newResidents[v[R宿舍号]];
+            } else {
+                Sql::Room room;
+                room.roomNo = v[H宿舍号];
+                room.capacity = v[H可住人数].toInt();
+                room.gender = v[H入住性别];
+                room.telephone = v[H宿舍电话];
+                room.networkPort = v[H网线端口];
+                room.facilities = v[H宿舍设施];
+                sql = Sql::insertRoom(room);
+            }
+            const Outcome inserted = db.execute(sql);
+            if (!inserted.ok) {
+                report.failedLine = chosen[k]->line;
+                report.failedKey = v[0];
+                return inserted;
+            }
         }
-        const QStringList &v = chosen[k]->values;
-        QString sql;
-        if (kind == Kind::Residents) {
-            sql = Sql::insertResident({v[R学号], v[R姓名], v[R宿舍号], v[R性别], v[R院系], v[R专业], v[R班级],
-                                       v[R联系方式], checkedInAt});
-            ++newResidents[v[R宿舍号]];
-        } else {
-            sql = Sql::insertRoom(v[H宿舍号], v[H可住人数].toInt(), v[H宿舍设施], v[H宿舍电话], v[H网线端口], v[H入住性别]);
+        for (auto it = newResidents.cbegin(); it != newResidents.cend(); ++it) {
+            const Outcome raised = db.execute(Sql::raiseOccupancy(it.value(), it.key()));
+            if (!raised.ok || raised.rowsChanged != 1) {
+                report.failedKey = it.key();
+                return raised.ok ? Outcome::failure(Cause::NoSuchRow) : raised;
+            }
         }
-        if (!db.execute(sql).ok) {
-            out.cause = QStringLiteral("第%1行(%2 %3)无法保存,未导入任何数据。可能已被其他用户登记,请重新导入。\n%4")
-                            .arg(chosen[k]->line)
-                            .arg(kind == Kind::Residents ? QStringLiteral("学号") : QStringLiteral("宿舍号"), v[0],
-                                 db.lastError());
-            return out;
-        }
-    }
-    for (auto it = newResidents.cbegin(); it != newResidents.cend(); ++it) {
-        const Database::Outcome o = db.execute(Sql::raiseOccupancy(it.value(), it.key()));
-        if (!o.ok || o.rowsChanged != 1) {
-            out.cause = QStringLiteral("宿舍 %1 已不存在或无法修改,未导入任何数据。").arg(it.key());
-            return out;
-        }
-    }
-    if (progress && !progress(total, total)) {
-        out.cancelled = true;
-        out.cause = QStringLiteral("导入已取消,未导入任何数据。");
-        return out;
-    }
-    if (!tx.commit()) {
-        out.cause = QStringLiteral("导入未能保存,未导入任何数据。\n%1").arg(db.lastError());
-        return out;
-    }
-    out.stored = total;
-    return out;
+        if (!goOn(total))
+            return Outcome::failure(Cause::Other);
+        return Outcome::success(total);
+    });
+    report.stored = report.outcome.ok ? total : 0;
+    return report;
 }
 
 } // namespace Import

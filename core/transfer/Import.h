@@ -6,6 +6,8 @@
 // anything is stored (the preview), and the rows without problems, or with only the problems the
 // user has allowed, are stored in one write transaction.
 #include "core/transfer/CsvReader.h"
+#include "data/Database.h"
+#include "data/Outcome.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -14,8 +16,6 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
-
-class Database;
 
 namespace Import {
 
@@ -50,13 +50,12 @@ struct Room {
     qint64 occupancy = 0;
     QString gender;
 };
-struct Stored {
-    QString cause; // empty when read
+struct Existing {
     QSet<QString> studentNos;
     QHash<QString, Room> rooms;
 };
-// Expects db open. A file of the wrong form throws SchemaMismatch.
-Stored readStored(Database &db);
+// Expects db open.
+Result<Existing> readExisting(Database &db);
 
 struct Checked {
     Row row;
@@ -71,20 +70,24 @@ struct Checked {
 // will be stored are counted; the student's gender other than the room's. Rooms: 宿舍号 empty,
 // twice in the file or already stored; 可住人数 not a whole number from 0 to 999; 入住性别 other
 // than 男, 女 or empty. With allowOverride, full rooms and other genders do not keep a row out.
-QList<Checked> check(Kind kind, const QList<Row> &rows, const Stored &stored, bool allowOverride);
+QList<Checked> check(Kind kind, const QList<Row> &rows, const Existing &stored, bool allowOverride);
 
 // Called now and then while rows are stored: rows done so far of all; false cancels the import.
 using Progress = std::function<bool(int done, int total)>;
 
-struct Outcome {
-    QString cause; // empty when stored; also set when cancelled
-    bool cancelled = false;
+struct Report {
+    Outcome outcome = Outcome::success();
+    bool cancelled = false; // the progress asked to stop; nothing stored
     int stored = 0;
+    // The row whose statement failed (0: none), and its key (学号 or 宿舍号).
+    int failedLine = 0;
+    QString failedKey;
 };
 
 // Expects db open. Stores the importable rows of a check in one write transaction: residents with
 // 入住日期 = the date-time text of now, each room's 已住人数 raised by exactly its new residents;
-// rooms with 已住人数 0. On failure or cancellation nothing is stored.
-Outcome store(Database &db, Kind kind, const QList<Checked> &rows, const QDateTime &now, const Progress &progress = {});
+// rooms with 已住人数 0. On failure or cancellation nothing is stored; a room deleted meanwhile
+// fails with Cause::NoSuchRow and its number as failedKey.
+Report store(Database &db, Kind kind, const QList<Checked> &rows, const QDateTime &now, const Progress &progress = {});
 
 } // namespace Import

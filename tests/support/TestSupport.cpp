@@ -2,6 +2,7 @@
 
 #include "app/Appearance.h"
 #include "app/MainWindow.h"
+#include "checkin/ConfirmWindow.h"
 #include "widgets/ReportListView.h"
 #include "data/Database.h"
 #include "data/SqlScript.h"
@@ -341,6 +342,61 @@ QStringList driftedRooms(const RoomCounts &start, const RoomCounts &now)
                            .arg(n.residents);
     }
     return drifted;
+}
+
+} // namespace TestSupport
+
+namespace TestSupport {
+
+QList<ConfirmWindow *> openConfirmWindows()
+{
+    QList<ConfirmWindow *> out;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (auto *c = qobject_cast<ConfirmWindow *>(w); c && c->isVisible())
+            out << c;
+    }
+    return out;
+}
+
+QWidget *confirmWindow()
+{
+    return openConfirmWindows().value(0);
+}
+
+AnotherDeskWriting::AnotherDeskWriting(const QString &databasePath)
+    : m_name(QUuid::createUuid().toString())
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+    db.setDatabaseName(databasePath);
+    if (!db.open())
+        qFatal("the other desk cannot open %s", qPrintable(databasePath));
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("BEGIN IMMEDIATE")))
+        qFatal("the other desk cannot take the write lock: %s", qPrintable(q.lastError().text()));
+}
+
+void AnotherDeskWriting::exec(const QString &sql)
+{
+    QSqlQuery q(QSqlDatabase::database(m_name, false));
+    if (!q.exec(sql))
+        qFatal("the other desk's statement failed: %s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
+}
+
+void AnotherDeskWriting::commit()
+{
+    exec(QStringLiteral("COMMIT"));
+    m_open = false;
+}
+
+AnotherDeskWriting::~AnotherDeskWriting()
+{
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_name, false);
+        if (m_open)
+            QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(m_name);
 }
 
 } // namespace TestSupport

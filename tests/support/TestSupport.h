@@ -15,6 +15,7 @@
 
 class MainWindow;
 class ReportListView;
+class ConfirmWindow;
 
 namespace TestSupport {
 
@@ -94,6 +95,28 @@ void typeInto(QWidget *edit, const QString &text);
 void click(QWidget *button);
 // Picks an item of a combo box by its index, as the user's pick does.
 void pick(QWidget *combo, int index);
+
+// Every confirmation window on the screen, and the first of them (or null).
+QList<ConfirmWindow *> openConfirmWindows();
+QWidget *confirmWindow();
+
+// Another desk in the middle of a write: a connection of its own that holds the file's write
+// lock until it goes (rolling back what it wrote) or commits.
+class AnotherDeskWriting {
+public:
+    explicit AnotherDeskWriting(const QString &databasePath);
+    ~AnotherDeskWriting();
+    AnotherDeskWriting(const AnotherDeskWriting &) = delete;
+    AnotherDeskWriting &operator=(const AnotherDeskWriting &) = delete;
+    // A statement inside the other desk's open transaction; fails the test on error.
+    void exec(const QString &sql);
+    // Commits and lets the lock go.
+    void commit();
+
+private:
+    QString m_name;
+    bool m_open = true;
+};
 
 // For every room: its stored 已住人数 and how many residents live in it. A check-in or check-out
 // done whole moves both by the same amount.

@@ -10,20 +10,12 @@
 //     after every finished operation. At the end it prints one summary line:
 //     "done checkin=<n> checkout=<n> nosuch=<n> failed-checkin=<n> failed-checkout=<n>".
 //
-//   desk_worker hold <db>
-//     Takes the file's write lock, writes a row inside the open transaction, prints "locked",
-//     and holds the lock until a line arrives on its standard input; then it rolls back.
-//
-// Exit code 0 on success, 2 on bad arguments, 3 when the database cannot be used, 4 when this
-// build has no check-in store.
+// Exit code 0 on success, 2 on bad arguments, 3 when the database cannot be used.
 #include "core/PendingCheckIn.h"
 #include "data/Database.h"
 #include "data/Statements.h"
 
-#if __has_include("core/CheckInStore.h")
-#include "core/CheckInStore.h"
-#define SORVANE_HAVE_CHECKIN_STORE 1
-#endif
+#include "core/Residents.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -50,30 +42,10 @@ void waitForLine()
     std::getline(std::cin, line);
 }
 
-int hold(const QString &path)
-{
-    Database db;
-    if (!db.open(path) || !db.beginWrite()) {
-        say(QStringLiteral("cannot lock: ") + db.lastError());
-        return 3;
-    }
-    if (!db.execute(Sql::insertDepartment(QStringLiteral("占用中的院系"))).ok) {
-        say(QStringLiteral("cannot write: ") + db.lastError());
-        return 3;
-    }
-    say(QStringLiteral("locked"));
-    waitForLine();
-    db.rollback();
-    db.close();
-    say(QStringLiteral("released"));
-    return 0;
-}
-
-#ifdef SORVANE_HAVE_CHECKIN_STORE
 QStringList roomsOf(Database &db)
 {
     QStringList rooms;
-    RecordSet rs = db.query(Sql::selectAllRooms());
+    RecordSet rs = db.query(Sql::selectAllRooms(db.dialect()));
     for (rs.moveFirst(); !rs.isEnd(); rs.moveNext())
         rooms << rs.text(QStringLiteral("宿舍号"));
     return rooms;
@@ -82,7 +54,7 @@ QStringList roomsOf(Database &db)
 QStringList residentsOf(Database &db)
 {
     QStringList numbers;
-    RecordSet rs = db.query(Sql::selectResidentsByStudentNo(QStringLiteral("S")));
+    RecordSet rs = db.query(Sql::selectResidentsByStudentNo(db.dialect(), QStringLiteral("S")));
     for (rs.moveFirst(); !rs.isEnd(); rs.moveNext()) {
         const QString no = rs.text(QStringLiteral("学号"));
         if (no.startsWith(u'S'))
@@ -126,23 +98,19 @@ int run(const QString &path, const QString &prefix, qint64 ops, quint32 seed, co
             r.GradeClass = QStringLiteral("2007级3班");
             r.Contact = QStringLiteral("13800000000");
             r.CheckInTime = QDateTime::currentDateTime();
-            if (CheckInStore::storeCheckIn(db, r))
+            if (Residents::checkIn(db, r).ok)
                 ++checkIns;
             else
                 ++failedIn;
         } else {
             const QString no = present.at(int(rng.bounded(quint32(present.size()))));
-            switch (CheckInStore::storeCheckOut(db, no)) {
-            case CheckInStore::CheckOutResult::Removed:
+            const Outcome out = Residents::checkOut(db, no);
+            if (out.ok)
                 ++checkOuts;
-                break;
-            case CheckInStore::CheckOutResult::NoSuchResident:
+            else if (out.cause == Cause::NoSuchRow)
                 ++noSuch;
-                break;
-            case CheckInStore::CheckOutResult::Failed:
+            else
                 ++failedOut;
-                break;
-            }
         }
         db.close();
         if (progress) {
@@ -160,7 +128,6 @@ int run(const QString &path, const QString &prefix, qint64 ops, quint32 seed, co
             .arg(failedOut));
     return 0;
 }
-#endif
 
 } // namespace
 
@@ -168,18 +135,11 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() >= 3 && args.at(1) == QLatin1String("hold"))
-        return hold(args.at(2));
     if (args.size() >= 7 && args.at(1) == QLatin1String("run")) {
-#ifdef SORVANE_HAVE_CHECKIN_STORE
         Database::setBusyTimeoutMs(args.at(6).toInt());
         return run(args.at(2), args.at(3), args.at(4).toLongLong(), args.at(5).toUInt(),
                    args.size() >= 8 ? args.at(7).split(u',') : QStringList());
-#else
-        say(QStringLiteral("no check-in store in this build"));
-        return 4;
-#endif
     }
-    std::fputs("usage: desk_worker run <db> <prefix> <ops> <seed> <busy-ms> [flags] | hold <db>\n", stderr);
+    std::fputs("usage: desk_worker run <db> <prefix> <ops> <seed> <busy-ms> [flags]\n", stderr);
     return 2;
 }

@@ -7,7 +7,7 @@
 // Each operation either checks a new student of this desk into a random room, or checks out a
 // random one of the students this desk has checked in. A failed operation (another desk held the
 // lock too long) is counted and left; it must have changed nothing. Prints one line of figures.
-#include "core/CheckInStore.h"
+#include "core/Residents.h"
 #include "core/PendingCheckIn.h"
 #include "data/Database.h"
 
@@ -38,8 +38,7 @@ int main(int argc, char **argv)
         db.open(path);
         if (!living.isEmpty() && random.bounded(2) == 0) {
             const qsizetype pick = random.bounded(living.size());
-            const auto result = CheckInStore::storeCheckOut(db, living.at(pick));
-            if (result == CheckInStore::CheckOutResult::Removed) {
+            if (Residents::checkOut(db, living.at(pick)).ok) {
                 living.removeAt(pick);
                 ++checkOuts;
             } else {
@@ -51,7 +50,7 @@ int main(int argc, char **argv)
             record.Name = QStringLiteral("学生%1").arg(record.StudentNo);
             record.RoomNo = rooms.at(random.bounded(rooms.size()));
             record.CheckInTime = QDateTime::currentDateTime();
-            if (CheckInStore::storeCheckIn(db, record)) {
+            if (Residents::checkIn(db, record).ok) {
                 living << record.StudentNo;
                 ++checkIns;
             } else {

@@ -1,0 +1,63 @@
+#include "core/Departments.h"
+
+#include "core/Transaction.h"
+#include "data/MajorList.h"
+#include "data/Statements.h"
+
+namespace Departments {
+
+namespace {
+
+// The stored major list of a department, as text; the empty text when it is not stored.
+Result<QString> storedMajors(Database &db, const QString &department)
+{
+    Result<QString> out;
+    bool first = true;
+    out.outcome = db.each(Sql::selectMajorList(department), [&](const RecordSet &row) {
+        if (first)
+            out.value = row.text(QStringLiteral("专业分类"));
+        first = false;
+    });
+    return out;
+}
+
+} // namespace
+
+Result<QStringList> names(Database &db, Listing listing)
+{
+    const QString sql = listing == Listing::DropDown ? Sql::selectDepartmentNames(db.dialect())
+                                                     : Sql::selectDepartments(db.dialect());
+    Result<QStringList> out;
+    out.outcome = db.each(sql, [&](const RecordSet &row) { out.value << row.text(QStringLiteral("院系分类")); });
+    return out;
+}
+
+Result<QStringList> majors(Database &db, const QString &department)
+{
+    const Result<QString> stored = storedMajors(db, department);
+    return {stored.outcome, MajorList::read(stored.value)};
+}
+
+Outcome add(Database &db, const QString &department)
+{
+    return db.execute(Sql::insertDepartment(department));
+}
+
+Outcome remove(Database &db, const QString &department)
+{
+    return db.execute(Sql::deleteDepartment(department));
+}
+
+Outcome changeMajors(Database &db, const QString &department, MajorChange change, const QString &major)
+{
+    return inWriteTransaction(db, [&] {
+        const Result<QString> stored = storedMajors(db, department);
+        if (!stored.ok())
+            return stored.outcome;
+        const QString changed = change == MajorChange::Add ? MajorList::add(stored.value, major)
+                                                           : MajorList::remove(stored.value, major);
+        return db.execute(Sql::updateMajorList(changed, department));
+    });
+}
+
+} // namespace Departments

@@ -1,0 +1,30 @@
+#pragma once
+// The departments and the majors of each (the pickers of the check-in form and the department
+// page read them the same way). Widget-free.
+#include "data/Database.h"
+#include "data/Outcome.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace Departments {
+
+// The department drop-down asks for the names alone; the department list reads whole rows.
+enum class Listing { DropDown, List };
+
+// Every stored department's name, in the order the database gives them.
+Result<QStringList> names(Database &db, Listing listing);
+// The majors of one department (none when it is not stored).
+Result<QStringList> majors(Database &db, const QString &department);
+
+// Stores a department without majors; a name already stored is refused (DuplicateKey).
+Outcome add(Database &db, const QString &department);
+// Deletes the department with its majors. One no longer stored counts as deleted.
+Outcome remove(Database &db, const QString &department);
+
+enum class MajorChange { Add, Remove };
+// Adds a major to the department's list, or removes one, reading and writing the list under
+// the write lock so that two desks changing it at once lose nothing.
+Outcome changeMajors(Database &db, const QString &department, MajorChange change, const QString &major);
+
+} // namespace Departments

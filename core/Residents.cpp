@@ -1,0 +1,104 @@
+#include "core/Residents.h"
+
+#include "core/DateTimeText.h"
+#include "core/Transaction.h"
+#include "data/Convert.h"
+
+#include <QStringList>
+
+namespace Residents {
+
+namespace {
+
+// Moves one room's count by delta. A room that is not there changes nothing and counts as done.
+Outcome adjustOccupancy(Database &db, const QString &roomNo, int delta)
+{
+    qint64 count = 0;
+    {
+        RecordSet occupancy = db.query(Sql::selectOccupancy(roomNo));
+        if (occupancy.isNone())
+            return occupancy.status();
+        count = occupancy.integer(QStringLiteral("已住人数")); // no room: 0
+    }
+    return db.execute(Sql::updateOccupancy(Convert::clamp32(count + delta), roomNo));
+}
+
+} // namespace
+
+Sql::Resident fromRow(const RecordSet &row)
+{
+    Sql::Resident r;
+    r.name = row.text(QStringLiteral("姓名"));
+    r.studentNo = row.text(QStringLiteral("学号"));
+    r.gender = row.text(QStringLiteral("性别"));
+    r.department = row.text(QStringLiteral("院系"));
+    r.major = row.text(QStringLiteral("专业"));
+    r.gradeClass = row.text(QStringLiteral("班级"));
+    r.contact = row.text(QStringLiteral("个人联系方式"));
+    r.checkInTime = row.text(QStringLiteral("入住日期"));
+    r.roomNo = row.text(QStringLiteral("宿舍号"));
+    return r;
+}
+
+Result<List> search(Database &db, Field field, const QString &key, size_t most)
+{
+    const Sql::Dialect d = db.dialect();
+    const QString sql = field == Field::StudentNo ? Sql::selectResidentsByStudentNo(d, key)
+        : field == Field::Name                    ? Sql::selectResidentsByName(d, key)
+                                                  : Sql::selectResidentsByRoom(d, key);
+    Result<List> out;
+    try {
+        RecordSet rs = db.query(sql);
+        for (; !rs.isEnd() && out.value.size() < most; rs.moveNext())
+            out.value.push_back(fromRow(rs));
+        out.outcome = rs.status();
+    } catch (const SchemaMismatch &mismatch) {
+        out.outcome = Outcome::failure(Cause::WrongForm, mismatch.detail);
+    }
+    return out;
+}
+
+Outcome checkIn(Database &db, const PendingCheckIn &record)
+{
+    return inWriteTransaction(db, [&] {
+        const Sql::Resident resident{record.StudentNo, record.Name,        record.RoomNo,
+                                     record.Gender,    record.Department,  record.Major,
+                                     record.GradeClass, record.Contact,    dateTimeText(record.CheckInTime)};
+        const Outcome inserted = db.execute(Sql::insertResident(resident));
+        if (!inserted.ok)
+            return inserted;
+        return adjustOccupancy(db, record.RoomNo, +1);
+    });
+}
+
+Outcome checkOut(Database &db, const QString &studentNo)
+{
+    return inWriteTransaction(db, [&] {
+        // The rooms of the residents about to be removed, read under the same lock as the removal.
+        QStringList rooms;
+        {
+            RecordSet residents = db.query(Sql::selectResidentRoom(studentNo));
+            if (residents.isNone())
+                return residents.status();
+            for (; !residents.isEnd(); residents.moveNext())
+                rooms << residents.text(QStringLiteral("宿舍号"));
+            if (!residents.status().ok)
+                return residents.status();
+        }
+        if (rooms.isEmpty())
+            return Outcome::failure(Cause::NoSuchRow);
+        const Outcome removed = db.execute(Sql::deleteResident(studentNo));
+        if (!removed.ok)
+            return removed;
+        if (removed.rowsChanged == 0)
+            return Outcome::failure(Cause::NoSuchRow);
+        for (const QString &room : rooms) {
+            const Outcome adjusted = adjustOccupancy(db, room, -1);
+            if (!adjusted.ok)
+                return adjusted;
+        }
+        return removed;
+    });
+}
+
+} // namespace Residents

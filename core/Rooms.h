@@ -1,0 +1,57 @@
+#pragma once
+// The rooms: the lists and searches of every page, and registering, changing and deleting a
+// room. Widget-free; every function takes an open connection and says what became of it.
+#include "data/Database.h"
+#include "data/Outcome.h"
+#include "data/Statements.h"
+
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+namespace Rooms {
+
+using List = std::vector<Sql::Room>;
+
+// Which stored rooms a listing reads.
+enum class Match {
+    All,            // every room
+    NumberContains, // 宿舍号 holds the key
+    PortContains,   // 网线端口 holds the key
+};
+
+// Which of the rooms read it keeps. Capacity and occupancy are compared as the file holds them
+// (a floating value within a tolerance of 1e-07).
+enum class Keep {
+    Every,
+    WithFreePlaces, // capacity above occupancy
+    Full,           // capacity equal to occupancy
+    Vacancy,        // capacity minus occupancy equal to Selection::vacancy
+};
+
+struct Selection {
+    Match match = Match::All;
+    QString key;
+    Keep keep = Keep::Every;
+    qint32 vacancy = 0;
+};
+
+// The rooms selected, in the order the database gives them.
+Result<List> select(Database &db, const Selection &selection);
+
+// The member text of every room: the names of the residents whose room number contains the
+// room's number, each followed by ",". The residents are read once for the whole list.
+Result<QStringList> memberTexts(Database &db, const List &rooms);
+
+// Stores a new room with occupancy 0; a number already stored is refused (DuplicateKey).
+Outcome registerRoom(Database &db, const Sql::Room &room);
+// Writes capacity, telephone, facilities, gender and port over the room of the same number;
+// the number and the occupancy are never changed.
+Outcome modifyRoom(Database &db, const Sql::Room &room);
+// Deletes the room of that number.
+Outcome deleteRoom(Database &db, const QString &roomNo);
+
+// A room's values as one row of a 宿舍信息 record set gives them.
+Sql::Room fromRow(const RecordSet &row);
+
+} // namespace Rooms

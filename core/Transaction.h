@@ -1,0 +1,53 @@
+#pragma once
+// A write transaction for one action: the write lock is taken when it begins, and it is rolled
+// back unless committed, also when a read inside it throws. Core-internal.
+#include "data/Database.h"
+
+class WriteTransaction {
+public:
+    explicit WriteTransaction(Database &db)
+        : m_db(db)
+        , m_started(db.beginWrite())
+    {
+    }
+    ~WriteTransaction()
+    {
+        if (m_started && !m_committed)
+            m_db.rollback();
+    }
+    WriteTransaction(const WriteTransaction &) = delete;
+    WriteTransaction &operator=(const WriteTransaction &) = delete;
+
+    bool started() const { return m_started; }
+    // Why it could not begin (the lock not had, the file read-only, no connection).
+    Outcome beginFailure() const { return m_db.lastFailure(); }
+    Outcome commit()
+    {
+        m_committed = m_db.commit();
+        return m_committed ? Outcome::success() : m_db.lastFailure();
+    }
+
+private:
+    Database &m_db;
+    bool m_started;
+    bool m_committed = false;
+};
+
+// Runs body (giving an Outcome) inside one write transaction and commits when it succeeds. A
+// failure of the body, or a value of the wrong form read inside it, rolls everything back.
+template <typename Body>
+Outcome inWriteTransaction(Database &db, Body &&body)
+{
+    try {
+        WriteTransaction tx(db);
+        if (!tx.started())
+            return tx.beginFailure();
+        Outcome done = body();
+        if (!done.ok)
+            return done;
+        const Outcome committed = tx.commit();
+        return committed.ok ? done : committed;
+    } catch (const SchemaMismatch &mismatch) {
+        return Outcome::failure(Cause::WrongForm, mismatch.detail);
+    }
+}
