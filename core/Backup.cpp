@@ -174,9 +174,9 @@ Copy restore(Database &db, const QString &databasePath, const QString &chosen, c
             });
             db.execute(Sql::detachRestoreSource());
             if (!replaced.ok) {
-                Copy failed = failedAt(Step::Restore, replaced);
-                failed.path = out.path;
-                return failed;
+                // Nothing was replaced, so the copy of the current file is not needed.
+                QFile::remove(out.path);
+                return failedAt(Step::Restore, replaced);
             }
             return out;
         }

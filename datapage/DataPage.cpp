@@ -52,6 +52,8 @@ QLabel *label(QWidget *parent, const char *name, const QString &caption, QRect w
 }
 
 const QString kFileNote = QStringLiteral("每天第一次启动程序时,自动备份到数据库文件旁的 backups 文件夹,保留最近 30 份。");
+const QString kServerNote = QStringLiteral("数据保存在数据库服务器上,请用服务器自带的工具(pg_dump)备份和恢复数据。");
+
 // The message for a write that failed, by its cause; what names what was left undone.
 QString writeFailureText(const Outcome &failed, const QString &what)
 {
@@ -71,8 +73,6 @@ QString writeFailureText(const Outcome &failed, const QString &what)
         return QStringLiteral("数据库拒绝了这项操作,%1。").arg(what);
     }
 }
-
-const QString kServerNote = QStringLiteral("数据保存在数据库服务器上,请用服务器自带的工具(pg_dump)备份和恢复数据。");
 
 QString genderCaption(const QString &gender)
 {

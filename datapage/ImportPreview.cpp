@@ -1,6 +1,5 @@
 #include "datapage/ImportPreview.h"
 
-#include "widgets/Messages.h"
 #include "widgets/ReportListView.h"
 
 #include <QCheckBox>
@@ -71,14 +70,9 @@ void ImportPreview::recheck()
     m_import->setEnabled(importable > 0);
 }
 
+// The button is enabled only while some row can be stored.
 void ImportPreview::importPressed()
 {
-    for (const Import::Checked &c : m_checked) {
-        if (c.importable) {
-            accept();
-            emit importRequested();
-            return;
-        }
-    }
-    Messages::show(this, QStringLiteral("没有可导入的行。"));
+    accept();
+    emit importRequested();
 }

@@ -198,6 +198,8 @@ private slots:
     void cancelledWhileStoring();
     void failsHalfWay();
     void backupWhileAnotherDeskWrites();
+    void writesWhileAnotherDeskHoldsTheLock_data();
+    void writesWhileAnotherDeskHoldsTheLock();
     void backupUnderAnyName_data();
     void backupUnderAnyName();
     void restoreGoodFile_data();
@@ -655,6 +657,55 @@ void TestDataPage::backupWhileAnotherDeskWrites()
         copy.close();
     }
     QSqlDatabase::removeDatabase(QStringLiteral("copy"));
+}
+
+// Another desk holds the file's write lock for longer than this desk waits: the correction, the
+// import and the restore each say so, and nothing of them is stored.
+void TestDataPage::writesWhileAnotherDeskHoldsTheLock_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("correction") << "correction" << QStringLiteral("数据库正被其他用户写入,已住人数未作更正。请稍后再试。");
+    QTest::newRow("import") << "import" << QStringLiteral("数据库正被其他用户写入,未导入任何数据。请稍后再试。");
+    QTest::newRow("restore") << "restore" << QStringLiteral("数据库正被其他用户写入,未恢复。请稍后再试。");
+}
+
+void TestDataPage::writesWhileAnotherDeskHoldsTheLock()
+{
+    SORVANE_SKIP_ON_SERVER();
+    QFETCH(QString, action);
+    QFETCH(QString, message);
+    TestSupport::Workspace old;
+    const QString backup = QDir(old.dir()).filePath(QStringLiteral("backup.mdb"));
+    QVERIFY(QFile::copy(old.databasePath(), backup));
+    Page p;
+    importFixture(p.ws);
+    p.ws.exec("update 宿舍信息 set 已住人数 = 5 where 宿舍号 = '102'");
+    p.show();
+    ImportPreview *preview = nullptr;
+    if (action == u"correction") {
+        p.press("按钮_核对已住人数");
+    } else if (action == u"import") {
+        preview = p.openImport("按钮_导入学生", fileOf(p.ws.dir(), "a.csv", kGoodResidents, "utf8"));
+        QVERIFY(preview);
+    }
+    const QString before = p.ws.snapshot();
+    p.log.clear();
+    {
+        TestSupport::AnotherDeskWriting other(p.ws.databasePath());
+        p.log.answers.push_back(Messages::Answer::Ok);
+        if (action == u"correction") {
+            p.press("按钮_按实际人数更正");
+        } else if (action == u"import") {
+            click(child<QPushButton>(preview, "按钮_导入无误行"));
+        } else {
+            p.files.answers << backup;
+            p.press("按钮_恢复数据库");
+        }
+    }
+    QCOMPARE(p.log.boxes.last().text, message);
+    QCOMPARE(p.ws.snapshot(), before);
+    QCOMPARE(QDir(p.ws.dir()).entryList({QStringLiteral("Sorvane-恢复前-*")}), QStringList());
 }
 
 // Any name the user gives is the name of the copy, quotes included; an older file under that
