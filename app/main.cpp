@@ -1,10 +1,11 @@
 #include "app/Appearance.h"
 #include "app/MainWindow.h"
+#include "app/Tray.h"
 #include "datapage/DataPage.h"
 
 #include <QApplication>
-#include <QGuiApplication>
 #include <QTimer>
+#include <QGuiApplication>
 #include <cstdio>
 #include <cstdlib>
 
@@ -22,10 +23,8 @@ int main(int argc, char **argv)
     applyAppearance(app);
 
     auto *window = new MainWindow(QCoreApplication::applicationDirPath());
-    window->setAttribute(Qt::WA_DeleteOnClose);
-    QObject::connect(window, &QObject::destroyed, &app, &QCoreApplication::quit);
     // The day's automatic backup, once the window is on the screen.
     QTimer::singleShot(0, window, [window] { window->dataPage()->backupForTheDay(); });
-    app.exec();
+    Tray::runProgram(window);
     return 0;
 }
