@@ -3,6 +3,7 @@
 #include "core/DateTimeText.h"
 #include "data/Database.h"
 #include "widgets/Messages.h"
+#include "app/ListsAndKeys.h"
 #include "app/MakerInfo.h"
 #include "app/Tray.h"
 #include "checkin/CheckInPage.h"
@@ -61,6 +62,7 @@ MainWindow::MainWindow(const QString &programDirectory, QWidget *parent)
     m_rooms = std::make_unique<RoomsPage>(page);
     m_queries = std::make_unique<QueriesPage>(page);
     m_departments = std::make_unique<DepartmentsPage>(page);
+    equipListsAndKeys(*m_ui);
 
     // The created steps: visible, the database path, the title, the tray icon.
     show();

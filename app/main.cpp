@@ -1,5 +1,6 @@
 #include "app/Appearance.h"
 #include "app/MainWindow.h"
+#include "app/Translation.h"
 #include "app/Tray.h"
 #include "datapage/DataPage.h"
 
@@ -21,6 +22,7 @@ int main(int argc, char **argv)
     app.setApplicationName(QStringLiteral("Sorvane"));
     app.setQuitOnLastWindowClosed(false);
     applyAppearance(app);
+    installToolkitTranslation(app);
 
     auto *window = new MainWindow(QCoreApplication::applicationDirPath());
     // The day's automatic backup, once the window is on the screen.

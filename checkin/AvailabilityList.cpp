@@ -1,5 +1,7 @@
 #include "checkin/AvailabilityList.h"
 
+#include "checkin/FormChoices.h"
+#include "core/Counts.h"
 #include "widgets/Failure.h"
 #include "widgets/ReportListView.h"
 #include "widgets/Session.h"
@@ -30,9 +32,9 @@ AvailabilityList::AvailabilityList(const PageContext &page)
     ui.超级列表框1->setColumns({{QStringLiteral("宿舍号"), 60, 0},
                                 {QStringLiteral("入住性别"), 60, 1},
                                 {QStringLiteral("电话号码"), 100, 1},
-                                {QStringLiteral("可住人数"), 60, 1},
-                                {QStringLiteral("已住人数"), 60, 1},
-                                {QStringLiteral("空缺人数"), 60, 1},
+                                {QStringLiteral("可住人数"), 60, 1, true},
+                                {QStringLiteral("已住人数"), 60, 1, true},
+                                {QStringLiteral("空缺人数"), 60, 1, true},
                                 {QStringLiteral("宿舍设施"), 150, 1}});
     connect(ui.按钮_查询特定房号, &QPushButton::clicked, this, &AvailabilityList::searchByNumber);
     connect(ui.按钮_查询空房, &QPushButton::clicked, this,
@@ -56,10 +58,18 @@ void AvailabilityList::list(const Rooms::Selection &selection)
 {
     Session session(m_page);
     const Result<Rooms::List> rooms = Rooms::select(session.db(), selection);
+    // Every room was read and none came back: perhaps no room is registered at all, and the
+    // office has to do that first.
+    bool noRoomStored = false;
+    if (rooms.ok() && rooms.value.empty() && selection.match == Rooms::Match::All) {
+        const Result<QString> stored = Counts::count(session.db(), Counts::Of::Rooms);
+        noRoomStored = stored.ok() && stored.value == QStringLiteral("0");
+    }
     session.end();
     if (reportReadFailure(m_page, rooms.outcome))
         return;
     FillAvailabilityList(*m_page.ui.超级列表框1, rooms.value);
+    m_page.ui.超级列表框1->setPlaceholderText(noRoomStored ? noRoomsHint() : QString());
 }
 
 void AvailabilityList::pickRow(int row)

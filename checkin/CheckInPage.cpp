@@ -3,6 +3,7 @@
 #include "checkin/AvailabilityList.h"
 #include "checkin/CheckOut.h"
 #include "checkin/ConfirmWindow.h"
+#include "checkin/FormChoices.h"
 #include "ui_MainWindow.h"
 
 #include <QDateTime>
@@ -23,6 +24,7 @@ CheckInPage::CheckInPage(const PageContext &page)
 {
     Ui::MainWindow &ui = m_page.ui;
     connect(ui.按钮_登记入住, &QPushButton::clicked, this, &CheckInPage::submit);
+    addGradeAndClassChoices(ui.组合框_入住年级, ui.组合框_入住班级, QDate::currentDate().year() + 1);
 }
 
 CheckInPage::~CheckInPage()

@@ -9,6 +9,7 @@
 #include "widgets/Session.h"
 #include "ui_ConfirmWindow.h"
 
+#include <QShortcut>
 #include <QStringList>
 
 QString confirmationSummary(const PendingCheckIn &record)
@@ -43,6 +44,10 @@ ConfirmWindow::ConfirmWindow(WindowState &state)
 
     connect(m_ui->按钮1, &QPushButton::clicked, this, &ConfirmWindow::confirm);
     connect(m_ui->按钮2, &QPushButton::clicked, this, &ConfirmWindow::cancel);
+    // Enter confirms and Esc cancels, wherever the focus is in the window.
+    for (const QKeySequence &key : {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)})
+        connect(new QShortcut(key, this), &QShortcut::activated, m_ui->按钮1, &QPushButton::click);
+    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, m_ui->按钮2, &QPushButton::click);
     showSummary();
 }
 

@@ -36,8 +36,8 @@ QueriesPage::QueriesPage(const PageContext &page)
         {QStringLiteral("宿舍号"), 60, 0},
         {QStringLiteral("宿舍电话"), 70, 1},
         {QStringLiteral("网线端口"), 70, 1},
-        {QStringLiteral("可住人数"), 70, 1},
-        {QStringLiteral("空缺人数"), 70, 1},
+        {QStringLiteral("可住人数"), 70, 1, true},
+        {QStringLiteral("空缺人数"), 70, 1, true},
         {QStringLiteral("成员名单"), 295, 1},
     });
     connect(ui.按钮_个人信息查询, &QPushButton::clicked, this, &QueriesPage::searchResidents);

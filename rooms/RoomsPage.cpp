@@ -16,7 +16,7 @@ RoomsPage::RoomsPage(const PageContext &page)
         {QStringLiteral("宿舍号"), 60, 0},
         {QStringLiteral("入住性别"), 60, 1},
         {QStringLiteral("电话号码"), 100, 1},
-        {QStringLiteral("可住人数"), 60, 1},
+        {QStringLiteral("可住人数"), 60, 1, true},
         {QStringLiteral("网线端口"), 60, 1},
         {QStringLiteral("宿舍设施"), 150, 1},
     });

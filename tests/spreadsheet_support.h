@@ -9,8 +9,7 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <QStringList>
-#include <quazip.h>
-#include <quazipfile.h>
+#include <minizip/zip.h>
 
 namespace Spreadsheet {
 
@@ -30,21 +29,21 @@ inline bool writeXlsx(const QString &path, const QList<QStringList> &rows)
     return maker.waitForFinished(30000) && maker.exitStatus() == QProcess::NormalExit && maker.exitCode() == 0;
 }
 
-// An archive of the given parts (name, content), stored as given.
+// An archive of the given parts (name, content), compressed as spreadsheet programs do.
 inline bool writeZip(const QString &path, const QList<QPair<QString, QByteArray>> &parts)
 {
-    QuaZip zip(path);
-    if (!zip.open(QuaZip::mdCreate))
+    zipFile zip = zipOpen64(QFile::encodeName(path).constData(), APPEND_STATUS_CREATE);
+    if (!zip)
         return false;
+    bool ok = true;
     for (const auto &[name, content] : parts) {
-        QuaZipFile file(&zip);
-        if (!file.open(QIODevice::WriteOnly, QuaZipNewInfo(name)))
-            return false;
-        file.write(content);
-        file.close();
+        zip_fileinfo info{};
+        ok = ok && zipOpenNewFileInZip64(zip, name.toUtf8().constData(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+                                         Z_DEFAULT_COMPRESSION, 0) == ZIP_OK
+            && zipWriteInFileInZip(zip, content.constData(), unsigned(content.size())) == ZIP_OK
+            && zipCloseFileInZip(zip) == ZIP_OK;
     }
-    zip.close();
-    return zip.getZipError() == 0;
+    return zipClose(zip, nullptr) == ZIP_OK && ok;
 }
 
 enum class Encoding { Utf8, Utf8Bom, Gb18030 };

@@ -79,8 +79,10 @@ void TestCheckIn::nothingPickedAtStart()
     MainWindow w(ws.dir());
     for (const char *name : {"组合框_入住性别", "组合框_入住院系", "组合框_入住专业", "组合框_入住年级", "组合框_入住班级"})
         QCOMPARE(child<QComboBox>(&w, name)->currentIndex(), -1);
-    QCOMPARE(child<QComboBox>(&w, "组合框_入住班级")->count(), 10);
+    // The stored classes 1班..10班 stand first, followed by 11班..30班.
+    QCOMPARE(child<QComboBox>(&w, "组合框_入住班级")->count(), 30);
     QCOMPARE(child<QComboBox>(&w, "组合框_入住班级")->itemText(9), QString("10班"));
+    QCOMPARE(child<QComboBox>(&w, "组合框_入住班级")->itemText(29), QString("30班"));
 }
 
 void TestCheckIn::pressCopiesTheForm_data()

@@ -19,8 +19,6 @@
 #include <QPushButton>
 #include <QRandomGenerator>
 
-#include <linux/capability.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 using TestSupport::child;
@@ -29,6 +27,7 @@ using TestSupport::confirmWindow;
 using TestSupport::pick;
 using TestSupport::typeInto;
 using TestSupport::Workspace;
+using TestSupport::WithoutPermissionOverride;
 
 namespace {
 
@@ -238,32 +237,6 @@ QByteArray contentOf(const QString &path)
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
-
-// While it lives, this thread works without the power to override file permissions that root
-// has, so a read-only file is read-only for it too. The database work of the handlers runs on
-// this thread.
-class WithoutPermissionOverride {
-public:
-    WithoutPermissionOverride()
-    {
-        if (syscall(SYS_capget, &m_header, m_saved) != 0)
-            return;
-        __user_cap_data_struct lowered[2] = {m_saved[0], m_saved[1]};
-        const quint32 mask = (1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH) | (1u << CAP_FOWNER);
-        lowered[0].effective &= ~mask;
-        m_changed = lowered[0].effective != m_saved[0].effective && syscall(SYS_capset, &m_header, lowered) == 0;
-    }
-    ~WithoutPermissionOverride()
-    {
-        if (m_changed)
-            syscall(SYS_capset, &m_header, m_saved);
-    }
-
-private:
-    __user_cap_header_struct m_header{_LINUX_CAPABILITY_VERSION_3, 0};
-    __user_cap_data_struct m_saved[2]{};
-    bool m_changed = false;
-};
 
 // The scratch folders of this test live in memory-backed storage where there is one: what is
 // tested here does not depend on the disk, and hundreds of small commits run much faster.

@@ -1,8 +1,15 @@
 #include "widgets/ReportListView.h"
 
+#include <QCollator>
 #include <QColor>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QItemSelectionModel>
+#include <QPainter>
+#include <QToolTip>
+
+#include <algorithm>
+#include <numeric>
 
 int ReportListModel::rowCount(const QModelIndex &parent) const
 {
@@ -59,6 +66,81 @@ void ReportListModel::setRows(std::vector<QStringList> rows, std::vector<bool> m
     endResetModel();
 }
 
+namespace {
+// Whole numbers as the lists show them: an optional minus sign and digits.
+bool wholeNumber(const QString &text, qint64 *value)
+{
+    bool ok = false;
+    *value = text.toLongLong(&ok);
+    return ok;
+}
+} // namespace
+
+void ReportListModel::sort(int column, Qt::SortOrder order)
+{
+    if (column < 0 || column >= int(m_columns.size()) || m_rows.empty())
+        return;
+    const auto cellOf = [&](size_t row) -> QString {
+        const QStringList &r = m_rows[row];
+        return column < r.size() ? r.at(column) : QString();
+    };
+    std::vector<size_t> sequence(m_rows.size());
+    std::iota(sequence.begin(), sequence.end(), size_t(0));
+
+    // Each row's key is computed once: a number, or a collation key of the text.
+    struct Key {
+        bool isNumber = false;
+        qint64 number = 0;
+    };
+    std::vector<Key> numbers(m_rows.size());
+    QCollator collator{QLocale(QLocale::Chinese, QLocale::China)};
+    std::vector<QCollatorSortKey> texts;
+    texts.reserve(m_rows.size());
+    const bool numeric = m_columns[size_t(column)].wholeNumber;
+    for (size_t i = 0; i < m_rows.size(); ++i) {
+        const QString text = cellOf(i);
+        if (numeric)
+            numbers[i].isNumber = wholeNumber(text.trimmed(), &numbers[i].number);
+        texts.push_back(collator.sortKey(text));
+    }
+    const auto less = [&](size_t a, size_t b) {
+        if (numeric && (numbers[a].isNumber || numbers[b].isNumber)) {
+            if (numbers[a].isNumber != numbers[b].isNumber)
+                return numbers[a].isNumber; // numbers before anything else
+            return numbers[a].number < numbers[b].number;
+        }
+        return texts[a].compare(texts[b]) < 0;
+    };
+    if (order == Qt::AscendingOrder)
+        std::stable_sort(sequence.begin(), sequence.end(), less);
+    else
+        std::stable_sort(sequence.begin(), sequence.end(), [&](size_t a, size_t b) { return less(b, a); });
+
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    std::vector<int> newPlace(m_rows.size());
+    std::vector<QStringList> sorted;
+    sorted.reserve(m_rows.size());
+    for (size_t i = 0; i < sequence.size(); ++i) {
+        newPlace[sequence[i]] = int(i);
+        sorted.push_back(std::move(m_rows[sequence[i]]));
+    }
+    m_rows = std::move(sorted);
+    if (!m_marked.empty()) { // the marks follow their rows
+        std::vector<bool> marks(m_rows.size(), false);
+        for (size_t i = 0; i < sequence.size(); ++i)
+            marks[i] = sequence[i] < m_marked.size() && m_marked[sequence[i]];
+        m_marked = std::move(marks);
+    }
+    // The selection and the current row follow their rows to their new places.
+    const QModelIndexList before = persistentIndexList();
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (const QModelIndex &i : before)
+        after << index(newPlace[size_t(i.row())], i.column());
+    changePersistentIndexList(before, after);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
 ReportListView::ReportListView(QWidget *parent)
     : QTreeView(parent)
     , m_model(new ReportListModel(this))
@@ -73,6 +155,9 @@ ReportListView::ReportListView(QWidget *parent)
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     header()->setStretchLastSection(false);
     header()->setSectionsMovable(false);
+    // No arrow until the user sorts: the rows stand in the order the database gave them.
+    header()->setSortIndicator(-1, Qt::AscendingOrder);
+    setSortingEnabled(true);
     // The row event follows the selection: a row the user selects (mouse or keyboard) raises it,
     // also when it is the current row already; focus arriving by Tab (which only makes a row
     // current) and a selection being cleared do not.
@@ -92,6 +177,8 @@ void ReportListView::setColumns(std::vector<Column> columns)
 
 void ReportListView::setRows(std::vector<QStringList> rows, std::vector<bool> marked)
 {
+    // A refill shows the new rows in the database's order again.
+    header()->setSortIndicator(-1, Qt::AscendingOrder);
     m_model->setRows(std::move(rows), std::move(marked));
 }
 
@@ -123,4 +210,51 @@ void ReportListView::selectRow(int row)
 {
     const QModelIndex index = m_model->index(row, 0);
     selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+std::vector<int> ReportListView::selectedRows() const
+{
+    std::vector<int> rows;
+    for (const QModelIndex &i : selectionModel()->selectedRows())
+        rows.push_back(i.row());
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+void ReportListView::setPlaceholderText(const QString &text)
+{
+    if (text == m_placeholder)
+        return;
+    m_placeholder = text;
+    viewport()->update();
+}
+
+// A cell whose text does not fit its column shows the whole text as a tooltip.
+bool ReportListView::viewportEvent(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        auto *help = static_cast<QHelpEvent *>(event);
+        const QModelIndex index = indexAt(help->pos());
+        const QString text = index.isValid() ? cell(index.row(), index.column()) : QString();
+        const QRect rect = visualRect(index);
+        const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+        if (!text.isEmpty() && viewport()->fontMetrics().horizontalAdvance(text) + 2 * margin > rect.width()) {
+            QToolTip::showText(help->globalPos(), text, viewport(), rect);
+        } else {
+            QToolTip::hideText();
+            event->ignore();
+        }
+        return true;
+    }
+    return QTreeView::viewportEvent(event);
+}
+
+void ReportListView::paintEvent(QPaintEvent *event)
+{
+    QTreeView::paintEvent(event);
+    if (m_placeholder.isEmpty() || m_model->rowCount() > 0)
+        return;
+    QPainter painter(viewport());
+    painter.setPen(palette().color(QPalette::PlaceholderText));
+    painter.drawText(viewport()->rect().adjusted(8, 8, -8, -8), Qt::AlignCenter | Qt::TextWordWrap, m_placeholder);
 }

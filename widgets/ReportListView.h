@@ -1,6 +1,10 @@
 #pragma once
 // A report-style list: titled columns of fixed width and alignment, rows of texts. It holds its
 // rows in a plain table, so refilling it with tens of thousands of rows stays quick.
+//
+// A click on a column title sorts the rows by that column (again: the other way round). The
+// sort reorders the table itself, so a row number always means the row shown at that place:
+// the row handlers read what the user clicked, sorted or not.
 #include <QAbstractTableModel>
 #include <QStringList>
 #include <QTreeView>
@@ -20,6 +24,7 @@ public:
         QString title;
         int width;
         int alignment; // 0 left, 1 right
+        bool wholeNumber = false; // sorted as numbers, exported as numbers
     };
     void setColumns(std::vector<Column> columns);
     const std::vector<Column> &columns() const { return m_columns; }
@@ -27,6 +32,10 @@ public:
     void setRows(std::vector<QStringList> rows, std::vector<bool> marked = {});
     const std::vector<QStringList> &rows() const { return m_rows; }
     bool isMarked(int row) const { return row >= 0 && size_t(row) < m_marked.size() && m_marked[size_t(row)]; }
+
+    // Whole-number columns by value (texts that are no number after the numbers), the others
+    // by the Chinese collation (pinyin order for Chinese characters); equal rows keep their order.
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
 private:
     std::vector<Column> m_columns;
@@ -52,11 +61,22 @@ public:
     // The selected row, or -1 when none is selected.
     int selectedRow() const;
     void selectRow(int row);
+    // Every selected row, in the order shown.
+    std::vector<int> selectedRows() const;
+
+    // A line shown in the middle of the list while it has no rows; empty: none.
+    void setPlaceholderText(const QString &text);
+    QString placeholderText() const { return m_placeholder; }
 
 signals:
     // A row became selected (mouse or keyboard); not raised when the selection is cleared.
     void rowPicked(int row);
 
+protected:
+    bool viewportEvent(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
 private:
     ReportListModel *m_model;
+    QString m_placeholder;
 };

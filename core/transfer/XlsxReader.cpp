@@ -1,7 +1,8 @@
 #include "core/transfer/XlsxReader.h"
 
-#include <quazip.h>
-#include <quazipfile.h>
+#include <minizip/unzip.h>
+
+#include <QFile>
 
 #include <QXmlStreamReader>
 #include <cmath>
@@ -16,17 +17,39 @@ constexpr int kMaxRows = 1048576;
 
 const QString kRelationships = QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships");
 
-bool readEntry(QuaZip &zip, const QString &name, QByteArray &out)
-{
-    if (!zip.setCurrentFile(name, QuaZip::csInsensitive))
-        return false;
-    QuaZipFile file(&zip);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    out = file.readAll();
-    file.close();
-    return file.getZipError() == UNZ_OK;
-}
+// An open archive, closed on scope exit.
+class Archive {
+public:
+    explicit Archive(const QString &path)
+        : m_zip(unzOpen64(QFile::encodeName(path).constData()))
+    {
+    }
+    ~Archive()
+    {
+        if (m_zip)
+            unzClose(m_zip);
+    }
+    Archive(const Archive &) = delete;
+    Archive &operator=(const Archive &) = delete;
+    bool isOpen() const { return m_zip != nullptr; }
+
+    // The whole content of one member, found by its name without regard to case.
+    bool read(const QString &name, QByteArray &out)
+    {
+        out.clear();
+        if (unzLocateFile(m_zip, name.toUtf8().constData(), 2) != UNZ_OK || unzOpenCurrentFile(m_zip) != UNZ_OK)
+            return false;
+        char buffer[65536];
+        int n = 0;
+        while ((n = unzReadCurrentFile(m_zip, buffer, sizeof buffer)) > 0)
+            out.append(buffer, n);
+        // Closing checks the member's checksum once it has been read whole.
+        return unzCloseCurrentFile(m_zip) == UNZ_OK && n == 0;
+    }
+
+private:
+    unzFile m_zip;
+};
 
 // The text of the current element (a <si> or <is>): its <t> pieces joined, leaving out the
 // phonetic guides (<rPh>) Excel adds to East Asian text.
@@ -70,12 +93,11 @@ QStringList sharedStrings(const QByteArray &data)
 }
 
 // The worksheet the workbook lists first, as a path inside the archive.
-QString firstSheetPath(QuaZip &zip)
+QString firstSheetPath(Archive &zip)
 {
     const QString fallback = QStringLiteral("xl/worksheets/sheet1.xml");
     QByteArray workbook, rels;
-    if (!readEntry(zip, QStringLiteral("xl/workbook.xml"), workbook)
-        || !readEntry(zip, QStringLiteral("xl/_rels/workbook.xml.rels"), rels))
+    if (!zip.read(QStringLiteral("xl/workbook.xml"), workbook) || !zip.read(QStringLiteral("xl/_rels/workbook.xml.rels"), rels))
         return fallback;
     QString id;
     QXmlStreamReader wb(workbook);
@@ -153,16 +175,16 @@ QString cellValue(const QString &type, const QString &v, const QString &inlineTe
 Sheet readFirstSheet(const QString &path)
 {
     Sheet out;
-    QuaZip zip(path);
-    if (!zip.open(QuaZip::mdUnzip)) {
+    Archive zip(path);
+    if (!zip.isOpen()) {
         out.cause = QStringLiteral("无法打开 Excel 文件(不是 .xlsx 格式或已损坏)");
         return out;
     }
     QStringList shared;
     QByteArray data;
-    if (readEntry(zip, QStringLiteral("xl/sharedStrings.xml"), data))
+    if (zip.read(QStringLiteral("xl/sharedStrings.xml"), data))
         shared = sharedStrings(data);
-    if (!readEntry(zip, firstSheetPath(zip), data)) {
+    if (!zip.read(firstSheetPath(zip), data)) {
         out.cause = QStringLiteral("Excel 文件中找不到工作表");
         return out;
     }

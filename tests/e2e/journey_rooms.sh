@@ -30,10 +30,7 @@ message_box() {
 }
 
 # Whether the first row of the list shows anything (its strip is not a blank background).
-first_row_drawn() {
-    import -window "$WID" -crop 480x20+30+72 +repage "$WORK/row.png"
-    [ "$(convert "$WORK/row.png" -format '%[fx:standard_deviation>0.01]' info:)" = 1 ]
-}
+first_row_drawn() { region_drawn 30 72 480 20; }
 
 start_x
 start_app

@@ -51,8 +51,14 @@ start_app() {
 click_at() { xdotool mousemove --window "$WID" "$1" "$2" click 1; sleep 0.3; }
 key() { xdotool key "$@"; sleep 0.2; }
 
-# What the focused edit box holds, read through the clipboard (select all, copy).
-box_text() { key ctrl+a; key ctrl+c; timeout 5 xclip -o -selection clipboard 2>/dev/null; }
+# What the focused edit box holds, read through the clipboard (select all, copy). The clipboard
+# is set to a mark first, so that a copy that did not happen never passes for one that did.
+box_text() {
+    printf '<nothing copied>' | xclip -selection clipboard >/dev/null 2>&1 || true
+    key ctrl+a
+    key ctrl+c
+    timeout 5 xclip -o -selection clipboard 2>/dev/null || true
+}
 
 # Makes the focused edit box hold exactly $1 (a newline is typed as Return), and goes on only
 # once the box shows it. xdotool types a character that has no key by mapping one on the fly;
@@ -83,6 +89,15 @@ type_text() {
 }
 
 sql() { sqlite3 "$DB" "$1"; }
+
+# Whether a region of the main window (x y width height) shows anything: it is not one plain colour.
+region_drawn() {
+    import -window "$WID" -crop "${3}x${4}+${1}+${2}" +repage "$WORK/region.png"
+    [ "$(convert "$WORK/region.png" -format '%[fx:standard_deviation>0.01]' info:)" = 1 ]
+}
+
+# The number of visible windows of the program (the main window, menus, dialogs, boxes).
+visible_windows() { xdotool search --onlyvisible --classname sorvane 2>/dev/null | wc -l; }
 
 screenshot() { import -window root "$E2E_OUT/$1.png"; }
 

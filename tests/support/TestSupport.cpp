@@ -20,6 +20,8 @@
 #include <QSqlRecord>
 #include <QUuid>
 #include <optional>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace TestSupport {
 
@@ -397,6 +399,22 @@ AnotherDeskWriting::~AnotherDeskWriting()
         db.close();
     }
     QSqlDatabase::removeDatabase(m_name);
+}
+
+WithoutPermissionOverride::WithoutPermissionOverride()
+{
+    if (syscall(SYS_capget, &m_header, m_saved) != 0)
+        return;
+    __user_cap_data_struct lowered[2] = {m_saved[0], m_saved[1]};
+    const quint32 mask = (1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH) | (1u << CAP_FOWNER);
+    lowered[0].effective &= ~mask;
+    m_changed = lowered[0].effective != m_saved[0].effective && syscall(SYS_capset, &m_header, lowered) == 0;
+}
+
+WithoutPermissionOverride::~WithoutPermissionOverride()
+{
+    if (m_changed)
+        syscall(SYS_capset, &m_header, m_saved);
 }
 
 } // namespace TestSupport

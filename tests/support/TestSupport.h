@@ -11,6 +11,7 @@
 #include <QTest>
 #include <QVariant>
 #include <deque>
+#include <linux/capability.h>
 #include <memory>
 
 class MainWindow;
@@ -132,6 +133,22 @@ QStringList driftedRooms(const RoomCounts &start, const RoomCounts &now);
 // What a report list shows: every row with the cells of all its columns, or one column.
 QList<QStringList> shownRows(const ReportListView *list);
 QStringList shownColumn(const ReportListView *list, int column);
+
+// While it lives, this thread works without the power to override file permissions that root
+// has, so a read-only file or folder is read-only for it too (the tests run as root). The
+// program's work under test runs on this thread.
+class WithoutPermissionOverride {
+public:
+    WithoutPermissionOverride();
+    ~WithoutPermissionOverride();
+    WithoutPermissionOverride(const WithoutPermissionOverride &) = delete;
+    WithoutPermissionOverride &operator=(const WithoutPermissionOverride &) = delete;
+
+private:
+    __user_cap_header_struct m_header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct m_saved[2]{};
+    bool m_changed = false;
+};
 
 } // namespace TestSupport
 

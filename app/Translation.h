@@ -1,0 +1,7 @@
+#pragma once
+class QCoreApplication;
+
+// Loads Qt's own Chinese texts (Debian's qt6-translations-l10n), so the toolkit's standard
+// buttons and dialogs read 确定, 取消, 是, 否; the program's own texts are Chinese already.
+// Gives false when the translation file is not installed (the toolkit then speaks English).
+bool installToolkitTranslation(QCoreApplication &app);

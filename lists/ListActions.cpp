@@ -1,0 +1,292 @@
+#include "lists/ListActions.h"
+
+#include "lists/ListPrinter.h"
+#include "lists/SafeWrite.h"
+#include "lists/TableText.h"
+#include "lists/XlsxExport.h"
+#include "widgets/Messages.h"
+#include "widgets/ReportListView.h"
+#include "widgets/Session.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QDate>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QListWidget>
+#include <QMenu>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QProgressDialog>
+#include <QSettings>
+#include <QStandardPaths>
+
+int ListActions::progressDelayMs = 500;
+
+namespace {
+
+const char *const kAttachedProperty = "sorvaneListActions";
+const QString kLastFolderKey = QStringLiteral("lists/lastFolder");
+
+// Where the program keeps what it remembers between runs for its user (the last export folder).
+QSettings userSettings()
+{
+    return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Keldrin"), QStringLiteral("Sorvane"));
+}
+
+// The caption of the group box a list stands in, or its window's title.
+QString enclosingTitle(const QWidget *list)
+{
+    for (const QWidget *w = list ? list->parentWidget() : nullptr; w; w = w->parentWidget()) {
+        if (const auto *box = qobject_cast<const QGroupBox *>(w))
+            return box->title();
+    }
+    return list ? list->window()->windowTitle() : QString();
+}
+
+// A file name made of a list's name: characters that no file system takes are replaced.
+QString fileNamePart(QString name)
+{
+    for (QChar &c : name) {
+        if (QStringLiteral("/\\:*?\"<>|").contains(c) || c.unicode() < 0x20)
+            c = u'_';
+    }
+    name = name.trimmed();
+    return name.isEmpty() ? QStringLiteral("列表") : name;
+}
+
+} // namespace
+
+ListActions::ListActions(QWidget *list, std::function<ListTable()> source, std::function<std::vector<int>()> selected,
+                         QString title, QString name)
+    : QObject(list)
+    , m_list(list)
+    , m_source(std::move(source))
+    , m_selected(std::move(selected))
+    , m_title(std::move(title))
+    , m_name(std::move(name))
+{
+    list->setProperty(kAttachedProperty, QVariant::fromValue(static_cast<QObject *>(this)));
+    m_menu = new QMenu(list);
+    m_menu->setObjectName(QStringLiteral("菜单_列表"));
+    addEntry("动作_导出Excel", QStringLiteral("导出为Excel文件..."), [this] { exportWithDialog(Format::Xlsx); });
+    addEntry("动作_导出CSV", QStringLiteral("导出为CSV文件..."), [this] { exportWithDialog(Format::Csv); });
+    m_menu->addSeparator();
+    addEntry("动作_打印", QStringLiteral("打印..."), [this] { printWithDialog(); });
+    addEntry("动作_打印预览", QStringLiteral("打印预览..."), [this] { previewWithDialog(); });
+    m_menu->addSeparator();
+    QAction *copyEntry = addEntry("动作_复制", QStringLiteral("复制"), [this] { copy(); });
+    copyEntry->setShortcut(QKeySequence::Copy); // shown in the menu; the key itself is caught below
+    copyEntry->setShortcutVisibleInContextMenu(true);
+
+    list->setContextMenuPolicy(Qt::CustomContextMenu);
+    auto *area = qobject_cast<QAbstractScrollArea *>(list);
+    connect(list, &QWidget::customContextMenuRequested, this, [this, area](const QPoint &pos) {
+        if (m_list)
+            m_menu->popup((area ? area->viewport() : m_list.data())->mapToGlobal(pos));
+    });
+    list->installEventFilter(this);
+}
+
+QAction *ListActions::addEntry(const char *objectName, const QString &text, std::function<void()> work)
+{
+    QAction *action = m_menu->addAction(text);
+    action->setObjectName(QString::fromUtf8(objectName));
+    connect(action, &QAction::triggered, this, std::move(work));
+    return action;
+}
+
+ListActions *ListActions::attach(ReportListView *list, const QString &title)
+{
+    auto source = [list] {
+        const ReportListModel *model = qobject_cast<const ReportListModel *>(list->model());
+        ListTable t;
+        for (const ReportListModel::Column &c : model->columns()) {
+            t.header << c.title;
+            t.wholeNumber.push_back(c.wholeNumber);
+        }
+        t.rows = model->rows();
+        return t;
+    };
+    return new ListActions(list, source, [list] { return list->selectedRows(); }, title, QString());
+}
+
+ListActions *ListActions::attach(QListWidget *list, const QString &columnTitle, const QString &title)
+{
+    auto source = [list, columnTitle] {
+        ListTable t;
+        t.header << columnTitle;
+        t.wholeNumber.push_back(false);
+        t.rows.reserve(size_t(list->count()));
+        for (int i = 0; i < list->count(); ++i)
+            t.rows.push_back({list->item(i)->text()});
+        return t;
+    };
+    auto selected = [list] {
+        std::vector<int> rows;
+        for (int i = 0; i < list->count(); ++i) {
+            if (list->item(i)->isSelected())
+                rows.push_back(i);
+        }
+        return rows;
+    };
+    return new ListActions(list, source, selected, title, columnTitle);
+}
+
+ListActions *ListActions::of(const QWidget *list)
+{
+    return list ? qobject_cast<ListActions *>(list->property(kAttachedProperty).value<QObject *>()) : nullptr;
+}
+
+QString ListActions::currentTitle() const
+{
+    return m_title.isEmpty() ? enclosingTitle(m_list) : m_title;
+}
+
+ListTable ListActions::table() const
+{
+    ListTable t = m_source();
+    t.title = currentTitle();
+    return t;
+}
+
+QWidget *ListActions::dialogParent() const
+{
+    return m_list ? m_list->window() : nullptr;
+}
+
+QString ListActions::proposedPath(const QString &suffix) const
+{
+    QString folder = userSettings().value(kLastFolderKey).toString();
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty())
+        folder = QDir::homePath();
+    const QString name = fileNamePart(m_name.isEmpty() ? currentTitle() : m_name);
+    return QDir(folder).filePath(name + u'-' + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) + u'.' + suffix);
+}
+
+void ListActions::exportWithDialog(Format format)
+{
+    const bool xlsx = format == Format::Xlsx;
+    QFileDialog dialog(dialogParent(), xlsx ? QStringLiteral("导出为Excel文件") : QStringLiteral("导出为CSV文件"));
+    dialog.setObjectName(QStringLiteral("对话框_导出"));
+    // The program's own dialog on every desktop: it speaks the program's language and looks alike.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilter(xlsx ? QStringLiteral("Excel 工作簿 (*.xlsx)") : QStringLiteral("CSV 文件 (*.csv)"));
+    dialog.setDefaultSuffix(xlsx ? QStringLiteral("xlsx") : QStringLiteral("csv"));
+    const QString proposed = proposedPath(xlsx ? QStringLiteral("xlsx") : QStringLiteral("csv"));
+    dialog.setDirectory(QFileInfo(proposed).absolutePath());
+    dialog.selectFile(QFileInfo(proposed).fileName());
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    const QString path = dialog.selectedFiles().first();
+    QSettings settings = userSettings();
+    settings.setValue(kLastFolderKey, QFileInfo(path).absolutePath());
+    exportTo(path, format);
+}
+
+bool ListActions::exportTo(const QString &path, Format format)
+{
+    const ListTable t = table();
+    const int rows = int(t.rows.size());
+    QProgressDialog progress(QStringLiteral("正在导出 %1 行...").arg(rows), QStringLiteral("取消"), 0, std::max(rows, 1), dialogParent());
+    progress.setObjectName(QStringLiteral("对话框_导出进度"));
+    progress.setWindowTitle(QStringLiteral("导出"));
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(progressDelayMs);
+    progress.setAutoClose(false);
+    progress.setAutoReset(false);
+    progress.setValue(0); // starts the clock that decides whether the dialog shows
+    const ExportProgress tick = [&progress](qsizetype done) {
+        progress.setValue(int(done));
+        return !progress.wasCanceled();
+    };
+
+    QString cause;
+    bool written = false;
+    bool stopped = false;
+    {
+        WaitCursor wait;
+        if (format == Format::Xlsx) {
+            const XlsxExport::Result result = XlsxExport::write(t, path, tick, &cause);
+            written = result == XlsxExport::Result::Written;
+            stopped = result == XlsxExport::Result::Stopped;
+        } else {
+            const QByteArray bytes = TableText::csv(t, tick, &stopped);
+            written = !stopped && SafeWrite::writeFile(path, bytes, &cause);
+        }
+    }
+    progress.close();
+    if (!written && !stopped) {
+        Messages::show(dialogParent(), QStringLiteral("导出失败,文件没有保存。\n无法写入文件:%1\n原因:%2")
+                                           .arg(QDir::toNativeSeparators(path), cause));
+    }
+    return written;
+}
+
+void ListActions::printWithDialog()
+{
+    const ListTable t = table();
+    QPrinter printer(QPrinter::HighResolution);
+    ListPrinter::prepare(t, printer);
+    // With no printer set up, the dialog offers printing to a PDF file; propose its name.
+    if (QPrinterInfo::availablePrinterNames().isEmpty())
+        printer.setOutputFileName(proposedPath(QStringLiteral("pdf")));
+    QPrintDialog dialog(&printer, dialogParent());
+    dialog.setObjectName(QStringLiteral("对话框_打印"));
+    dialog.setWindowTitle(QStringLiteral("打印"));
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    int pages = 0;
+    {
+        WaitCursor wait;
+        pages = ListPrinter::print(t, printer);
+    }
+    if (pages == 0) {
+        const QString target = printer.outputFileName().isEmpty() ? printer.printerName() : QDir::toNativeSeparators(printer.outputFileName());
+        Messages::show(dialogParent(), QStringLiteral("打印失败,无法打印到:%1").arg(target));
+    }
+}
+
+void ListActions::previewWithDialog()
+{
+    const ListTable t = table();
+    QPrinter printer(QPrinter::HighResolution);
+    ListPrinter::prepare(t, printer);
+    QPrintPreviewDialog dialog(&printer, dialogParent());
+    dialog.setObjectName(QStringLiteral("对话框_打印预览"));
+    dialog.setWindowTitle(QStringLiteral("打印预览"));
+    connect(&dialog, &QPrintPreviewDialog::paintRequested, this, [&t](QPrinter *p) {
+        WaitCursor wait;
+        ListPrinter::print(t, *p);
+    });
+    dialog.exec();
+}
+
+void ListActions::copy()
+{
+    QGuiApplication::clipboard()->setText(TableText::tabSeparated(table(), m_selected()));
+}
+
+bool ListActions::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_list && (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride)) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->matches(QKeySequence::Copy)) {
+            if (event->type() == QEvent::KeyPress)
+                copy();
+            event->accept();
+            return true;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}

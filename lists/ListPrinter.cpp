@@ -1,0 +1,167 @@
+#include "lists/ListPrinter.h"
+
+#include "core/DateTimeText.h"
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPrinter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace ListPrinter {
+
+namespace {
+
+constexpr double kCellPoints = 9;
+constexpr double kTitlePoints = 14;
+constexpr double kMarginMm = 12;
+// A single column never takes more than this share of the line; longer texts are cut with "…".
+constexpr double kMaxColumnShare = 0.45;
+
+QFont cellFont()
+{
+    QFont f;
+    f.setPointSizeF(kCellPoints);
+    return f;
+}
+
+QFont headerFont()
+{
+    QFont f = cellFont();
+    f.setBold(true);
+    return f;
+}
+
+QFont titleFont()
+{
+    QFont f;
+    f.setPointSizeF(kTitlePoints);
+    f.setBold(true);
+    return f;
+}
+
+// The natural width of every column in the device's pixels: its widest text plus a little room.
+std::vector<double> naturalWidths(const ListTable &table, QPaintDevice *device)
+{
+    const QFontMetricsF cell(cellFont(), device);
+    const QFontMetricsF head(headerFont(), device);
+    const double pad = cell.averageCharWidth() * 1.5;
+    std::vector<double> widths(size_t(table.columnCount()), 0);
+    for (int c = 0; c < table.columnCount(); ++c)
+        widths[size_t(c)] = head.horizontalAdvance(table.header.at(c)) + pad;
+    for (const QStringList &row : table.rows) {
+        for (int c = 0; c < table.columnCount() && c < row.size(); ++c)
+            widths[size_t(c)] = std::max(widths[size_t(c)], cell.horizontalAdvance(row.at(c)) + pad);
+    }
+    return widths;
+}
+
+// The widths capped, and shrunk together when the line is still too wide.
+std::vector<double> fittedWidths(std::vector<double> widths, double available)
+{
+    double total = 0;
+    for (double &w : widths) {
+        w = std::min(w, available * kMaxColumnShare);
+        total += w;
+    }
+    if (total > available) {
+        for (double &w : widths)
+            w *= available / total;
+    }
+    return widths;
+}
+
+double pointsWidthOfA4(QPageLayout::Orientation orientation)
+{
+    const QPageLayout layout(QPageSize(QPageSize::A4), orientation, QMarginsF(kMarginMm, kMarginMm, kMarginMm, kMarginMm),
+                             QPageLayout::Millimeter);
+    return layout.paintRect(QPageLayout::Point).width();
+}
+
+} // namespace
+
+bool needsLandscape(const ListTable &table, QPrinter &printer)
+{
+    const double available = pointsWidthOfA4(QPageLayout::Portrait) * printer.logicalDpiX() / 72.0;
+    double total = 0;
+    for (double w : naturalWidths(table, &printer))
+        total += std::min(w, available * kMaxColumnShare);
+    return total > available;
+}
+
+void prepare(const ListTable &table, QPrinter &printer)
+{
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    printer.setPageMargins(QMarginsF(kMarginMm, kMarginMm, kMarginMm, kMarginMm), QPageLayout::Millimeter);
+    printer.setPageOrientation(needsLandscape(table, printer) ? QPageLayout::Landscape : QPageLayout::Portrait);
+    printer.setDocName(table.title);
+}
+
+int print(const ListTable &table, QPrinter &printer)
+{
+    QPainter painter;
+    if (!painter.begin(&printer))
+        return 0;
+    const QRectF page(QPointF(0, 0), printer.pageLayout().paintRectPixels(printer.resolution()).size());
+
+    const QFont title = titleFont();
+    const QFont head = headerFont();
+    const QFont cell = cellFont();
+    const QFontMetricsF titleMetrics(title, &printer);
+    const QFontMetricsF cellMetrics(cell, &printer);
+    const double line = cellMetrics.height() * 1.35;
+    const double pad = cellMetrics.averageCharWidth() * 0.5;
+
+    const std::vector<double> widths = fittedWidths(naturalWidths(table, &printer), page.width());
+
+    const double headerTop = titleMetrics.height() * 1.2 + line;
+    const double rowsTop = headerTop + line * 1.2;
+    const double footerTop = page.height() - line;
+    const int perPage = std::max(1, int((footerTop - line * 0.5 - rowsTop) / line));
+    const int rows = int(table.rows.size());
+    const int pages = std::max(1, (rows + perPage - 1) / perPage);
+    const QString printedAt = QStringLiteral("打印时间:") + dateTimeText(QDateTime::currentDateTime());
+
+    auto drawRow = [&](double y, const QStringList &cells, const QFontMetricsF &metrics, const ListTable &t) {
+        double x = 0;
+        for (int c = 0; c < t.columnCount(); ++c) {
+            const double w = widths[size_t(c)];
+            const QString text = c < cells.size() ? cells.at(c) : QString();
+            const Qt::Alignment align = (t.isWholeNumberColumn(c) ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
+            painter.drawText(QRectF(x + pad, y, std::max(0.0, w - 2 * pad), line), align,
+                             metrics.elidedText(text, Qt::ElideRight, std::max(0.0, w - 2 * pad)));
+            x += w;
+        }
+    };
+
+    for (int p = 0; p < pages; ++p) {
+        if (p > 0)
+            printer.newPage();
+        painter.setFont(title);
+        painter.drawText(QRectF(0, 0, page.width(), titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter, table.title);
+        painter.setFont(cell);
+        painter.drawText(QRectF(0, titleMetrics.height() * 1.2, page.width(), line), Qt::AlignLeft | Qt::AlignVCenter, printedAt);
+
+        painter.setFont(head);
+        const QFontMetricsF headMetrics(head, &printer);
+        drawRow(headerTop, table.header, headMetrics, table);
+        painter.drawLine(QPointF(0, headerTop + line * 1.1), QPointF(page.width(), headerTop + line * 1.1));
+
+        painter.setFont(cell);
+        const int first = p * perPage;
+        const int last = std::min(rows, first + perPage);
+        for (int r = first; r < last; ++r)
+            drawRow(rowsTop + (r - first) * line, table.rows[size_t(r)], cellMetrics, table);
+
+        painter.drawText(QRectF(0, footerTop, page.width(), line), Qt::AlignHCenter | Qt::AlignVCenter,
+                         QStringLiteral("第 %1 页 / 共 %2 页").arg(p + 1).arg(pages));
+    }
+    painter.end();
+    return pages;
+}
+
+} // namespace ListPrinter

@@ -1,0 +1,1030 @@
+// Every list beyond the screen: the context menu's export to .xlsx and CSV, print and preview,
+// copy, on each list of the main window, through the real widgets; the files read back (the
+// workbook unzipped and its sheet XML read, the CSV byte for byte, the PDF's text through
+// pdftotext); a folder that cannot be written; a cancelled export; sorting then picking a row;
+// Enter and Esc; the toolkit's translated buttons; the grade and class choices; the hint on an
+// empty database.
+#include "app/MainWindow.h"
+#include "app/Translation.h"
+#include "checkin/FormChoices.h"
+#include "lists/ListActions.h"
+#include "widgets/ReportListView.h"
+#include "tests/checkin_support.h"
+#include "tests/support/TestSupport.h"
+#include "ui_MainWindow.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDate>
+#include <QDeadlineTimer>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolTip>
+#include <QXmlStreamReader>
+
+#include <functional>
+
+using TestSupport::child;
+using TestSupport::click;
+using TestSupport::typeInto;
+using TestSupport::Workspace;
+
+namespace {
+
+// ------------------------------------------------------------------ modal dialogs
+
+// Hands the first visible window of type T to `handle`, from inside whatever modal loop shows
+// it. Gives up after ten seconds.
+template <typename T>
+void whenShown(std::function<void(T *)> handle)
+{
+    auto *timer = new QTimer;
+    timer->setInterval(10);
+    const QDeadlineTimer deadline(10000);
+    QObject::connect(timer, &QTimer::timeout, [timer, deadline, handle] {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (auto *found = qobject_cast<T *>(w); found && found->isVisible()) {
+                timer->stop();
+                timer->deleteLater();
+                handle(found);
+                return;
+            }
+        }
+        if (deadline.hasExpired()) {
+            timer->stop();
+            timer->deleteLater();
+        }
+    });
+    timer->start();
+}
+
+// The export dialog answered with a file name.
+void answerFileDialog(const QString &path, QString *title = nullptr, QString *proposed = nullptr)
+{
+    whenShown<QFileDialog>([=](QFileDialog *d) {
+        if (title)
+            *title = d->windowTitle();
+        if (proposed)
+            *proposed = QDir(d->directory().absolutePath()).filePath(child<QLineEdit>(d, "fileNameEdit")->text());
+        // The name typed into the dialog's name box, as a user types a whole path there.
+        child<QLineEdit>(d, "fileNameEdit")->setText(path);
+        static_cast<QDialog *>(d)->accept(); // the Save button's work
+    });
+}
+
+// ------------------------------------------------------------------ the menu
+
+QWidget *viewportOf(QWidget *list)
+{
+    auto *area = qobject_cast<QAbstractScrollArea *>(list);
+    return area ? area->viewport() : list;
+}
+
+// Right click in the list (or the Menu key), then gives the menu that popped up.
+QMenu *openMenu(QWidget *list, bool byKey = false)
+{
+    QWidget *viewport = viewportOf(list);
+    // Below the rows: no row is picked on the way.
+    const QPoint at(10, viewport->height() - 5);
+    if (byKey) {
+        list->setFocus();
+        QContextMenuEvent e(QContextMenuEvent::Keyboard, at, list->mapToGlobal(at));
+        QApplication::sendEvent(list, &e);
+    } else {
+        // A right click: the press, then the context-menu event the window system makes of it
+        // (QTest's mouse events stop short of that step).
+        QTest::mousePress(viewport, Qt::RightButton, {}, at);
+        QContextMenuEvent e(QContextMenuEvent::Mouse, at, viewport->mapToGlobal(at));
+        QApplication::sendEvent(viewport, &e);
+        QTest::mouseRelease(viewport, Qt::RightButton, {}, at);
+    }
+    QMenu *menu = nullptr;
+    const bool shown = QTest::qWaitFor([&] {
+        menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        return menu != nullptr;
+    }, 3000);
+    return shown ? menu : nullptr;
+}
+
+QStringList entryTexts(const QMenu *menu)
+{
+    QStringList out;
+    for (QAction *a : menu->actions()) {
+        if (!a->isSeparator())
+            out << a->text();
+    }
+    return out;
+}
+
+// Clicks a menu entry with the mouse.
+void choose(QMenu *menu, const QString &entry)
+{
+    for (QAction *a : menu->actions()) {
+        if (a->text() == entry) {
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
+            return;
+        }
+    }
+    QFAIL(qPrintable(QStringLiteral("no menu entry %1").arg(entry)));
+}
+
+// ------------------------------------------------------------------ reading files back
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QByteArray unzipped(const QString &zip, const QString &member)
+{
+    QProcess p;
+    p.start(QStringLiteral("unzip"), {QStringLiteral("-p"), zip, member});
+    p.waitForFinished(20000);
+    return p.readAllStandardOutput();
+}
+
+// A worksheet as a spreadsheet program reads it.
+struct Workbook {
+    QString sheetName;
+    QList<QStringList> rows;       // every cell as text
+    QSet<QString> numberCells;     // cells stored as numbers, by reference (B2)
+    QSet<QString> formulaCells;    // cells holding a formula
+    QSet<QString> boldCells;
+    QString frozenTopLeft;         // the first scrolling cell when panes are frozen
+    QList<double> widths;          // per column
+};
+
+int columnIndex(const QString &ref)
+{
+    int n = 0;
+    for (QChar c : ref) {
+        if (!c.isLetter())
+            break;
+        n = n * 26 + (c.unicode() - 'A' + 1);
+    }
+    return n - 1;
+}
+
+Workbook readWorkbook(const QString &path)
+{
+    Workbook book;
+    {
+        QXmlStreamReader x(unzipped(path, QStringLiteral("xl/workbook.xml")));
+        while (x.readNextStartElement() || !x.atEnd()) {
+            if (x.isStartElement() && x.name() == QLatin1String("sheet"))
+                book.sheetName = x.attributes().value(QStringLiteral("name")).toString();
+            if (!x.isStartElement())
+                x.readNext();
+        }
+    }
+    QStringList shared;
+    {
+        QXmlStreamReader x(unzipped(path, QStringLiteral("xl/sharedStrings.xml")));
+        while (!x.atEnd()) {
+            x.readNext();
+            if (x.isStartElement() && x.name() == QLatin1String("si"))
+                shared << QString();
+            if (x.isStartElement() && x.name() == QLatin1String("t"))
+                shared.last() += x.readElementText();
+        }
+    }
+    // Which cell formats are bold: cellXfs entries point to fonts, fonts may hold <b/>.
+    QList<bool> boldFonts, boldFormats;
+    {
+        QXmlStreamReader x(unzipped(path, QStringLiteral("xl/styles.xml")));
+        QString section;
+        while (!x.atEnd()) {
+            x.readNext();
+            if (!x.isStartElement())
+                continue;
+            if (x.name() == QLatin1String("fonts") || x.name() == QLatin1String("cellXfs") || x.name() == QLatin1String("cellStyleXfs"))
+                section = x.name().toString();
+            else if (section == QLatin1String("fonts") && x.name() == QLatin1String("font"))
+                boldFonts << false;
+            else if (section == QLatin1String("fonts") && x.name() == QLatin1String("b"))
+                boldFonts.last() = true;
+            else if (section == QLatin1String("cellXfs") && x.name() == QLatin1String("xf"))
+                boldFormats << boldFonts.value(x.attributes().value(QStringLiteral("fontId")).toInt());
+        }
+    }
+    QXmlStreamReader x(unzipped(path, QStringLiteral("xl/worksheets/sheet1.xml")));
+    QString ref, type;
+    while (!x.atEnd()) {
+        x.readNext();
+        if (!x.isStartElement())
+            continue;
+        const auto a = x.attributes();
+        if (x.name() == QLatin1String("pane") && a.value(QStringLiteral("state")) == QLatin1String("frozen"))
+            book.frozenTopLeft = a.value(QStringLiteral("topLeftCell")).toString();
+        else if (x.name() == QLatin1String("col")) {
+            for (int c = a.value(QStringLiteral("min")).toInt(); c <= a.value(QStringLiteral("max")).toInt(); ++c)
+                book.widths << a.value(QStringLiteral("width")).toDouble();
+        } else if (x.name() == QLatin1String("row")) {
+            book.rows << QStringList();
+        } else if (x.name() == QLatin1String("c")) {
+            ref = a.value(QStringLiteral("r")).toString();
+            type = a.value(QStringLiteral("t")).toString();
+            if (boldFormats.value(a.value(QStringLiteral("s")).toInt()))
+                book.boldCells << ref;
+            QStringList &row = book.rows.last();
+            while (row.size() <= columnIndex(ref))
+                row << QString();
+        } else if (x.name() == QLatin1String("f")) {
+            book.formulaCells << ref;
+        } else if (x.name() == QLatin1String("v") || x.name() == QLatin1String("t")) {
+            QString text = x.readElementText();
+            if (type == QLatin1String("s"))
+                text = shared.value(text.toInt());
+            else if (type.isEmpty() || type == QLatin1String("n"))
+                book.numberCells << ref;
+            book.rows.last()[columnIndex(ref)] += text;
+        }
+    }
+    // Empty cells at the end of a row are not stored.
+    for (QStringList &row : book.rows) {
+        while (!book.rows.isEmpty() && row.size() < book.rows.first().size())
+            row << QString();
+    }
+    return book;
+}
+
+// The text of a PDF (or of one page), without blanks: pdftotext spaces CJK text as it likes.
+QString pdfText(const QString &path, int page = 0)
+{
+    QProcess p;
+    QStringList args{QStringLiteral("-layout")};
+    if (page > 0)
+        args << QStringLiteral("-f") << QString::number(page) << QStringLiteral("-l") << QString::number(page);
+    p.start(QStringLiteral("pdftotext"), args << path << QStringLiteral("-"));
+    p.waitForFinished(20000);
+    return QString::fromUtf8(p.readAllStandardOutput()).remove(QRegularExpression(QStringLiteral("\\s")));
+}
+
+QString pdfInfo(const QString &path)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdfinfo"), {path});
+    p.waitForFinished(20000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// Splits RFC 4180 text into rows of fields.
+QList<QStringList> parseDelimited(const QString &text, QChar separator)
+{
+    QList<QStringList> rows;
+    QStringList row;
+    QString field;
+    bool quoted = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (quoted) {
+            if (c == u'"' && i + 1 < text.size() && text.at(i + 1) == u'"') {
+                field += u'"';
+                ++i;
+            } else if (c == u'"') {
+                quoted = false;
+            } else {
+                field += c;
+            }
+        } else if (c == u'"') {
+            quoted = true;
+        } else if (c == separator) {
+            row << field;
+            field.clear();
+        } else if (c == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n') {
+            row << field;
+            rows << row;
+            row.clear();
+            field.clear();
+            ++i;
+        } else {
+            field += c;
+        }
+    }
+    return rows;
+}
+
+// ------------------------------------------------------------------ the window
+
+enum class Action { Xlsx, Csv, Print, Preview, Copy };
+
+// A main window on a database with a few rooms, residents and departments; exports go to a
+// folder of the test's own, remembered as the last folder used.
+class Window {
+public:
+    Window()
+        : w(ws.dir())
+    {
+        QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Keldrin"), QStringLiteral("Sorvane"))
+            .setValue(QStringLiteral("lists/lastFolder"), out.path());
+    }
+
+    void fill()
+    {
+        CheckInTest::addRoom(ws, QStringLiteral("101"), QStringLiteral("4"), QStringLiteral("2"));
+        CheckInTest::addRoom(ws, QStringLiteral("9"), QStringLiteral("10"), QStringLiteral("1"), QStringLiteral("女"));
+        CheckInTest::addRoom(ws, QStringLiteral("210"), QStringLiteral("6"), QStringLiteral("0"));
+        CheckInTest::addResident(ws, QStringLiteral("007"), QStringLiteral("张三"), QStringLiteral("101"));
+        CheckInTest::addResident(ws, QStringLiteral("2006010002"), QStringLiteral("李四"), QStringLiteral("101"));
+        CheckInTest::addResident(ws, QStringLiteral("2006010003"), QStringLiteral("王五"), QStringLiteral("9"));
+        ws.exec(QStringLiteral("insert into 院系专业(院系分类,专业分类) values ('经济技术分院','电子商务|会计电算化|')"));
+        ws.exec(QStringLiteral("insert into 院系专业(院系分类,专业分类) values ('外国语学院','日语|')"));
+    }
+
+    // Shows the list's page and fills the list through its own buttons.
+    QWidget *show(const QString &list)
+    {
+        auto *tabs = child<QTabWidget>(&w, "高级选择夹1");
+        const auto showPage = [tabs](int page) {
+            tabs->setCurrentIndex(page);
+            QCoreApplication::processEvents();
+        };
+        if (list == QStringLiteral("超级列表框1")) {
+            showPage(0);
+            click(child<QPushButton>(&w, "按钮_查询空房"));
+        } else if (list == QStringLiteral("超级列表框2")) {
+            showPage(1);
+            click(child<QPushButton>(&w, "按钮所有房间列表"));
+        } else if (list == QStringLiteral("超级列表框4")) {
+            showPage(2);
+            typeInto(child<QLineEdit>(&w, "编辑框_个人信息查询_按宿舍号"), QStringLiteral("1"));
+            click(child<QPushButton>(&w, "按钮_个人信息查询"));
+        } else if (list == QStringLiteral("超级列表框5")) {
+            showPage(2);
+            typeInto(child<QLineEdit>(&w, "编辑框_宿舍信息查询_按宿舍号"), QStringLiteral("1"));
+            click(child<QPushButton>(&w, "按钮_宿舍信息查询"));
+        } else {
+            showPage(3);
+            click(child<QPushButton>(&w, "按钮_院系分类刷新"));
+            if (list == QStringLiteral("列表框2")) {
+                auto *departments = child<QListWidget>(&w, "列表框1");
+                departments->setCurrentRow(0);
+            }
+        }
+        QCoreApplication::processEvents();
+        return child<QWidget>(&w, list);
+    }
+
+    Workspace ws;
+    TestSupport::MessageLog log;
+    QTemporaryDir out;
+    MainWindow w;
+};
+
+// What a list shows: the column titles, then every row.
+QList<QStringList> shownWithHeader(QWidget *list)
+{
+    QList<QStringList> rows;
+    if (auto *report = qobject_cast<ReportListView *>(list)) {
+        QStringList header;
+        for (int c = 0; c < report->model()->columnCount(); ++c)
+            header << report->model()->headerData(c, Qt::Horizontal).toString();
+        rows << header << TestSupport::shownRows(report);
+    } else {
+        auto *box = qobject_cast<QListWidget *>(list);
+        rows << QStringList{list->objectName() == QStringLiteral("列表框1") ? QStringLiteral("院系分类") : QStringLiteral("专业分类")};
+        for (int i = 0; i < box->count(); ++i)
+            rows << QStringList{box->item(i)->text()};
+    }
+    return rows;
+}
+
+QString today()
+{
+    return QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+} // namespace
+
+class TestLists : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void everyListEveryAction_data();
+    void everyListEveryAction();
+    void menuKeyOpensTheMenu();
+    void csvByteForByte();
+    void workbookCells();
+    void printedPagesRepeatTheHeader();
+    void unwritableFolder();
+    void cancelledExportLeavesNoFile();
+    void copyCtrlC();
+    void sortThenPick_data();
+    void sortThenPick();
+    void sortsNumbersAndPinyin();
+    void refillShowsDatabaseOrder();
+    void tooltipForCutOffCell();
+    void enterInSearchBoxes();
+    void enterSubmitsCheckIn();
+    void confirmWindowKeys_data();
+    void confirmWindowKeys();
+    void translatedButtons();
+    void gradeAndClassChoices();
+    void emptyDatabaseHint();
+};
+
+void TestLists::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    QVERIFY(installToolkitTranslation(*qApp));
+}
+
+void TestLists::everyListEveryAction_data()
+{
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<QString>("caption"); // the group box the list stands in
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<int>("action");
+    const struct {
+        const char *list, *caption, *fileName;
+    } lists[] = {
+        {"超级列表框1", "房间列表", "房间列表"},     {"超级列表框2", "房间列表", "房间列表"},
+        {"超级列表框4", "个人信息查询", "个人信息查询"}, {"超级列表框5", "宿舍信息查询", "宿舍信息查询"},
+        {"列表框1", "院系信息", "院系分类"},         {"列表框2", "院系信息", "专业分类"},
+    };
+    const struct {
+        Action action;
+        const char *name;
+    } actions[] = {{Action::Xlsx, "xlsx"}, {Action::Csv, "csv"}, {Action::Print, "print"}, {Action::Preview, "preview"}, {Action::Copy, "copy"}};
+    for (const auto &l : lists) {
+        for (const auto &a : actions)
+            QTest::addRow("%s %s", l.list, a.name) << QString::fromUtf8(l.list) << QString::fromUtf8(l.caption)
+                                                   << QString::fromUtf8(l.fileName) << int(a.action);
+    }
+}
+
+void TestLists::everyListEveryAction()
+{
+    QFETCH(QString, list);
+    QFETCH(QString, caption);
+    QFETCH(QString, fileName);
+    QFETCH(int, action);
+    Window win;
+    win.fill();
+    QWidget *view = win.show(list);
+    const QList<QStringList> shown = shownWithHeader(view);
+    QVERIFY2(shown.size() >= 2, qPrintable(QStringLiteral("the list shows no rows: %1").arg(win.log.lastText())));
+
+    QMenu *menu = openMenu(view);
+    QVERIFY(menu);
+    QCOMPARE(entryTexts(menu), (QStringList{"导出为Excel文件...", "导出为CSV文件...", "打印...", "打印预览...", "复制"}));
+
+    switch (Action(action)) {
+    case Action::Xlsx:
+    case Action::Csv: {
+        const bool xlsx = Action(action) == Action::Xlsx;
+        const QString path = win.out.filePath(xlsx ? QStringLiteral("out.xlsx") : QStringLiteral("out.csv"));
+        QString title, proposed;
+        answerFileDialog(path, &title, &proposed);
+        choose(menu, xlsx ? QStringLiteral("导出为Excel文件...") : QStringLiteral("导出为CSV文件..."));
+        QCOMPARE(title, xlsx ? QStringLiteral("导出为Excel文件") : QStringLiteral("导出为CSV文件"));
+        QCOMPARE(proposed, win.out.filePath(fileName + u'-' + today() + (xlsx ? QStringLiteral(".xlsx") : QStringLiteral(".csv"))));
+        QVERIFY(QFile::exists(path));
+        if (xlsx) {
+            const Workbook book = readWorkbook(path);
+            QCOMPARE(book.sheetName, caption);
+            QCOMPARE(book.rows, shown);
+            QCOMPARE(book.frozenTopLeft, QStringLiteral("A2"));
+            for (int c = 0; c < shown.first().size(); ++c)
+                QVERIFY(book.boldCells.contains(QChar(u'A' + c) + QStringLiteral("1")));
+        } else {
+            const QByteArray bytes = readAll(path);
+            QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
+            QCOMPARE(parseDelimited(QString::fromUtf8(bytes.mid(3)), u','), shown);
+        }
+        QCOMPARE(QDir(win.out.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QFileInfo(path).fileName()});
+        break;
+    }
+    case Action::Print: {
+        // No printer is set up here: the print dialog prints to a PDF file, named after the list.
+        QString title;
+        whenShown<QPrintDialog>([&](QPrintDialog *d) {
+            title = d->windowTitle();
+            d->accept();
+        });
+        choose(menu, QStringLiteral("打印..."));
+        QCOMPARE(title, QStringLiteral("打印"));
+        const QString pdf = win.out.filePath(fileName + u'-' + today() + QStringLiteral(".pdf"));
+        QVERIFY2(QFile::exists(pdf), qPrintable(pdf));
+        const QString text = pdfText(pdf);
+        QVERIFY2(text.contains(caption), qPrintable(text));
+        QVERIFY(text.contains(QStringLiteral("打印时间:") + today()));
+        QVERIFY(text.contains(QStringLiteral("第1页/共1页")));
+        for (const QString &title : shown.first())
+            QVERIFY2(text.contains(title), qPrintable(title));
+        QVERIFY(text.contains(shown.at(1).first()));
+        break;
+    }
+    case Action::Preview: {
+        int pages = -1;
+        QString title;
+        whenShown<QPrintPreviewDialog>([&](QPrintPreviewDialog *d) {
+            title = d->windowTitle();
+            auto *preview = d->findChild<QPrintPreviewWidget *>();
+            pages = QTest::qWaitFor([&] { return preview->pageCount() > 0; }, 5000) ? preview->pageCount() : 0;
+            d->reject();
+        });
+        choose(menu, QStringLiteral("打印预览..."));
+        QCOMPARE(title, QStringLiteral("打印预览"));
+        QCOMPARE(pages, 1);
+        break;
+    }
+    case Action::Copy: {
+        QGuiApplication::clipboard()->clear();
+        choose(menu, QStringLiteral("复制"));
+        // Nothing selected: every row, with the header.
+        QList<QStringList> copied = parseDelimited(QGuiApplication::clipboard()->text(), u'\t');
+        QCOMPARE(copied, shown);
+        break;
+    }
+    }
+    QVERIFY2(win.log.boxes.isEmpty(), qPrintable(win.log.lastText()));
+}
+
+void TestLists::menuKeyOpensTheMenu()
+{
+    Window win;
+    win.fill();
+    QWidget *view = win.show(QStringLiteral("超级列表框2"));
+    QMenu *menu = openMenu(view, true);
+    QVERIFY(menu);
+    QCOMPARE(entryTexts(menu).size(), 5);
+    menu->close();
+}
+
+// The CSV of a small list with every awkward cell, compared byte for byte.
+void TestLists::csvByteForByte()
+{
+    Window win;
+    CheckInTest::addRoom(win.ws, QStringLiteral("0101"), QStringLiteral("4"), QStringLiteral("6"), QStringLiteral("男"),
+                         QStringLiteral("=HYPERLINK(\"http://x\")"), QStringLiteral("桌椅4套,书柜\"大\"\n两个"),
+                         QStringLiteral("+1-24"));
+    CheckInTest::addRoom(win.ws, QStringLiteral("@2"), QStringLiteral("10"), QStringLiteral("0"), QStringLiteral("女"),
+                         QStringLiteral("-8661"), QStringLiteral("\t空格"), QStringLiteral("007"));
+    auto *rooms = win.show(QStringLiteral("超级列表框2"));
+    QCOMPARE(TestSupport::shownColumn(qobject_cast<ReportListView *>(rooms), 0), (QStringList{"0101", "@2"}));
+    const QString path = win.out.filePath(QStringLiteral("rooms.csv"));
+    QVERIFY(ListActions::of(rooms)->exportTo(path, ListActions::Format::Csv));
+    const QByteArray expected = QByteArray("\xEF\xBB\xBF")
+        + QStringLiteral("宿舍号,入住性别,电话号码,可住人数,网线端口,宿舍设施\r\n"
+                         "0101,男,\"'=HYPERLINK(\"\"http://x\"\")\",4,'+1-24,\"桌椅4套,书柜\"\"大\"\"\n两个\"\r\n"
+                         "'@2,女,'-8661,10,007,'\t空格\r\n").toUtf8();
+    QCOMPARE(readAll(path), expected);
+
+    // A negative number in a whole-number column is a number, not a formula.
+    CheckInTest::addRoom(win.ws, QStringLiteral("5"), QStringLiteral("2"), QStringLiteral("3"));
+    auto *free = qobject_cast<ReportListView *>(win.show(QStringLiteral("超级列表框5")));
+    typeInto(child<QLineEdit>(&win.w, "编辑框_宿舍信息查询_按宿舍号"), QStringLiteral("5"));
+    click(child<QPushButton>(&win.w, "按钮_宿舍信息查询"));
+    QCOMPARE(TestSupport::shownRows(free), (QList<QStringList>{{"5", "8669399", "1-24", "2", "-1", ""}}));
+    QVERIFY(ListActions::of(free)->exportTo(path, ListActions::Format::Csv));
+    QCOMPARE(readAll(path), QByteArray("\xEF\xBB\xBF") + QStringLiteral("宿舍号,宿舍电话,网线端口,可住人数,空缺人数,成员名单\r\n"
+                                                                        "5,8669399,1-24,2,-1,\r\n").toUtf8());
+}
+
+// Texts stay texts (007, formula-looking cells, a number in a text column), whole-number columns
+// are numbers, widths follow the longest text.
+void TestLists::workbookCells()
+{
+    Window win;
+    CheckInTest::addRoom(win.ws, QStringLiteral("101"), QStringLiteral("4"), QStringLiteral("6"), QStringLiteral("男"),
+                         QStringLiteral("=1+1"), QStringLiteral("热水器1台,电风扇2台,电视机1台,桌椅4套,书柜1个"), QStringLiteral("007"));
+    CheckInTest::addResident(win.ws, QStringLiteral("007"), QStringLiteral("@张三"), QStringLiteral("101"));
+    auto *rooms = win.show(QStringLiteral("超级列表框2"));
+    const QString path = win.out.filePath(QStringLiteral("rooms.xlsx"));
+    QVERIFY(ListActions::of(rooms)->exportTo(path, ListActions::Format::Xlsx));
+    Workbook book = readWorkbook(path);
+    QCOMPARE(book.rows.value(1), (QStringList{"101", "男", "=1+1", "4", "007", "热水器1台,电风扇2台,电视机1台,桌椅4套,书柜1个"}));
+    QCOMPARE(book.numberCells, (QSet<QString>{"D2"}));
+    QVERIFY(book.formulaCells.isEmpty());
+    QCOMPARE(book.widths.size(), 6);
+    QVERIFY2(book.widths.at(5) > 40 && book.widths.at(1) < 12, qPrintable(QString::number(book.widths.at(5))));
+
+    auto *residents = win.show(QStringLiteral("超级列表框4"));
+    QVERIFY(ListActions::of(residents)->exportTo(path, ListActions::Format::Xlsx));
+    book = readWorkbook(path);
+    QCOMPARE(book.sheetName, QStringLiteral("个人信息查询"));
+    QCOMPARE(book.rows.value(1).mid(0, 2), (QStringList{"@张三", "007"}));
+    QVERIFY(book.numberCells.isEmpty());
+    QVERIFY(book.formulaCells.isEmpty());
+}
+
+// Many rows: the title and the column titles on every page, the pages counted; nine columns do
+// not fit a portrait page, so the residents come out in landscape.
+void TestLists::printedPagesRepeatTheHeader()
+{
+    Window win;
+    QStringList rows;
+    for (int i = 0; i < 150; ++i)
+        rows << QStringLiteral("('%1','学生%2','101','男','机械与电子工程学院信息技术系','计算机网络技术与应用管理','2006级1班','13800000001 / 0571-88886666','2008-09-01 08:00:00')")
+                    .arg(2006000000 + i).arg(i);
+    win.ws.exec(QStringLiteral("insert into 个人信息(学号,姓名,宿舍号,性别,院系,专业,班级,个人联系方式,入住日期) values ") + rows.join(u','));
+    CheckInTest::addRoom(win.ws, QStringLiteral("101"), QStringLiteral("4"), QStringLiteral("2"));
+    QWidget *list = win.show(QStringLiteral("超级列表框4"));
+    QMenu *menu = openMenu(list);
+    whenShown<QPrintDialog>([](QPrintDialog *d) { d->accept(); });
+    choose(menu, QStringLiteral("打印..."));
+    const QString pdf = win.out.filePath(QStringLiteral("个人信息查询-") + today() + QStringLiteral(".pdf"));
+    const QString info = pdfInfo(pdf);
+    const int pages = info.section(QStringLiteral("Pages:"), 1).trimmed().section(u'\n', 0, 0).toInt();
+    QVERIFY2(pages >= 3, qPrintable(info));
+    QVERIFY2(info.contains(QStringLiteral("842 x 595 pts (A4)")), qPrintable(info)); // landscape
+    for (int p = 1; p <= pages; ++p) {
+        const QString text = pdfText(pdf, p);
+        QVERIFY2(text.contains(QStringLiteral("第%1页/共%2页").arg(p).arg(pages)), qPrintable(text));
+        QVERIFY(text.contains(QStringLiteral("个人信息查询")));
+        QVERIFY(text.contains(QStringLiteral("入住日期")));
+    }
+    QVERIFY(pdfText(pdf, pages).contains(QStringLiteral("学生149")));
+
+    // Six short columns fit a portrait page.
+    QWidget *rooms = win.show(QStringLiteral("超级列表框2"));
+    menu = openMenu(rooms);
+    whenShown<QPrintDialog>([](QPrintDialog *d) { d->accept(); });
+    choose(menu, QStringLiteral("打印..."));
+    QVERIFY(pdfInfo(win.out.filePath(QStringLiteral("房间列表-") + today() + QStringLiteral(".pdf"))).contains(QStringLiteral("595 x 842 pts (A4)")));
+}
+
+// A folder that cannot be written: the user is told which file and why; nothing is left there,
+// and a file already there is kept as it was.
+void TestLists::unwritableFolder()
+{
+    Window win;
+    win.fill();
+    auto *rooms = win.show(QStringLiteral("超级列表框2"));
+    QTemporaryDir locked;
+    const QString kept = locked.filePath(QStringLiteral("rooms.csv"));
+    {
+        QFile f(kept);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("old content");
+    }
+    QVERIFY(QFile::setPermissions(locked.path(), QFile::ReadOwner | QFile::ExeOwner));
+    for (const auto &[name, format] : {std::pair{QStringLiteral("rooms.xlsx"), ListActions::Format::Xlsx},
+                                       std::pair{QStringLiteral("rooms.csv"), ListActions::Format::Csv}}) {
+        win.log.clear();
+        const QString path = locked.filePath(name);
+        {
+            TestSupport::WithoutPermissionOverride asOrdinaryUser;
+            QFile probe(locked.filePath(QStringLiteral("probe")));
+            if (probe.open(QIODevice::WriteOnly))
+                QSKIP("this process can write into a read-only folder and cannot give up that power");
+            QVERIFY(!ListActions::of(rooms)->exportTo(path, format));
+        }
+        QCOMPARE(CheckInTest::describeAll(win.log.boxes),
+                 QStringList{CheckInTest::plainBox(QStringLiteral("导出失败,文件没有保存。\n无法写入文件:%1\n原因:没有写入该位置的权限").arg(path))});
+    }
+    QFile::setPermissions(locked.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QCOMPARE(QDir(locked.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"rooms.csv"});
+    QCOMPARE(readAll(kept), QByteArray("old content"));
+}
+
+// Cancelling the progress dialog of a long export leaves no file, and an older file of the same
+// name as it was.
+void TestLists::cancelledExportLeavesNoFile()
+{
+    Window win;
+    auto *list = qobject_cast<ReportListView *>(win.show(QStringLiteral("超级列表框2")));
+    std::vector<QStringList> rows;
+    for (int i = 0; i < 100000; ++i)
+        rows.push_back({QString::number(i), QStringLiteral("男"), QStringLiteral("8661"), QStringLiteral("4"), QStringLiteral("1-24"), QStringLiteral("桌椅4套")});
+    list->setRows(std::move(rows));
+    const int delay = ListActions::progressDelayMs;
+    ListActions::progressDelayMs = 0;
+    for (const auto format : {ListActions::Format::Xlsx, ListActions::Format::Csv}) {
+        const QString path = win.out.filePath(QStringLiteral("big"));
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("old content");
+        }
+        QString label;
+        whenShown<QProgressDialog>([&](QProgressDialog *d) {
+            label = d->labelText();
+            click(d->findChild<QPushButton *>());
+        });
+        QVERIFY(!ListActions::of(list)->exportTo(path, format));
+        QCOMPARE(label, QStringLiteral("正在导出 100000 行..."));
+        QCOMPARE(QDir(win.out.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"big"});
+        QCOMPARE(readAll(path), QByteArray("old content"));
+        QVERIFY(win.log.boxes.isEmpty());
+    }
+    ListActions::progressDelayMs = delay;
+}
+
+// Ctrl+C copies the selected row with the header; on a list box, the selected entry.
+void TestLists::copyCtrlC()
+{
+    Window win;
+    win.fill();
+    auto *rooms = qobject_cast<ReportListView *>(win.show(QStringLiteral("超级列表框2")));
+    rooms->selectRow(1);
+    rooms->setFocus();
+    QGuiApplication::clipboard()->clear();
+    QTest::keyClick(rooms, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(),
+             QStringLiteral("宿舍号\t入住性别\t电话号码\t可住人数\t网线端口\t宿舍设施\r\n9\t女\t8669399\t10\t1-24\t桌椅4套\r\n"));
+
+    auto *departments = qobject_cast<QListWidget *>(win.show(QStringLiteral("列表框1")));
+    departments->setCurrentRow(1);
+    QTest::keyClick(departments, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("院系分类\r\n外国语学院\r\n"));
+}
+
+void TestLists::sortThenPick_data()
+{
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("edit"); // the form field the pick fills with the room number
+    QTest::newRow("availability by capacity") << "超级列表框1" << 3 << "编辑框_入住房号";
+    QTest::newRow("room list by number") << "超级列表框2" << 0 << "编辑框_宿舍房号登记";
+    QTest::newRow("room list by capacity") << "超级列表框2" << 3 << "编辑框_宿舍房号登记";
+}
+
+// After a sort, picking a row fills the form from the row clicked, not from the row that stood
+// there before.
+void TestLists::sortThenPick()
+{
+    QFETCH(QString, list);
+    QFETCH(int, column);
+    QFETCH(QString, edit);
+    Window win;
+    win.fill();
+    auto *view = qobject_cast<ReportListView *>(win.show(list));
+    const QStringList before = TestSupport::shownColumn(view, 0);
+    QHeaderView *header = view->header();
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionViewportPosition(column) + 10, header->height() / 2));
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionViewportPosition(column) + 10, header->height() / 2));
+    const QStringList after = TestSupport::shownColumn(view, 0);
+    QVERIFY2(after != before, qPrintable(after.join(u' ')));
+    for (int row = 0; row < view->rowCount(); ++row) {
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(row, 1)).center());
+        QCOMPARE(child<QLineEdit>(&win.w, edit)->text(), after.at(row));
+        if (list == QStringLiteral("超级列表框2"))
+            QCOMPARE(child<QLineEdit>(&win.w, "编辑框_宿舍可住人数登记")->text(), view->cell(row, 3));
+    }
+    if (list == QStringLiteral("超级列表框2")) {
+        // 删除房间 removes the room of the row clicked last, sorted or not.
+        click(child<QPushButton>(&win.w, "按钮_删除房间"));
+        QCOMPARE(win.ws.scalar(QStringLiteral("select count(*) from 宿舍信息 where 宿舍号='%1'").arg(after.last())), QStringLiteral("0"));
+        QCOMPARE(win.ws.scalar(QStringLiteral("select count(*) from 宿舍信息")), QStringLiteral("2"));
+    }
+}
+
+void TestLists::sortsNumbersAndPinyin()
+{
+    Window win;
+    win.fill();
+    CheckInTest::addResident(win.ws, QStringLiteral("2006010004"), QStringLiteral("赵六"), QStringLiteral("210"));
+    CheckInTest::addResident(win.ws, QStringLiteral("2006010005"), QStringLiteral("Anna"), QStringLiteral("210"));
+    auto *rooms = qobject_cast<ReportListView *>(win.show(QStringLiteral("超级列表框2")));
+    rooms->sortByColumn(3, Qt::AscendingOrder);
+    QCOMPARE(TestSupport::shownColumn(rooms, 3), (QStringList{"4", "6", "10"}));
+    rooms->sortByColumn(0, Qt::AscendingOrder); // room numbers are texts
+    QCOMPARE(TestSupport::shownColumn(rooms, 0), (QStringList{"101", "210", "9"}));
+    auto *residents = qobject_cast<ReportListView *>(win.show(QStringLiteral("超级列表框4")));
+    child<QLineEdit>(&win.w, "编辑框_个人信息查询_按宿舍号")->clear();
+    typeInto(child<QLineEdit>(&win.w, "编辑框_个人信息查询_按学号"), QStringLiteral("0"));
+    click(child<QPushButton>(&win.w, "按钮_个人信息查询"));
+    residents->sortByColumn(0, Qt::AscendingOrder);
+    // Pinyin: li, wang, zhang, zhao; the Chinese collation puts Chinese before Latin letters.
+    QCOMPARE(TestSupport::shownColumn(residents, 0), (QStringList{"李四", "王五", "张三", "赵六", "Anna"}));
+    residents->sortByColumn(0, Qt::DescendingOrder);
+    QCOMPARE(TestSupport::shownColumn(residents, 0), (QStringList{"Anna", "赵六", "张三", "王五", "李四"}));
+}
+
+// A new search shows its rows in the database's order again, with no sort arrow.
+void TestLists::refillShowsDatabaseOrder()
+{
+    Window win;
+    win.fill();
+    auto *rooms = qobject_cast<ReportListView *>(win.show(QStringLiteral("超级列表框2")));
+    const QStringList stored = TestSupport::shownColumn(rooms, 0);
+    rooms->sortByColumn(3, Qt::DescendingOrder);
+    QVERIFY(TestSupport::shownColumn(rooms, 0) != stored);
+    click(child<QPushButton>(&win.w, "按钮所有房间列表"));
+    QCOMPARE(TestSupport::shownColumn(rooms, 0), stored);
+    QCOMPARE(rooms->header()->sortIndicatorSection(), -1);
+}
+
+void TestLists::tooltipForCutOffCell()
+{
+    Window win;
+    const QString longText = QStringLiteral("热水器1台,电风扇2台,电视机1台,桌椅4套,书柜1个,衣柜4个,空调1台");
+    CheckInTest::addRoom(win.ws, QStringLiteral("101"), QStringLiteral("4"), QStringLiteral("2"), QStringLiteral("男"),
+                         QStringLiteral("8661"), longText);
+    auto *rooms = qobject_cast<ReportListView *>(win.show(QStringLiteral("超级列表框2")));
+    win.w.activateWindow();
+    const auto tipAt = [&](int column) {
+        const QRect cell = rooms->visualRect(rooms->model()->index(0, column));
+        QHelpEvent e(QEvent::ToolTip, cell.center(), rooms->viewport()->mapToGlobal(cell.center()));
+        QApplication::sendEvent(rooms->viewport(), &e);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    QCOMPARE(tipAt(0), QString()); // "101" fits
+    QCOMPARE(tipAt(5), longText);
+}
+
+void TestLists::enterInSearchBoxes()
+{
+    Window win;
+    win.fill();
+    win.w.activateWindow();
+    const struct {
+        const char *box, *list;
+        int rows;
+    } cases[] = {
+        {"编辑框_房号查询", "超级列表框1", 2},                   // 101, 210 have free places
+        {"编辑框_个人信息查询_按姓名", "超级列表框4", 1},
+        {"编辑框_个人信息查询_按学号", "超级列表框4", 1},
+        {"编辑框_个人信息查询_按宿舍号", "超级列表框4", 2},
+        {"编辑框_宿舍信息查询_按宿舍号", "超级列表框5", 2},
+        {"编辑框_宿舍信息查询_按网线端口", "超级列表框5", 3},
+        {"编辑框_宿舍信息查询_按空缺人数", "超级列表框5", 1},
+    };
+    const QStringList keys{"1", "张", "007", "101", "10", "1-24", "9"};
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        for (const char *clear : {"编辑框_个人信息查询_按姓名", "编辑框_个人信息查询_按学号", "编辑框_个人信息查询_按宿舍号",
+                                  "编辑框_宿舍信息查询_按宿舍号", "编辑框_宿舍信息查询_按网线端口", "编辑框_宿舍信息查询_按空缺人数"})
+            child<QLineEdit>(&win.w, clear)->clear();
+        auto *list = child<ReportListView>(&win.w, cases[i].list);
+        list->setRows({});
+        auto *box = child<QLineEdit>(&win.w, cases[i].box);
+        typeInto(box, keys.at(int(i)));
+        QTest::keyClick(box, i % 2 ? Qt::Key_Enter : Qt::Key_Return);
+        QCOMPARE(list->rowCount(), cases[i].rows);
+    }
+    // The check-out look-up.
+    auto *number = child<QLineEdit>(&win.w, "编辑框_登记迁出_学号查询");
+    typeInto(number, QStringLiteral("007"));
+    QTest::keyClick(number, Qt::Key_Return);
+    QCOMPARE(child<QLineEdit>(&win.w, "编辑框_登记迁出_房号")->text(), QStringLiteral("101"));
+}
+
+void TestLists::enterSubmitsCheckIn()
+{
+    Window win;
+    win.fill();
+    typeInto(child<QLineEdit>(&win.w, "编辑框_入住姓名"), QStringLiteral("孙七"));
+    typeInto(child<QLineEdit>(&win.w, "编辑框_入住学号"), QStringLiteral("2009000001"));
+    auto *room = child<QLineEdit>(&win.w, "编辑框_入住房号");
+    typeInto(room, QStringLiteral("210"));
+    QVERIFY(CheckInTest::openConfirmWindows().isEmpty());
+    QTest::keyClick(room, Qt::Key_Return);
+    QCOMPARE(CheckInTest::openConfirmWindows().size(), 1);
+    CheckInTest::openConfirmWindows().first()->close();
+}
+
+void TestLists::confirmWindowKeys_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("stored");  // residents of room 210 afterwards
+    QTest::addColumn<QStringList>("boxes");
+    QTest::newRow("Enter") << int(Qt::Key_Return) << "1" << QStringList{CheckInTest::plainBox(QStringLiteral("录入成功"))};
+    QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << "1" << QStringList{CheckInTest::plainBox(QStringLiteral("录入成功"))};
+    QTest::newRow("Esc") << int(Qt::Key_Escape) << "0" << QStringList{};
+}
+
+void TestLists::confirmWindowKeys()
+{
+    QFETCH(int, key);
+    QFETCH(QString, stored);
+    QFETCH(QStringList, boxes);
+    Window win;
+    win.fill();
+    typeInto(child<QLineEdit>(&win.w, "编辑框_入住姓名"), QStringLiteral("孙七"));
+    typeInto(child<QLineEdit>(&win.w, "编辑框_入住学号"), QStringLiteral("2009000001"));
+    typeInto(child<QLineEdit>(&win.w, "编辑框_入住房号"), QStringLiteral("210"));
+    click(child<QPushButton>(&win.w, "按钮_登记入住"));
+    QPointer<ConfirmWindow> confirm = CheckInTest::openConfirmWindows().value(0);
+    QVERIFY(confirm);
+    confirm->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(confirm));
+    // The focus in the summary box: the keys still reach the buttons.
+    confirm->findChild<QWidget *>(QStringLiteral("编辑框1"))->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+    QTRY_VERIFY(!confirm || !confirm->isVisible());
+    QCOMPARE(win.ws.scalar(QStringLiteral("select count(*) from 个人信息 where 宿舍号='210'")), stored);
+    QCOMPARE(CheckInTest::occupancy(win.ws, QStringLiteral("210")), stored);
+    QCOMPARE(CheckInTest::describeAll(win.log.boxes), boxes);
+}
+
+// The toolkit's own buttons speak Chinese: a real box of the message layer, and the question
+// the export dialog asks before replacing a file.
+void TestLists::translatedButtons()
+{
+    QStringList seen;
+    const auto readButtons = [&seen](QMessageBox *box) {
+        seen.clear();
+        for (QAbstractButton *b : box->buttons())
+            seen << b->text().remove(QRegularExpression(QStringLiteral("\\(&.\\)|&")));
+        seen.sort();
+        box->button(QMessageBox::Ok) ? box->button(QMessageBox::Ok)->click() : box->buttons().first()->click();
+    };
+    Messages::setResponder({});
+    whenShown<QMessageBox>(readButtons);
+    QCOMPARE(Messages::ask(nullptr, QStringLiteral("删除该项也将删除所有对应的专业分类,是否继续?"), QStringLiteral("警告!")), Messages::Answer::Ok);
+    QCOMPARE(seen, (QStringList{"取消", "确定"}));
+    whenShown<QMessageBox>(readButtons);
+    Messages::show(nullptr, QStringLiteral("录入成功"));
+    QCOMPARE(seen, QStringList{"确定"});
+
+    // Exporting over an existing file: the file dialog asks with Yes and No.
+    Window win;
+    win.fill();
+    QWidget *rooms = win.show(QStringLiteral("超级列表框2"));
+    const QString path = win.out.filePath(QStringLiteral("rooms.csv"));
+    QVERIFY(ListActions::of(rooms)->exportTo(path, ListActions::Format::Csv));
+    QStringList question;
+    whenShown<QFileDialog>([&](QFileDialog *d) {
+        whenShown<QMessageBox>([&](QMessageBox *box) {
+            for (QAbstractButton *b : box->buttons())
+                question << b->text().remove(QRegularExpression(QStringLiteral("\\(&.\\)|&")));
+            question.sort();
+            box->button(QMessageBox::No)->click();
+        });
+        // The name typed into the dialog's name box, as a user types a whole path there.
+        child<QLineEdit>(d, "fileNameEdit")->setText(path);
+        static_cast<QDialog *>(d)->accept(); // the Save button's work
+        if (d->isVisible())
+            d->reject();
+    });
+    ListActions::of(rooms)->exportWithDialog(ListActions::Format::Csv);
+    QCOMPARE(question, (QStringList{"否", "是"}));
+}
+
+void TestLists::gradeAndClassChoices()
+{
+    Window win;
+    win.fill();
+    auto *grade = child<QComboBox>(&win.w, "组合框_入住年级");
+    auto *classes = child<QComboBox>(&win.w, "组合框_入住班级");
+    QStringList years;
+    for (int y = 2006; y <= QDate::currentDate().year() + 1; ++y)
+        years << QString::number(y) + QStringLiteral("级");
+    QStringList items;
+    for (int i = 0; i < grade->count(); ++i)
+        items << grade->itemText(i);
+    QCOMPARE(items, years);
+    items.clear();
+    for (int i = 0; i < classes->count(); ++i)
+        items << classes->itemText(i);
+    QCOMPARE(items.size(), 30);
+    QCOMPARE(items.first(), QStringLiteral("1班"));
+    QCOMPARE(items.last(), QStringLiteral("30班"));
+    QVERIFY(!grade->isEditable());
+    QVERIFY(!classes->isEditable());
+
+    // This year's student is recorded with this year's grade.
+    const QString thisYear = QString::number(QDate::currentDate().year()) + QStringLiteral("级");
+    grade->setCurrentIndex(grade->findText(thisYear));
+    classes->setCurrentIndex(classes->findText(QStringLiteral("25班")));
+    typeInto(child<QLineEdit>(&win.w, "编辑框_入住学号"), QStringLiteral("2026000001"));
+    typeInto(child<QLineEdit>(&win.w, "编辑框_入住房号"), QStringLiteral("210"));
+    click(child<QPushButton>(&win.w, "按钮_登记入住"));
+    ConfirmWindow *confirm = CheckInTest::openConfirmWindows().value(0);
+    QVERIFY(confirm);
+    click(confirm->findChild<QPushButton *>(QStringLiteral("按钮1")));
+    QCOMPARE(win.ws.scalar(QStringLiteral("select 班级 from 个人信息 where 学号='2026000001'")), thisYear + QStringLiteral("25班"));
+}
+
+void TestLists::emptyDatabaseHint()
+{
+    Window win;
+    auto *list = qobject_cast<ReportListView *>(win.show(QStringLiteral("超级列表框1")));
+    QCOMPARE(list->rowCount(), 0);
+    QCOMPARE(list->placeholderText(), noRoomsHint());
+    click(child<QPushButton>(&win.w, "按钮_查询满房"));
+    QCOMPARE(list->placeholderText(), noRoomsHint());
+    // With a room stored, an empty answer is just an empty answer.
+    CheckInTest::addRoom(win.ws, QStringLiteral("101"), QStringLiteral("4"), QStringLiteral("2"));
+    click(child<QPushButton>(&win.w, "按钮_查询满房"));
+    QCOMPARE(list->rowCount(), 0);
+    QCOMPARE(list->placeholderText(), QString());
+    click(child<QPushButton>(&win.w, "按钮_查询空房"));
+    QCOMPARE(list->rowCount(), 1);
+    QCOMPARE(list->placeholderText(), QString());
+}
+
+SORVANE_TEST_MAIN(TestLists)
+#include "test_lists.moc"
