@@ -208,7 +208,6 @@ Sample median(const std::vector<Sample> &samples)
 
 struct Measured {
     std::string name, key;
-    double limitMs = 100;
     Sample program, handler, floor, show; // medians; show: the plain list (list actions only)
     int programRuns = 0;
     size_t rows = 0;
