@@ -903,6 +903,10 @@ void TestDataPage::restoreRefusedWhileCheckInOpen()
     Page p;
     importFixture(p.ws);
     const QString before = p.ws.snapshot();
+    TestSupport::typeInto(child<QWidget>(&p.w, "编辑框_入住姓名"), QStringLiteral("新生"));
+    TestSupport::typeInto(child<QWidget>(&p.w, "编辑框_入住学号"), QStringLiteral("N1"));
+    TestSupport::typeInto(child<QWidget>(&p.w, "编辑框_入住房号"), QStringLiteral("101"));
+    TestSupport::pick(child<QWidget>(&p.w, "组合框_入住性别"), 0);
     click(child<QPushButton>(&p.w, "按钮_登记入住"));
     QCOMPARE(CheckInTest::openConfirmWindows().size(), 1);
     p.show();
