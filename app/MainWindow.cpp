@@ -8,6 +8,7 @@
 #include "app/Tray.h"
 #include "checkin/CheckInPage.h"
 #include "checkin/DepartmentPickers.h"
+#include "datapage/DataPage.h"
 #include "departments/DepartmentsPage.h"
 #include "queries/QueriesPage.h"
 #include "queries/StayMenus.h"
@@ -40,18 +41,23 @@ MainWindow::MainWindow(const QString &programDirectory, QWidget *parent)
     setWindowIcon(Tray::programIcon());
     move(50, 50); // the form's position; the layout file gives top-level windows only a size
     m_ui->标签12->setText(kMakerWebAddress);
-    placeGroupBoxesOnTabControl();
 
     m_database = new Database(m_ui->分组框3);
     m_database->setObjectName(QStringLiteral("外部数据库1"));
     connect(m_database, &Database::connectionProblem, this, [this](const QString &text) { Messages::show(this, text); });
+
+    const PageContext page{*this, *m_ui, *m_database, m_state};
+    // The data management page comes after the five pages of the layout file, so they keep
+    // their indexes.
+    m_dataPage = new DataPage(page, [this] { return m_checkIn && m_checkIn->confirmWindow() != nullptr; });
+    m_ui->高级选择夹1->addTab(m_dataPage, DataPage::kCaption);
+    placeGroupBoxesOnTabControl();
 
     m_clock = new QTimer(m_ui->页面4);
     m_clock->setObjectName(QStringLiteral("时钟1"));
     m_clock->setInterval(1000);
     connect(m_clock, &QTimer::timeout, this, &MainWindow::tick);
 
-    const PageContext page{*this, *m_ui, *m_database, m_state};
     m_pickers = std::make_unique<DepartmentPickers>(page);
     m_checkIn = std::make_unique<CheckInPage>(page);
     m_rooms = std::make_unique<RoomsPage>(page);

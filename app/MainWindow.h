@@ -16,6 +16,7 @@ class RoomsPage;
 class QueriesPage;
 class DepartmentsPage;
 class StayMenus;
+class DataPage;
 class Tray;
 
 class MainWindow : public QWidget {
@@ -32,6 +33,7 @@ public:
     WindowState &state() { return m_state; }
     QTimer *clock() const { return m_clock; }
     Tray *tray() const { return m_tray.get(); }
+    DataPage *dataPage() const { return m_dataPage; }
 
     // The database file's full path for a program directory.
     static QString databasePathFor(const QString &programDirectory);
@@ -53,5 +55,6 @@ private:
     std::unique_ptr<QueriesPage> m_queries;
     std::unique_ptr<DepartmentsPage> m_departments;
     std::unique_ptr<StayMenus> m_stayMenus;
+    DataPage *m_dataPage = nullptr; // the sixth tab page, owned by the tab control
     std::unique_ptr<Tray> m_tray;
 };

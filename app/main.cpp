@@ -2,8 +2,10 @@
 #include "app/MainWindow.h"
 #include "app/Translation.h"
 #include "app/Tray.h"
+#include "datapage/DataPage.h"
 
 #include <QApplication>
+#include <QTimer>
 #include <QGuiApplication>
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +24,9 @@ int main(int argc, char **argv)
     applyAppearance(app);
     installToolkitTranslation(app);
 
-    Tray::runProgram(new MainWindow(QCoreApplication::applicationDirPath()));
+    auto *window = new MainWindow(QCoreApplication::applicationDirPath());
+    // The day's automatic backup, once the window is on the screen.
+    QTimer::singleShot(0, window, [window] { window->dataPage()->backupForTheDay(); });
+    Tray::runProgram(window);
     return 0;
 }

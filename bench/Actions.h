@@ -68,6 +68,8 @@ std::vector<Action> pageActions(const Context &c);
 std::vector<Action> graduationActions(const Context &c);
 // Exporting the resident list to .xlsx and CSV (bench/ActionsExport.cpp).
 std::vector<Action> exportActions(const Context &c);
+// The actions of the data management page (bench/ActionsDataPage.cpp).
+std::vector<Action> dataPageActions(const Context &c);
 
 // ---- driving the widgets
 

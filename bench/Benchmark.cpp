@@ -47,6 +47,7 @@ const Bench::RowSource kRowSources[] = {
     Bench::pageActions,
     Bench::graduationActions,
     Bench::exportActions,
+    Bench::dataPageActions,
 };
 
 // Below this scale the member cells of the room searches are also checked against the per-room
@@ -637,7 +638,7 @@ int main(int argc, char **argv)
                     bare.shown.size(), o.idleMs);
     }
 
-    std::printf("\nTargets: every action <= 100 ms (an export of the whole list <= 2 s at scale 1, in proportion above) at every scale up to 4 and <= 1.5x its best achievable at scales 1 and up; "
+    std::printf("\nTargets: every action <= 100 ms (an export of the whole list <= 2 s at scale 1, in proportion above; an import of 5,000 students <= 5 s) at every scale up to 4 and <= 1.5x its best achievable at scales 1 and up; "
                 "start-up <= 1.3x and idle memory <= 1.2x the bare window showing Chinese text%s.\n",
                 growth ? ("; no action more than " + fixed(growthLimit, 2) + "x slower at scale " + scaleName(last) +
                           " than at scale " + scaleName(first)).c_str()

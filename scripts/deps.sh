@@ -4,6 +4,9 @@ set -euo pipefail
 packages=(
   cmake g++ make
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql libpq-dev pkgconf qt6-qpa-plugins libgl-dev libx11-dev
+  # reading .xlsx files: minizip, the zip library libxlsxwriter itself uses (QuaZip bundles a
+  # copy of it under the same names, which crashes a program that also writes .xlsx)
+  libminizip-dev libxlsxwriter-dev
   fonts-wqy-microhei
   ccache # only a speed-up: the build scripts compile through it when it is installed
   # xclip: the end-to-end journeys read back what an edit box shows through the clipboard

@@ -54,7 +54,8 @@ void TestMainWindow::pageCaptions()
     QTemporaryDir dir;
     MainWindow w(dir.path());
     auto *tabs = child<QTabWidget>(&w, "高级选择夹1");
-    const QStringList expected{"    入住管理    ", "    房间信息    ", "    信息查询    ", "    院系设置    ", "    关于我们    "};
+    const QStringList expected{"    入住管理    ", "    房间信息    ", "    信息查询    ", "    院系设置    ", "    关于我们    ",
+                               "    数据管理    "};
     QCOMPARE(tabs->count(), expected.size());
     for (int i = 0; i < tabs->count(); ++i)
         QCOMPARE(tabs->tabText(i), expected.at(i));
@@ -75,6 +76,10 @@ void TestMainWindow::groupBoxes_data()
     QTest::newRow("分组框9") << "分组框9" << 2 << "宿舍信息查询" << QRect(6, 285, 804, 240);
     QTest::newRow("分组框10") << "分组框10" << 3 << "院系信息" << QRect(8, 32, 800, 344);
     QTest::newRow("分组框6") << "分组框6" << 4 << "关于我们" << QRect(8, 32, 800, 344);
+    QTest::newRow("分组框_总览") << "分组框_总览" << 5 << "占用总览" << QRect(8, 32, 800, 262);
+    QTest::newRow("分组框_核对") << "分组框_核对" << 5 << "核对已住人数" << QRect(8, 298, 440, 230);
+    QTest::newRow("分组框_导入") << "分组框_导入" << 5 << "批量导入" << QRect(456, 298, 352, 108);
+    QTest::newRow("分组框_备份") << "分组框_备份" << 5 << "数据备份" << QRect(456, 410, 352, 118);
 }
 
 void TestMainWindow::groupBoxes()

@@ -1,6 +1,7 @@
 #include "widgets/ReportListView.h"
 
 #include <QCollator>
+#include <QColor>
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QItemSelectionModel>
@@ -30,6 +31,12 @@ QVariant ReportListModel::data(const QModelIndex &index, int role) const
     }
     if (role == Qt::TextAlignmentRole)
         return QVariant::fromValue(Qt::Alignment((m_columns[size_t(index.column())].alignment == 1 ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter));
+    if (isMarked(index.row())) {
+        if (role == Qt::BackgroundRole)
+            return QColor(255, 228, 225);
+        if (role == Qt::ForegroundRole)
+            return QColor(170, 0, 0);
+    }
     return {};
 }
 
@@ -51,10 +58,11 @@ void ReportListModel::setColumns(std::vector<Column> columns)
     endResetModel();
 }
 
-void ReportListModel::setRows(std::vector<QStringList> rows)
+void ReportListModel::setRows(std::vector<QStringList> rows, std::vector<bool> marked)
 {
     beginResetModel();
     m_rows = std::move(rows);
+    m_marked = std::move(marked);
     endResetModel();
 }
 
@@ -117,6 +125,12 @@ void ReportListModel::sort(int column, Qt::SortOrder order)
         sorted.push_back(std::move(m_rows[sequence[i]]));
     }
     m_rows = std::move(sorted);
+    if (!m_marked.empty()) { // the marks follow their rows
+        std::vector<bool> marks(m_rows.size(), false);
+        for (size_t i = 0; i < sequence.size(); ++i)
+            marks[i] = sequence[i] < m_marked.size() && m_marked[sequence[i]];
+        m_marked = std::move(marks);
+    }
     // The selection and the current row follow their rows to their new places.
     const QModelIndexList before = persistentIndexList();
     QModelIndexList after;
@@ -161,11 +175,16 @@ void ReportListView::setColumns(std::vector<Column> columns)
         header()->resizeSection(int(i), columns[i].width);
 }
 
-void ReportListView::setRows(std::vector<QStringList> rows)
+void ReportListView::setRows(std::vector<QStringList> rows, std::vector<bool> marked)
 {
     // A refill shows the new rows in the database's order again.
     header()->setSortIndicator(-1, Qt::AscendingOrder);
-    m_model->setRows(std::move(rows));
+    m_model->setRows(std::move(rows), std::move(marked));
+}
+
+bool ReportListView::isRowMarked(int row) const
+{
+    return m_model->isMarked(row);
 }
 
 int ReportListView::rowCount() const

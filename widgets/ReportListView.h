@@ -28,8 +28,10 @@ public:
     };
     void setColumns(std::vector<Column> columns);
     const std::vector<Column> &columns() const { return m_columns; }
-    void setRows(std::vector<QStringList> rows);
+    // marked: rows drawn in the warning colour (an index per row; may be shorter than rows).
+    void setRows(std::vector<QStringList> rows, std::vector<bool> marked = {});
     const std::vector<QStringList> &rows() const { return m_rows; }
+    bool isMarked(int row) const { return row >= 0 && size_t(row) < m_marked.size() && m_marked[size_t(row)]; }
 
     // Whole-number columns by value (texts that are no number after the numbers), the others
     // by the Chinese collation (pinyin order for Chinese characters); equal rows keep their order.
@@ -38,6 +40,7 @@ public:
 private:
     std::vector<Column> m_columns;
     std::vector<QStringList> m_rows;
+    std::vector<bool> m_marked;
 };
 
 class ReportListView : public QTreeView {
@@ -50,7 +53,9 @@ public:
 
     // Deletes every row, then shows the given rows in order; a row may hold fewer cells than
     // there are columns (the rest show empty).
-    void setRows(std::vector<QStringList> rows);
+    // Rows whose entry in marked is true are drawn in the warning colour.
+    void setRows(std::vector<QStringList> rows, std::vector<bool> marked = {});
+    bool isRowMarked(int row) const;
     int rowCount() const;
     QString cell(int row, int column) const;
     // The selected row, or -1 when none is selected.

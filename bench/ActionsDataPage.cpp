@@ -1,0 +1,221 @@
+// The actions of the data management page: the overview (刷新) and the import of a file of
+// students, each with its floor done through SQLite's C API.
+#include "bench/Actions.h"
+
+#include "data/ManagementStatements.h"
+#include "widgets/FileDialogs.h"
+#include "widgets/ReportListView.h"
+
+#include <QWidget>
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <stdexcept>
+
+namespace Bench {
+
+namespace {
+
+// The number of students in the import file; fewer when the school has fewer free beds.
+constexpr int kImportRows = 5000;
+
+std::string quote(const std::string &v)
+{
+    std::string out;
+    for (char c : v) {
+        out += c;
+        if (c == '\'')
+            out += '\'';
+    }
+    return out;
+}
+
+// A connection of the floor: opened read-write without creating the file, closed on scope exit.
+class Connection {
+public:
+    explicit Connection(const std::string &path)
+    {
+        if (sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+            sqlite3_close(m_db);
+            throw std::runtime_error("floor: cannot open " + path);
+        }
+        sqlite3_busy_timeout(m_db, 5000);
+    }
+    ~Connection() { sqlite3_close_v2(m_db); }
+    bool execute(const std::string &sql) { return sqlite3_exec(m_db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK; }
+    // Every row of a query as UTF-8 texts.
+    std::vector<std::vector<std::string>> rows(const std::string &sql)
+    {
+        std::vector<std::vector<std::string>> out;
+        sqlite3_stmt *s = nullptr;
+        if (sqlite3_prepare_v2(m_db, sql.c_str(), int(sql.size()), &s, nullptr) != SQLITE_OK)
+            return out;
+        while (sqlite3_step(s) == SQLITE_ROW) {
+            std::vector<std::string> row;
+            for (int i = 0; i < sqlite3_column_count(s); ++i) {
+                const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(s, i));
+                row.push_back(p ? std::string(p) : std::string());
+            }
+            out.push_back(std::move(row));
+        }
+        sqlite3_finalize(s);
+        return out;
+    }
+
+private:
+    sqlite3 *m_db = nullptr;
+};
+
+long long number(const std::string &text)
+{
+    return text.empty() ? 0 : std::stoll(text);
+}
+
+// The overview's cells from the same two statements: the rows by gender (男, 女, 未设定, 合计)
+// followed by the departments, largest first; each row as one cell, its cells joined by tabs (the
+// two lists have different columns).
+Floor::Table overviewFloor(const std::string &db, const std::string &byGender, const std::string &perDepartment)
+{
+    Connection c(db);
+    const char *order[3] = {"男", "女", ""};
+    long long lines[4][7] = {};
+    for (const auto &r : c.rows(byGender)) {
+        const int k = r[0] == order[0] ? 0 : r[0] == order[1] ? 1 : 2;
+        for (int f = 0; f < 7; ++f) {
+            lines[k][f] = number(r[size_t(f) + 1]);
+            lines[3][f] += lines[k][f];
+        }
+    }
+    Floor::Table out(1);
+    const char *captions[4] = {"男", "女", "未设定", "合计"};
+    for (int k = 0; k < 4; ++k) {
+        std::string row = captions[k];
+        for (int f = 0; f < 7; ++f)
+            row += "\t" + std::to_string(lines[k][f]);
+        out.cell(Floor::u16(row));
+    }
+    for (const auto &r : c.rows(perDepartment))
+        out.cell(Floor::u16((r[0].empty() ? std::string("(未填院系)") : r[0]) + "\t" + r[1]));
+    return out;
+}
+
+// What a list shows, each row as one cell with its cells joined by tabs.
+void appendJoined(Rows &out, const Rows &rows)
+{
+    for (const Floor::Row &r : rows) {
+        Floor::Text joined;
+        for (size_t k = 0; k < r.size(); ++k)
+            joined += (k ? u"\t" : u"") + r[k];
+        out.push_back({joined});
+    }
+}
+
+// Free beds to put the imported students into: a room number and its gender per bed.
+std::vector<std::pair<std::string, std::string>> freeBeds(const std::string &db, int wanted)
+{
+    std::vector<std::pair<std::string, std::string>> beds;
+    Connection c(db);
+    for (const auto &r : c.rows("select 宿舍号, 可住人数 - 已住人数, 入住性别 from 宿舍信息 where 可住人数 > 已住人数 order by rowid")) {
+        for (long long k = number(r[1]); k > 0 && int(beds.size()) < wanted; --k)
+            beds.emplace_back(r[0], r[2]);
+    }
+    return beds;
+}
+
+std::string studentNo(const char *prefix, int run, size_t k)
+{
+    return std::string(prefix) + std::to_string(run) + "-" + std::to_string(100000 + k);
+}
+
+// The floor of the import: the same inserts and the same raise of each room's count, in one
+// transaction through the C API.
+Floor::Table importFloor(const std::string &db, const std::vector<std::pair<std::string, std::string>> &beds, int run)
+{
+    Connection c(db);
+    if (!c.execute("BEGIN IMMEDIATE"))
+        return Floor::Table::of({{u"floor: no write lock"}});
+    std::map<std::string, int> perRoom;
+    for (size_t k = 0; k < beds.size(); ++k) {
+        const std::string insert =
+            "insert into 个人信息(学号,姓名,宿舍号,性别,院系,专业,班级,个人联系方式,入住日期) values ('" + quote(studentNo("F", run, k)) +
+            "' , '新生','" + quote(beds[k].first) + "','" + quote(beds[k].second) + "','经济技术分院','电子商务','2026级1班','13800000000','2026-09-01 08:00:00' )";
+        if (!c.execute(insert)) {
+            c.execute("ROLLBACK");
+            return Floor::Table::of({{u"floor: insert failed"}});
+        }
+        ++perRoom[beds[k].first];
+    }
+    for (const auto &[room, n] : perRoom) {
+        if (!c.execute("update 宿舍信息 set 已住人数 = 已住人数 + " + std::to_string(n) + " where 宿舍号 = '" + quote(room) + "'")) {
+            c.execute("ROLLBACK");
+            return Floor::Table::of({{u"floor: update failed"}});
+        }
+    }
+    c.execute("COMMIT");
+    return Floor::Table::of({{Floor::u16("导入成功,共导入 " + std::to_string(beds.size()) + " 名学生。")}});
+}
+
+} // namespace
+
+std::vector<Action> dataPageActions(const Context &c)
+{
+    QWidget *root = c.root;
+    const std::string db = c.db;
+    std::vector<Action> list;
+    const std::string byGender = Sql::selectOccupancyByGender().toStdString();
+    const std::string perDepartment = Sql::selectResidentsPerDepartment().toStdString();
+
+    list.push_back({.name = "数据管理 总览 (刷新)", .page = 5, .shownIn = "超级列表框_总览", .act = clickOn(root, "按钮_刷新"),
+                    .observe =
+                        [root] {
+                            Rows rows;
+                            appendJoined(rows, cellsOf(find<ReportListView>(root, "超级列表框_总览")));
+                            appendJoined(rows, cellsOf(find<ReportListView>(root, "超级列表框_院系人数")));
+                            return rows;
+                        },
+                    .floor = [db, byGender, perDepartment](int) { return overviewFloor(db, byGender, perDepartment); }});
+
+    // A file of students for free beds, read, previewed and stored; each run's students are
+    // taken out again afterwards (outside the clock), so every run finds the same school.
+    const auto beds = std::make_shared<std::vector<std::pair<std::string, std::string>>>(freeBeds(db, kImportRows));
+    const std::string file = (std::filesystem::path(db).parent_path() / "导入学生.csv").string();
+    list.push_back({.name = "导入学生 (CSV)", .key = std::to_string(beds->size()) + " 名", .page = 5,
+                    .prepare =
+                        [beds, file](int run) {
+                            std::ofstream out(file, std::ios::binary | std::ios::trunc);
+                            out << "学号,姓名,性别,院系,专业,班级,联系方式,宿舍号\r\n";
+                            for (size_t k = 0; k < beds->size(); ++k)
+                                out << studentNo("P", run, k) << ",新生," << (*beds)[k].second << ",经济技术分院,电子商务,2026级1班,13800000000,"
+                                    << (*beds)[k].first << "\r\n";
+                            FileDialogs::setResponder([file](const FileDialogs::Request &) { return QString::fromStdString(file); });
+                        },
+                    .act =
+                        [root](int) {
+                            click(findWidget(root, "按钮_导入学生"));
+                            settle();
+                            if (QWidget *preview = findWidget(root, "窗口_导入预览"))
+                                click(findWidget(preview, "按钮_导入无误行"));
+                        },
+                    .after =
+                        [db, beds](int run) {
+                            FileDialogs::setResponder({});
+                            Connection c(db);
+                            std::map<std::string, int> perRoom;
+                            for (const auto &bed : *beds)
+                                ++perRoom[bed.first];
+                            c.execute("BEGIN IMMEDIATE");
+                            c.execute("delete from 个人信息 where 学号 like 'P" + std::to_string(run) + "-%'");
+                            for (const auto &[room, n] : perRoom)
+                                c.execute("update 宿舍信息 set 已住人数 = 已住人数 - " + std::to_string(n) + " where 宿舍号 = '" + quote(room) + "'");
+                            c.execute("COMMIT");
+                        },
+                    .observe = messages,
+                    .floor = [db, beds](int run) { return importFloor(db, *beds, run); },
+                    .limitMs = 5000});
+    return list;
+}
+
+} // namespace Bench

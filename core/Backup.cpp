@@ -1,0 +1,201 @@
+#include "core/Backup.h"
+
+#include "core/Transaction.h"
+#include "data/FileForm.h"
+#include "data/ManagementStatements.h"
+#include "data/Schema.h"
+#include "data/ServerSettings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <cstdio>
+
+namespace Backup {
+
+namespace {
+
+// Moves a complete file over target in one step, replacing a file that is there.
+bool replaceWith(const QString &complete, const QString &target)
+{
+    return std::rename(QFile::encodeName(complete).constData(), QFile::encodeName(target).constData()) == 0;
+}
+
+// A name beside the given one that no file has yet.
+QString unusedName(const QString &path)
+{
+    if (!QFileInfo::exists(path))
+        return path;
+    const QFileInfo info(path);
+    for (int k = 2;; ++k) {
+        const QString candidate = info.dir().filePath(QStringLiteral("%1-%2.%3").arg(info.completeBaseName()).arg(k).arg(info.suffix()));
+        if (!QFileInfo::exists(candidate))
+            return candidate;
+    }
+}
+
+Copy failedAt(Step step, Outcome outcome = Outcome::failure(Cause::Other))
+{
+    Copy c;
+    c.failed = step;
+    c.outcome = std::move(outcome);
+    return c;
+}
+
+// Copies source over target through a file of its own beside target, so that target is either
+// the old file or the whole new one.
+bool placeCopyOf(const QString &source, const QString &target)
+{
+    const QString partial = target + QStringLiteral(".part");
+    QFile::remove(partial);
+    if (QFile::copy(source, partial) && replaceWith(partial, target))
+        return true;
+    QFile::remove(partial);
+    return false;
+}
+
+} // namespace
+
+bool onFile(const QString &databasePath)
+{
+    return ServerSettings::forDatabaseFile(databasePath).source == ServerSettings::Source::File;
+}
+
+QString fileNameFor(const QDateTime &when)
+{
+    return QStringLiteral("Sorvane-%1.mdb").arg(when.toString(QStringLiteral("yyyyMMdd-HHmmss")));
+}
+
+QString replacedCopyNameFor(const QDateTime &when)
+{
+    return QStringLiteral("Sorvane-恢复前-%1.mdb").arg(when.toString(QStringLiteral("yyyyMMdd-HHmmss")));
+}
+
+QString folderFor(const QString &databasePath)
+{
+    return QFileInfo(databasePath).absoluteDir().filePath(QStringLiteral("backups"));
+}
+
+Copy backupTo(Database &db, const QString &target)
+{
+    if (db.onServer())
+        return failedAt(Step::Copy, Outcome::failure(Cause::ServerUnreachable));
+    const QString absolute = QFileInfo(target).absoluteFilePath();
+    // The copy is written under a name of its own and put in place only when complete, so a
+    // failed backup never leaves half a file under the chosen name or destroys an older backup.
+    const QString partial = absolute + QStringLiteral(".part");
+    QFile::remove(partial);
+    const Outcome copied = db.execute(Sql::vacuumInto(partial));
+    if (!copied.ok) {
+        QFile::remove(partial);
+        return failedAt(Step::Copy, copied);
+    }
+    if (!replaceWith(partial, absolute)) {
+        QFile::remove(partial);
+        return failedAt(Step::Place);
+    }
+    Copy done;
+    done.path = absolute;
+    return done;
+}
+
+Copy daily(const QString &databasePath, const QDateTime &now, int keep)
+{
+    if (!onFile(databasePath) || !QFileInfo(databasePath).isFile())
+        return {};
+    QDir folder(folderFor(databasePath));
+    if (!folder.exists() && !QDir().mkpath(folder.path())) {
+        Copy c = failedAt(Step::Folder);
+        c.path = folder.path();
+        return c;
+    }
+    const QString today = QStringLiteral("Sorvane-%1-*.mdb").arg(now.toString(QStringLiteral("yyyyMMdd")));
+    if (!folder.entryList({today}, QDir::Files).isEmpty())
+        return {};
+
+    Copy out;
+    {
+        Database db;
+        if (!db.open(databasePath))
+            return failedAt(Step::Copy, db.lastFailure());
+        out = backupTo(db, folder.filePath(fileNameFor(now)));
+    }
+    if (!out.ok())
+        return out;
+    static const QRegularExpression ours(QStringLiteral("^Sorvane-\\d{8}-\\d{6}\\.mdb$"));
+    QStringList backups = folder.entryList({QStringLiteral("Sorvane-*.mdb")}, QDir::Files, QDir::Name);
+    backups.removeIf([](const QString &name) { return !ours.match(name).hasMatch(); });
+    for (qsizetype k = 0; k + keep < backups.size(); ++k)
+        folder.remove(backups[k]);
+    return out;
+}
+
+QString problemOfSource(const QString &path)
+{
+    return FileForm::problemOf(path);
+}
+
+Copy restore(Database &db, const QString &databasePath, const QString &chosen, const QDateTime &now)
+{
+    if (!onFile(databasePath))
+        return failedAt(Step::Restore, Outcome::failure(Cause::ServerUnreachable));
+    Copy out;
+    out.problem = problemOfSource(chosen);
+    if (!out.problem.isEmpty()) {
+        out.failed = Step::Source;
+        return out;
+    }
+    const QFileInfo current(databasePath);
+    if (current.exists() && QFileInfo(chosen).canonicalFilePath() == current.canonicalFilePath())
+        return failedAt(Step::SameFile);
+    const QString keptCopy = unusedName(current.absoluteDir().filePath(replacedCopyNameFor(now)));
+    const QString source = QFileInfo(chosen).absoluteFilePath();
+
+    if (db.open(databasePath) && FileForm::problemOf(databasePath).isEmpty()) {
+        // The current file keeps its place and takes the chosen file's rows: other desks that
+        // have it open see them at once, as after any change of another desk.
+        const Copy kept = backupTo(db, keptCopy);
+        if (!kept.ok())
+            return failedAt(Step::KeepCurrent, kept.outcome);
+        out.path = kept.path;
+        // A file can be attached only when it keeps its texts in the same encoding as the current
+        // one (an older file may not); such a file is put in place as a whole instead.
+        if (db.execute(Sql::attachForRestore(source)).ok) {
+            const Outcome replaced = inWriteTransaction(db, [&] {
+                for (const Schema::Table &table : Schema::tables()) {
+                    Outcome step = db.execute(Sql::deleteAllRows(table.name));
+                    if (step.ok)
+                        step = db.execute(Sql::copyRowsFromRestoreSource(table.name));
+                    if (!step.ok)
+                        return step;
+                }
+                return Outcome::success();
+            });
+            db.execute(Sql::detachRestoreSource());
+            if (!replaced.ok) {
+                // Nothing was replaced, so the copy of the current file is not needed.
+                QFile::remove(out.path);
+                return failedAt(Step::Restore, replaced);
+            }
+            return out;
+        }
+        db.close();
+    } else {
+        // The current file cannot be used as a database at all: it is kept as it is.
+        db.close();
+        if (current.exists()) {
+            if (!QFile::copy(databasePath, keptCopy))
+                return failedAt(Step::KeepCurrent);
+            out.path = keptCopy;
+        }
+    }
+    if (!placeCopyOf(source, current.absoluteFilePath())) {
+        Copy failed = failedAt(Step::Place);
+        failed.path = out.path;
+        return failed;
+    }
+    return out;
+}
+
+} // namespace Backup

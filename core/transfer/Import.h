@@ -1,0 +1,93 @@
+#pragma once
+// Bulk import of residents and rooms from a spreadsheet file (.xlsx, first sheet; or .csv).
+//
+// The columns are found by the names in the file's header row, in any order; extra columns are
+// ignored. Every row is checked against the file's earlier rows and the stored data before
+// anything is stored (the preview), and the rows without problems, or with only the problems the
+// user has allowed, are stored in one write transaction.
+#include "core/transfer/CsvReader.h"
+#include "data/Database.h"
+#include "data/Outcome.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace Import {
+
+enum class Kind { Residents, Rooms };
+
+// The fields of a kind, in the order the rows carry their values:
+//   residents: 学号 姓名 性别 院系 专业 班级 联系方式 宿舍号 (联系方式 may be headed 电话)
+//   rooms:     宿舍号 可住人数 入住性别 宿舍电话 网线端口 宿舍设施
+QStringList fieldsOf(Kind kind);
+// The fields a file must have a column for: 学号 姓名 宿舍号, or 宿舍号 可住人数.
+QStringList requiredFieldsOf(Kind kind);
+
+struct Row {
+    int line = 0;       // the row's number in the file (the header is row 1 when it is the first)
+    QStringList values; // one per field of the kind, trimmed; a field without a column is empty
+};
+
+struct Rows {
+    QString cause;           // empty when the file was read and has every required column
+    Csv::Encoding encoding = Csv::Encoding::Utf8; // what a .csv was read as
+    QList<Row> rows;
+};
+
+// The header is the first row with any text; rows without any text are left out.
+Rows fromTable(const QList<QStringList> &table, Kind kind);
+// A .xlsx or .csv file by its name's ending; encoding applies to .csv only.
+Rows readFile(const QString &path, Kind kind, Csv::Encoding encoding = Csv::Encoding::Auto);
+
+// What the stored data looks like to the check.
+struct Room {
+    qint64 capacity = 0;
+    qint64 occupancy = 0;
+    QString gender;
+};
+struct Existing {
+    QSet<QString> studentNos;
+    QHash<QString, Room> rooms;
+};
+// Expects db open.
+Result<Existing> readExisting(Database &db);
+
+struct Checked {
+    Row row;
+    QStringList problems;
+    bool blocked = false;  // a problem no permission lifts (empty field, duplicate, no such room...)
+    bool overrideable = false; // a full room or another gender: stored only when the user allows it
+    bool importable = false;
+};
+
+// Every row with its problems. Residents: 学号, 姓名 or 宿舍号 empty; a 学号 twice in the file or
+// already stored; a room not registered; the room full once the rows of the file before it that
+// will be stored are counted; the student's gender other than the room's. Rooms: 宿舍号 empty,
+// twice in the file or already stored; 可住人数 not a whole number from 0 to 999; 入住性别 other
+// than 男, 女 or empty. With allowOverride, full rooms and other genders do not keep a row out.
+QList<Checked> check(Kind kind, const QList<Row> &rows, const Existing &stored, bool allowOverride);
+
+// Called now and then while rows are stored: rows done so far of all; false cancels the import.
+using Progress = std::function<bool(int done, int total)>;
+
+struct Report {
+    Outcome outcome = Outcome::success();
+    bool cancelled = false; // the progress asked to stop; nothing stored
+    int stored = 0;
+    // The row whose statement failed (0: none), and its key (学号 or 宿舍号).
+    int failedLine = 0;
+    QString failedKey;
+};
+
+// Expects db open. Stores the importable rows of a check in one write transaction: residents with
+// 入住日期 = the date-time text of now, each room's 已住人数 raised by exactly its new residents;
+// rooms with 已住人数 0. On failure or cancellation nothing is stored; a room deleted meanwhile
+// fails with Cause::NoSuchRow and its number as failedKey.
+Report store(Database &db, Kind kind, const QList<Checked> &rows, const QDateTime &now, const Progress &progress = {});
+
+} // namespace Import

@@ -1,0 +1,104 @@
+#include "data/ManagementStatements.h"
+
+#include "data/Schema.h"
+#include "data/Statements.h"
+
+#include <QUrl>
+
+namespace Sql {
+
+QString selectOccupancyByGender()
+{
+    return QStringLiteral(
+        "select case when 入住性别 = '男' then '男' when 入住性别 = '女' then '女' else '' end as 性别组,"
+        " count(*) as 房间数,"
+        " sum(可住人数) as 床位数,"
+        " sum(已住人数) as 已住合计,"
+        " sum(case when 可住人数 > 已住人数 then 可住人数 - 已住人数 else 0 end) as 空床位数,"
+        " sum(case when 已住人数 <= 0 then 1 else 0 end) as 空房间数,"
+        " sum(case when 已住人数 > 0 and 已住人数 = 可住人数 then 1 else 0 end) as 满房间数,"
+        " sum(case when 已住人数 > 可住人数 then 1 else 0 end) as 超员房间数"
+        " from 宿舍信息 group by 性别组");
+}
+
+QString selectResidentsPerDepartment()
+{
+    return QStringLiteral("select 院系, count(*) as 人数 from 个人信息 group by 院系 order by 人数 desc, 院系");
+}
+
+QString selectRoomsWithWrongCount()
+{
+    return QStringLiteral(
+        "select r.宿舍号 as 宿舍号, r.已住人数 as 已住人数, coalesce(c.人数, 0) as 实际人数"
+        " from 宿舍信息 r left join (select 宿舍号, count(*) as 人数 from 个人信息 group by 宿舍号) c"
+        " on c.宿舍号 = r.宿舍号"
+        " where r.已住人数 <> coalesce(c.人数, 0) order by r.宿舍号");
+}
+
+QString selectResidentsWithoutRoom()
+{
+    return QStringLiteral(
+        "select p.学号 as 学号, p.姓名 as 姓名, p.宿舍号 as 宿舍号 from 个人信息 p"
+        " where not exists (select 1 from 宿舍信息 r where r.宿舍号 = p.宿舍号) order by p.学号");
+}
+
+QString updateOccupancyToResidents(const QString &roomNo)
+{
+    return QStringLiteral("update 宿舍信息 set 已住人数 = (select count(*) from 个人信息 where 个人信息.宿舍号 = 宿舍信息.宿舍号)"
+                          " where 宿舍号 = '")
+        + quote(roomNo) + u'\'';
+}
+
+QString selectStudentNumbers()
+{
+    return QStringLiteral("select 学号 from 个人信息");
+}
+
+QString selectRoomsForImport()
+{
+    return QStringLiteral("select 宿舍号, 可住人数, 已住人数, 入住性别 from 宿舍信息");
+}
+
+QString raiseOccupancy(qint32 count, const QString &roomNo)
+{
+    return QStringLiteral("update 宿舍信息 set 已住人数 = 已住人数 + ") + QString::number(count)
+        + QStringLiteral(" where 宿舍号 = '") + quote(roomNo) + u'\'';
+}
+
+QString vacuumInto(const QString &absolutePath)
+{
+    // An absolute path starts with "/", so it is never read as a "file:" address.
+    return QStringLiteral("vacuum into '") + quote(absolutePath) + u'\'';
+}
+
+QString attachForRestore(const QString &absolutePath)
+{
+    // As a read-only file address: a path that names no file fails instead of creating one, and
+    // nothing can be written into the chosen file.
+    QUrl url = QUrl::fromLocalFile(absolutePath);
+    url.setQuery(QStringLiteral("mode=ro"));
+    return QStringLiteral("attach database '") + quote(url.toString(QUrl::FullyEncoded)) + QStringLiteral("' as 恢复源");
+}
+
+QString detachRestoreSource()
+{
+    return QStringLiteral("detach database 恢复源");
+}
+
+QString deleteAllRows(const QString &table)
+{
+    return QStringLiteral("delete from ") + table;
+}
+
+QString copyRowsFromRestoreSource(const QString &table)
+{
+    QString columns;
+    for (const Schema::Table &t : Schema::tables()) {
+        if (t.name == table)
+            columns = t.columns.join(u',');
+    }
+    return QStringLiteral("insert into ") + table + u'(' + columns + QStringLiteral(") select ") + columns
+        + QStringLiteral(" from 恢复源.") + table + QStringLiteral(" order by rowid");
+}
+
+} // namespace Sql

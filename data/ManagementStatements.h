@@ -1,0 +1,43 @@
+#pragma once
+// The statements of the data management page: the occupancy overview, the check of the room
+// counts, the bulk imports, and the file-only backup and restore. Except for the last group they
+// run unchanged on the database file and on the server.
+#include <QString>
+
+namespace Sql {
+
+// Rooms grouped by the gender they are for, in one pass over 宿舍信息. Columns: 性别组 ("男",
+// "女" or "" for any other or no value), 房间数, 床位数 (sum of 可住人数), 已住合计 (sum of
+// 已住人数), 空床位数 (sum of the positive differences 可住人数 - 已住人数), 空房间数 (no one in it),
+// 满房间数 (exactly full, with at least one bed), 超员房间数 (more residents than beds).
+QString selectOccupancyByGender();
+// Residents per department, largest first: 院系, 人数.
+QString selectResidentsPerDepartment();
+
+// Rooms whose 已住人数 differs from the number of residents naming them: 宿舍号, 已住人数, 实际人数.
+QString selectRoomsWithWrongCount();
+// Residents whose 宿舍号 names no room: 学号, 姓名, 宿舍号.
+QString selectResidentsWithoutRoom();
+// Sets one room's 已住人数 to the number of residents naming it, counted as the statement runs.
+QString updateOccupancyToResidents(const QString &roomNo);
+
+// What an import checks its rows against: every stored student number; every room with its
+// capacity, occupancy and gender.
+QString selectStudentNumbers();
+QString selectRoomsForImport();
+// Raises one room's 已住人数 by count.
+QString raiseOccupancy(qint32 count, const QString &roomNo);
+
+// File only. A consistent copy of the whole open file into a new file at an absolute path (the
+// copy is one read transaction: writes of other desks either are in it whole or not at all).
+QString vacuumInto(const QString &absolutePath);
+// File only. Attaches another database file read-only under the schema name 恢复源, by its
+// absolute path; the connection must take file URIs.
+QString attachForRestore(const QString &absolutePath);
+QString detachRestoreSource();
+// File only, inside a write transaction: the rows of the three tables replaced by those of 恢复源,
+// in the order they were stored there.
+QString deleteAllRows(const QString &table);
+QString copyRowsFromRestoreSource(const QString &table);
+
+} // namespace Sql

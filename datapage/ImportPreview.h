@@ -1,0 +1,41 @@
+#pragma once
+// 窗口_导入预览: every row of an import file with its problems, before anything is stored. Rows
+// with problems are drawn in the warning colour; "允许超员/性别不符" lets rows into full rooms or
+// rooms of the other gender through; "导入" hands the rows to store to the page, "取消" stores
+// nothing.
+#include "core/transfer/Import.h"
+
+#include <QDialog>
+
+class QCheckBox;
+class QLabel;
+class QPushButton;
+class ReportListView;
+
+class ImportPreview : public QDialog {
+    Q_OBJECT
+public:
+    ImportPreview(Import::Kind kind, QList<Import::Row> rows, Import::Existing stored, QWidget *parent);
+
+    Import::Kind kind() const { return m_kind; }
+    // The rows as now checked, with the tick box as it stands.
+    const QList<Import::Checked> &checked() const { return m_checked; }
+
+signals:
+    // 导入 was pressed with at least one row to store.
+    void importRequested();
+
+private:
+    void recheck();
+    void importPressed();
+
+    Import::Kind m_kind;
+    QList<Import::Row> m_rows;
+    Import::Existing m_stored;
+    QList<Import::Checked> m_checked;
+    ReportListView *m_list;
+    QLabel *m_summary;
+    QCheckBox *m_allow;
+    QPushButton *m_import;
+    QPushButton *m_cancel;
+};

@@ -1,0 +1,990 @@
+// The data management page (数据管理) through its real widgets: the occupancy overview, the check
+// and correction of the room counts, the bulk imports with their preview, and the backups; each
+// checked against what the page shows and what the database holds afterwards.
+#include "app/MainWindow.h"
+#include "core/Backup.h"
+#include "core/DateTimeText.h"
+#include "data/FileForm.h"
+#include "datapage/DataPage.h"
+#include "datapage/ImportPreview.h"
+#include "tests/checkin_support.h"
+#include "tests/spreadsheet_support.h"
+#include "tests/support/TestSupport.h"
+#include "widgets/FileDialogs.h"
+#include "widgets/ReportListView.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QGroupBox>
+#include <QLabel>
+#include <QProgressBar>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTabWidget>
+#include <QTimer>
+#include <atomic>
+#include <thread>
+
+using CheckInTest::addResident;
+using CheckInTest::addRoom;
+using CheckInTest::describeAll;
+using CheckInTest::plainBox;
+using TestSupport::child;
+using TestSupport::click;
+using Table = QList<QStringList>;
+
+namespace {
+
+// Answers the file dialogs with queued paths (the empty text: cancelled) and keeps every request.
+class FileAnswers {
+public:
+    FileAnswers()
+    {
+        FileDialogs::setResponder([this](const FileDialogs::Request &r) {
+            requests << r;
+            return answers.isEmpty() ? QString() : answers.takeFirst();
+        });
+    }
+    ~FileAnswers() { FileDialogs::setResponder({}); }
+    QStringList answers;
+    QList<FileDialogs::Request> requests;
+};
+
+// A main window on a fresh database, with message boxes and file dialogs answered by the test.
+class Page {
+public:
+    Page()
+        : w(ws.dir())
+    {
+    }
+    TestSupport::Workspace ws;
+    TestSupport::MessageLog log;
+    FileAnswers files;
+    MainWindow w;
+
+    void show()
+    {
+        child<QTabWidget>(&w, "高级选择夹1")->setCurrentIndex(5);
+        QCoreApplication::processEvents();
+    }
+    void press(const char *name) { click(child<QPushButton>(&w, name)); }
+    ReportListView *list(const char *name) { return child<ReportListView>(&w, name); }
+    QStringList messages() const { return describeAll(log.boxes); }
+
+    // Chooses the file for an import and gives the preview it opened (null: none).
+    ImportPreview *openImport(const char *button, const QString &path)
+    {
+        files.answers << path;
+        press(button);
+        return w.dataPage()->preview();
+    }
+};
+
+// Every room's 已住人数 equals the number of residents naming it.
+QStringList roomsOffCount(const TestSupport::Workspace &ws)
+{
+    QStringList off;
+    const TestSupport::RoomCounts counts = TestSupport::roomCounts(ws);
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        if (it->occupancy != it->residents)
+            off << QStringLiteral("%1: %2 stored, %3 living").arg(it.key()).arg(it->occupancy).arg(it->residents);
+    }
+    return off;
+}
+
+// The problem column of a preview, one text per row, and which rows are drawn as problems.
+QStringList previewProblems(ImportPreview *p)
+{
+    auto *list = child<ReportListView>(p, "超级列表框_导入预览");
+    QStringList out;
+    const int last = int(list->model()->columnCount()) - 1;
+    for (int r = 0; r < list->rowCount(); ++r) {
+        out << list->cell(r, 0) + u':' + list->cell(r, last);
+        if (list->isRowMarked(r) == list->cell(r, last).isEmpty())
+            out << QStringLiteral("row %1 drawn wrongly").arg(r);
+    }
+    return out;
+}
+
+// The rows as a text file holds them: a number is its digits.
+Table asTyped(Table rows)
+{
+    for (QStringList &row : rows) {
+        for (QString &cell : row) {
+            if (cell.startsWith(u'#'))
+                cell.remove(0, 1);
+        }
+    }
+    return rows;
+}
+
+QString fileOf(const QString &dir, const QString &name, const Table &rows, const QString &format)
+{
+    const QString path = QDir(dir).filePath(name);
+    bool ok = false;
+    if (format == u"xlsx")
+        ok = Spreadsheet::writeXlsx(path, rows);
+    else
+        ok = Spreadsheet::writeCsv(path, Spreadsheet::csvText(asTyped(rows)),
+                                   format == u"utf8bom" ? Spreadsheet::Encoding::Utf8Bom
+                                       : format == u"gb18030" ? Spreadsheet::Encoding::Gb18030
+                                                              : Spreadsheet::Encoding::Utf8);
+    if (!ok)
+        qFatal("cannot write %s", qPrintable(path));
+    return path;
+}
+
+// The rooms of the import fixtures: 101 for boys with one of two beds taken, 102 for girls, empty,
+// 103 with no gender and one bed.
+void importFixture(const TestSupport::Workspace &ws)
+{
+    addRoom(ws, "101", "2", "1", "男");
+    addRoom(ws, "102", "2", "0", "女");
+    addRoom(ws, "103", "1", "0", "");
+    addResident(ws, "R0", "老住户", "101");
+}
+
+const Table kGoodResidents{
+    {"姓名", "学号", "性别", "院系", "专业", "班级", "电话", "宿舍号", "籍贯"},
+    {"欧阳娜娜", "#20230001", "女", "经济技术分院", "电子商务", "2023级1班", "13800000001", "102", "广东"},
+    {"张伟", "20230002", "男", "计算机分院", "软件技术", "2023级2班", "13800000002", "101", ""},
+    {"李雷", "20230003", "", "", "", "", "", "103", ""},
+};
+
+QStringList storedResidents(const TestSupport::Workspace &ws)
+{
+    QStringList out;
+    for (const QStringList &r : ws.rows("select 学号,姓名,宿舍号,性别,院系,专业,班级,个人联系方式 from 个人信息 order by 学号"))
+        out << r.join(u'|');
+    return out;
+}
+
+QStringList occupancies(const TestSupport::Workspace &ws)
+{
+    QStringList out;
+    for (const QStringList &r : ws.rows("select 宿舍号, 已住人数 from 宿舍信息 order by 宿舍号"))
+        out << r.join(u'=');
+    return out;
+}
+
+} // namespace
+
+class TestDataPage : public QObject {
+    Q_OBJECT
+private slots:
+    // The workspaces live in memory where there is such storage: nothing here depends on the disk.
+    void initTestCase()
+    {
+        if (QFileInfo(QStringLiteral("/dev/shm")).isWritable())
+            qputenv("TMPDIR", "/dev/shm");
+    }
+    void pageFrame();
+    void overview_data();
+    void overview();
+    void overviewFollowsTheData();
+    void countCheck();
+    void goodResidentFiles_data();
+    void goodResidentFiles();
+    void residentProblems_data();
+    void residentProblems();
+    void roomImport();
+    void refusedFiles_data();
+    void refusedFiles();
+    void cancelledInPreview();
+    void cancelledWhileStoring();
+    void failsHalfWay();
+    void backupWhileAnotherDeskWrites();
+    void writesWhileAnotherDeskHoldsTheLock_data();
+    void writesWhileAnotherDeskHoldsTheLock();
+    void backupUnderAnyName_data();
+    void backupUnderAnyName();
+    void restoreGoodFile_data();
+    void restoreGoodFile();
+    void restoreRefused_data();
+    void restoreRefused();
+    void restoreRefusedWhileCheckInOpen();
+    void dailyBackup();
+    void dailyBackupFailure();
+    void serverMode();
+};
+
+// The sixth page after the five of the layout file, captioned like them, as large as them.
+void TestDataPage::pageFrame()
+{
+    Page p;
+    auto *tabs = child<QTabWidget>(&p.w, "高级选择夹1");
+    QCOMPARE(tabs->count(), 6);
+    const QStringList captions{"    入住管理    ", "    房间信息    ", "    信息查询    ", "    院系设置    ", "    关于我们    ", "    数据管理    "};
+    for (int k = 0; k < 6; ++k)
+        QCOMPARE(tabs->tabText(k), captions[k]);
+    QCOMPARE(tabs->widget(5), p.w.dataPage());
+    p.show();
+    QCOMPARE(p.w.dataPage()->size(), tabs->widget(0)->size());
+    // Every group box lies inside the page, as on the other pages.
+    for (QGroupBox *box : p.w.dataPage()->findChildren<QGroupBox *>(QString(), Qt::FindDirectChildrenOnly)) {
+        QVERIFY2(p.w.dataPage()->rect().contains(box->geometry()), qPrintable(box->objectName()));
+        for (QWidget *inner : box->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+            QVERIFY2(box->rect().contains(inner->geometry()), qPrintable(inner->objectName()));
+    }
+    QCOMPARE(child<QPushButton>(&p.w, "按钮_备份数据库")->text(), QStringLiteral("备份数据库..."));
+    QCOMPARE(child<QPushButton>(&p.w, "按钮_恢复数据库")->text(), QStringLiteral("恢复数据库..."));
+    QCOMPARE(child<QPushButton>(&p.w, "按钮_按实际人数更正")->text(), QStringLiteral("按实际人数更正"));
+}
+
+// A school with every kind of room: empty, partly taken, full, over-full, without gender, and
+// with a gender the office never uses.
+void TestDataPage::overview_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QStringList>("cells");
+    QTest::addColumn<QString>("bar");
+    QTest::addColumn<QString>("barText");
+    QTest::newRow("男") << 0 << QStringList{"男", "2", "8", "2", "6", "1", "0", "0"} << "进度条_男生宿舍" << "25%  已住 2 / 8 床";
+    QTest::newRow("女") << 1 << QStringList{"女", "3", "7", "5", "3", "1", "1", "1"} << "进度条_女生宿舍" << "57%  已住 4 / 7 床";
+    QTest::newRow("未设定") << 2 << QStringList{"未设定", "2", "5", "1", "4", "1", "0", "0"} << "进度条_未设性别宿舍" << "20%  已住 1 / 5 床";
+    QTest::newRow("合计") << 3 << QStringList{"合计", "7", "20", "8", "13", "3", "1", "1"} << "" << "";
+}
+
+void TestDataPage::overview()
+{
+    QFETCH(int, row);
+    QFETCH(QStringList, cells);
+    QFETCH(QString, bar);
+    QFETCH(QString, barText);
+    Page p;
+    addRoom(p.ws, "A101", "4", "0", "男");                 // empty
+    addRoom(p.ws, "A102", "4", "2", "男");                 // partly taken
+    addRoom(p.ws, "B201", "2", "2", "女");                 // full
+    addRoom(p.ws, "B202", "2", "3", "女");                 // over-full
+    addRoom(p.ws, "B203", "3", "0", "女");                 // empty
+    addRoom(p.ws, "C301", "3", "1", "");                   // no gender
+    addRoom(p.ws, "C302", "2", "0", "混合");               // a gender of its own
+    const QStringList rooms{"A102", "A102", "B201", "B201", "B202", "B202", "B202", "C301"};
+    const QStringList departments{"经管", "经管", "经管", "经管", "计算机", "计算机", "计算机", ""};
+    for (int k = 0; k < rooms.size(); ++k)
+        p.ws.exec(QStringLiteral("insert into 个人信息(学号,姓名,宿舍号,院系) values ('%1','学生%1','%2','%3')").arg(k).arg(rooms[k], departments[k]));
+
+    p.show();
+    ReportListView *overview = p.list("超级列表框_总览");
+    QCOMPARE(overview->rowCount(), 4);
+    QCOMPARE(TestSupport::shownRows(overview)[row], cells);
+    if (!bar.isEmpty()) {
+        auto *b = child<QProgressBar>(&p.w, bar);
+        QCOMPARE(b->text(), barText);
+        QCOMPARE(b->value() * 100 / b->maximum(), barText.section(u'%', 0, 0).toInt());
+    }
+    QCOMPARE(TestSupport::shownRows(p.list("超级列表框_院系人数")),
+             (Table{{"经管", "4"}, {"计算机", "3"}, {"(未填院系)", "1"}}));
+    QCOMPARE(child<QLabel>(&p.w, "标签_住宿人数")->text(),
+             QStringLiteral("住宿学生共 8 人;空床位共 13 个(男 6,女 3,未设性别 4)。"));
+    QVERIFY(p.log.boxes.isEmpty());
+}
+
+// Shown again, or 刷新 pressed, the page reads the data anew; a school without rooms shows zeros.
+void TestDataPage::overviewFollowsTheData()
+{
+    Page p;
+    p.show();
+    QCOMPARE(TestSupport::shownRows(p.list("超级列表框_总览")).last(), (QStringList{"合计", "0", "0", "0", "0", "0", "0", "0"}));
+    QCOMPARE(child<QProgressBar>(&p.w, "进度条_女生宿舍")->text(), QStringLiteral("没有床位"));
+    addRoom(p.ws, "B201", "4", "0", "女");
+    p.press("按钮_刷新");
+    QCOMPARE(TestSupport::shownRows(p.list("超级列表框_总览"))[1], (QStringList{"女", "1", "4", "0", "4", "1", "0", "0"}));
+    addRoom(p.ws, "B202", "4", "4", "女");
+    child<QTabWidget>(&p.w, "高级选择夹1")->setCurrentIndex(0);
+    p.show();
+    QCOMPARE(TestSupport::shownRows(p.list("超级列表框_总览"))[1], (QStringList{"女", "2", "8", "4", "4", "1", "1", "0"}));
+    QCOMPARE(child<QProgressBar>(&p.w, "进度条_女生宿舍")->text(), QStringLiteral("50%  已住 4 / 8 床"));
+}
+
+// Drift found, listed with both figures, corrected after the question; residents without a room
+// are listed and left alone.
+void TestDataPage::countCheck()
+{
+    Page p;
+    addRoom(p.ws, "101", "4", "3");
+    addRoom(p.ws, "102", "4", "0");
+    addRoom(p.ws, "103", "4", "1");
+    addResident(p.ws, "S1", "甲", "101");
+    addResident(p.ws, "S2", "乙", "102");
+    addResident(p.ws, "S3", "丙", "102");
+    addResident(p.ws, "S4", "丁", "103");
+    addResident(p.ws, "S5", "戊", "909");
+    p.show();
+    auto *correct = child<QPushButton>(&p.w, "按钮_按实际人数更正");
+    QVERIFY(!correct->isEnabled());
+    p.press("按钮_核对已住人数");
+    const Table listed{{"已住人数不符", "101", "3", "1", "", ""},
+                       {"已住人数不符", "102", "0", "2", "", ""},
+                       {"宿舍不存在", "909", "", "", "S5", "戊"}};
+    QCOMPARE(TestSupport::shownRows(p.list("超级列表框_核对")), listed);
+    QCOMPARE(child<QLabel>(&p.w, "标签_核对结果")->text(), QStringLiteral("2 间宿舍不符,1 名学生无宿舍。"));
+    QVERIFY(correct->isEnabled());
+
+    const QString question = CheckInTest::describe({QStringLiteral("将把列出的 2 间宿舍的已住人数改为实际住宿的学生人数。确定更正吗?"),
+                                                    QStringLiteral("核对已住人数"), Messages::Buttons::OkCancel});
+    p.log.answers.push_back(Messages::Answer::Cancel);
+    p.press("按钮_按实际人数更正");
+    QCOMPARE(p.messages(), QStringList{question});
+    QCOMPARE(occupancies(p.ws), (QStringList{"101=3", "102=0", "103=1"}));
+
+    // Another desk checks a student into 101 meanwhile: the correction counts as it runs.
+    addResident(p.ws, "S6", "己", "101");
+    p.log.clear();
+    p.log.answers.push_back(Messages::Answer::Ok);
+    p.press("按钮_按实际人数更正");
+    QCOMPARE(p.messages(), QStringList{question});
+    QCOMPARE(occupancies(p.ws), (QStringList{"101=2", "102=2", "103=1"}));
+    QCOMPARE(TestSupport::shownRows(p.list("超级列表框_核对")), (Table{{"宿舍不存在", "909", "", "", "S5", "戊"}}));
+    QVERIFY(!correct->isEnabled());
+    QCOMPARE(p.ws.scalar("select count(*) from 个人信息"), QStringLiteral("6"));
+}
+
+// The same good rows from every kind of file the office gets.
+void TestDataPage::goodResidentFiles_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<int>("encodingChoice");
+    QTest::newRow("csv UTF-8") << "utf8" << 0;
+    QTest::newRow("csv UTF-8 with BOM") << "utf8bom" << 0;
+    QTest::newRow("csv GB18030 detected") << "gb18030" << 0;
+    QTest::newRow("csv GB18030 chosen") << "gb18030" << 2;
+    QTest::newRow("xlsx") << "xlsx" << 0;
+}
+
+void TestDataPage::goodResidentFiles()
+{
+    QFETCH(QString, format);
+    QFETCH(int, encodingChoice);
+    Page p;
+    importFixture(p.ws);
+    p.show();
+    TestSupport::pick(child<QComboBox>(&p.w, "组合框_文件编码"), encodingChoice);
+    const QString path = fileOf(p.ws.dir(), QStringLiteral("新生.") + (format == u"xlsx" ? "xlsx" : "csv"), kGoodResidents, format);
+    const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+    ImportPreview *preview = p.openImport("按钮_导入学生", path);
+    QVERIFY(preview);
+    QVERIFY(preview->isVisible());
+    QCOMPARE(p.files.requests.size(), 1);
+    QCOMPARE(p.files.requests[0].title, QStringLiteral("导入学生"));
+    QCOMPARE(previewProblems(preview), (QStringList{"2:", "3:", "4:"}));
+    QCOMPARE(child<QLabel>(preview, "标签_预览统计")->text(), QStringLiteral("共 3 行,有问题 0 行,将导入 3 行。"));
+    click(child<QPushButton>(preview, "按钮_导入无误行"));
+    QCOMPARE(p.messages(), QStringList{plainBox(QStringLiteral("导入成功,共导入 3 名学生。"))});
+    QCOMPARE(storedResidents(p.ws),
+             (QStringList{"20230001|欧阳娜娜|102|女|经济技术分院|电子商务|2023级1班|13800000001",
+                          "20230002|张伟|101|男|计算机分院|软件技术|2023级2班|13800000002", "20230003|李雷|103|||||",
+                          "R0|老住户|101|男|经济技术分院|电子商务|2006级1班|866"}));
+    QCOMPARE(occupancies(p.ws), (QStringList{"101=2", "102=1", "103=1"}));
+    QCOMPARE(roomsOffCount(p.ws), QStringList());
+    // One import time for all, in the program's one date-time form.
+    const QStringList times = p.ws.rows("select distinct 入住日期 from 个人信息 where 学号 like '2023%'").first();
+    QCOMPARE(times.size(), 1);
+    const QDateTime at = QDateTime::fromString(times[0], QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    QCOMPARE(dateTimeText(at), times[0]);
+    QVERIFY(at >= before && at <= QDateTime::currentDateTime());
+    // The overview shows the new residents at once.
+    QCOMPARE(TestSupport::shownRows(p.list("超级列表框_总览")).last()[3], QStringLiteral("4"));
+}
+
+// Every kind of problem in one file, with and without the permission for full rooms and other
+// genders; only importable rows are stored, and the counts stay equal to the residents.
+void TestDataPage::residentProblems_data()
+{
+    QTest::addColumn<bool>("allow");
+    QTest::addColumn<QStringList>("problems");
+    QTest::addColumn<QStringList>("stored");
+    QTest::addColumn<QStringList>("rooms");
+    const QStringList common{"2:", "3:学号为空", "4:姓名为空", "5:宿舍号为空", "6:学号与第2行重复", "7:学号已登记", "8:宿舍未登记",
+                             "9:宿舍已满(可住2人,已有2人)", "10:性别与宿舍不符(宿舍住女生)", "11:"};
+    QTest::newRow("not allowed") << false << (common + QStringList{"12:", "13:"})
+                                 << QStringList{"2001", "2011", "2012", "2013", "R0"} << QStringList{"101=2", "102=2", "103=1"};
+    QTest::newRow("allowed") << true << (common + QStringList{"12:宿舍已满(可住2人,已有2人)", "13:"})
+                             << QStringList{"2001", "2009", "2010", "2011", "2012", "2013", "R0"}
+                             << QStringList{"101=3", "102=3", "103=1"};
+}
+
+void TestDataPage::residentProblems()
+{
+    QFETCH(bool, allow);
+    QFETCH(QStringList, problems);
+    QFETCH(QStringList, stored);
+    QFETCH(QStringList, rooms);
+    Page p;
+    importFixture(p.ws);
+    p.show();
+    const Table rows{
+        {"学号", "姓名", "性别", "宿舍号"},
+        {"2001", "张一", "男", "101"},
+        {"", "张二", "", "102"},
+        {"2003", "", "女", "102"},
+        {"2004", "张四", "男", ""},
+        {"2001", "张五", "男", "103"},
+        {"R0", "张六", "男", "103"},
+        {"2008", "张七", "男", "999"},
+        {"2009", "张八", "男", "101"},
+        {"2010", "张九", "男", "102"},
+        {"2011", "张十", "女", "102"},
+        {"2012", "李一", "女", "102"},
+        {"2013", "李二", "", "103"},
+    };
+    ImportPreview *preview = p.openImport("按钮_导入学生", fileOf(p.ws.dir(), "problems.csv", rows, "utf8"));
+    QVERIFY(preview);
+    auto *permission = child<QCheckBox>(preview, "选择框_允许超员");
+    QCOMPARE(permission->text(), QStringLiteral("允许超员/性别不符"));
+    QVERIFY(!permission->isChecked());
+    if (allow)
+        click(permission);
+    QCOMPARE(permission->isChecked(), allow);
+    QCOMPARE(previewProblems(preview), problems);
+    click(child<QPushButton>(preview, "按钮_导入无误行"));
+    QCOMPARE(p.messages(), QStringList{plainBox(QStringLiteral("导入成功,共导入 %1 名学生。").arg(stored.size() - 1))});
+    QStringList numbers;
+    for (const QStringList &r : p.ws.rows("select 学号 from 个人信息 order by 学号"))
+        numbers << r.first();
+    QCOMPARE(numbers, stored);
+    QCOMPARE(occupancies(p.ws), rooms);
+    QCOMPARE(roomsOffCount(p.ws), QStringList());
+}
+
+// Rooms: every problem kind of a room row; the good rooms stored with nobody in them.
+void TestDataPage::roomImport()
+{
+    Page p;
+    importFixture(p.ws);
+    p.show();
+    const Table rows{
+        {"宿舍设施", "宿舍号", "可住人数", "入住性别", "宿舍电话", "网线端口"},
+        {"桌椅4套", "201", "4", "男", "8661", "A-1"},
+        {"", "202", "0", "", "", ""},
+        {"", "201", "4", "男", "", ""},
+        {"", "101", "4", "男", "", ""},
+        {"", "203", "4.5", "男", "", ""},
+        {"", "204", "abc", "男", "", ""},
+        {"", "205", "1000", "男", "", ""},
+        {"", "206", "", "男", "", ""},
+        {"", "", "4", "男", "", ""},
+        {"", "207", "2", "男女", "", ""},
+    };
+    ImportPreview *preview = p.openImport("按钮_导入房间", fileOf(p.ws.dir(), "rooms.xlsx", rows, "xlsx"));
+    QVERIFY(preview);
+    QVERIFY(!child<QCheckBox>(preview, "选择框_允许超员")->isVisible());
+    QCOMPARE(previewProblems(preview),
+             (QStringList{"2:", "3:", "4:宿舍号与第2行重复", "5:宿舍号已登记", "6:可住人数应为0到999的整数", "7:可住人数应为0到999的整数",
+                          "8:可住人数应为0到999的整数", "9:可住人数应为0到999的整数", "10:宿舍号为空", "11:入住性别应为男或女"}));
+    click(child<QPushButton>(preview, "按钮_导入无误行"));
+    QCOMPARE(p.messages(), QStringList{plainBox(QStringLiteral("导入成功,共导入 2 间宿舍。"))});
+    QCOMPARE(p.ws.rows("select 宿舍号,可住人数,已住人数,宿舍设施,宿舍电话,网线端口,入住性别 from 宿舍信息 where 宿舍号 like '2%' order by 宿舍号"),
+             (Table{{"201", "4", "0", "桌椅4套", "8661", "A-1", "男"}, {"202", "0", "0", "", "", "", ""}}));
+    QCOMPARE(roomsOffCount(p.ws), QStringList());
+}
+
+// Files refused before any preview: a missing column (named), not a spreadsheet, no rows.
+void TestDataPage::refusedFiles_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("no 宿舍号 column") << "按钮_导入学生" << "a.csv" << QStringLiteral("学号,姓名,性别\r\n1,甲,男\r\n").toUtf8()
+                                   << QStringLiteral("文件缺少“宿舍号”列,未导入任何数据。");
+    QTest::newRow("no 可住人数 column") << "按钮_导入房间" << "a.csv" << QStringLiteral("宿舍号,入住性别\r\n1,男\r\n").toUtf8()
+                                    << QStringLiteral("文件缺少“可住人数”列,未导入任何数据。");
+    QTest::newRow("header only") << "按钮_导入学生" << "a.csv" << QStringLiteral("学号,姓名,宿舍号\r\n").toUtf8()
+                                 << QStringLiteral("文件中没有数据行。");
+    QTest::newRow("not an xlsx") << "按钮_导入学生" << "a.xlsx" << QByteArray("学号,姓名,宿舍号")
+                                 << QStringLiteral("无法打开 Excel 文件(不是 .xlsx 格式或已损坏)");
+    QTest::newRow("another kind of file") << "按钮_导入学生" << "a.txt" << QByteArray("x") << QStringLiteral("只能导入 .xlsx 或 .csv 文件。");
+}
+
+void TestDataPage::refusedFiles()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, name);
+    QFETCH(QByteArray, content);
+    QFETCH(QString, message);
+    Page p;
+    importFixture(p.ws);
+    p.show();
+    const QString before = p.ws.snapshot();
+    const QString path = QDir(p.ws.dir()).filePath(name);
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(content);
+    f.close();
+    QVERIFY(!p.openImport(button.toUtf8().constData(), path));
+    QCOMPARE(p.messages(), QStringList{plainBox(message)});
+    QCOMPARE(p.ws.snapshot(), before);
+}
+
+void TestDataPage::cancelledInPreview()
+{
+    Page p;
+    importFixture(p.ws);
+    p.show();
+    const QString before = p.ws.snapshot();
+    // No file chosen: nothing happens.
+    QVERIFY(!p.openImport("按钮_导入学生", QString()));
+    QVERIFY(p.log.boxes.isEmpty());
+    QPointer<ImportPreview> preview = p.openImport("按钮_导入学生", fileOf(p.ws.dir(), "a.csv", kGoodResidents, "utf8"));
+    QVERIFY(preview);
+    click(child<QPushButton>(preview, "按钮_取消导入"));
+    QVERIFY(!preview || !preview->isVisible());
+    QVERIFY(p.log.boxes.isEmpty());
+    QCOMPARE(p.ws.snapshot(), before);
+}
+
+// The progress dialog's cancel pressed after some rows went in: nothing is stored.
+void TestDataPage::cancelledWhileStoring()
+{
+    Page p;
+    addRoom(p.ws, "101", "999", "0");
+    p.show();
+    const QString before = p.ws.snapshot();
+    Table rows{{"学号", "姓名", "宿舍号"}};
+    for (int k = 0; k < 400; ++k)
+        rows << QStringList{QStringLiteral("S%1").arg(k), QStringLiteral("学生%1").arg(k), "101"};
+    ImportPreview *preview = p.openImport("按钮_导入学生", fileOf(p.ws.dir(), "a.csv", rows, "utf8"));
+    QVERIFY(preview);
+    int cancelledAt = -1;
+    QTimer poll;
+    poll.setInterval(0);
+    connect(&poll, &QTimer::timeout, this, [&] {
+        auto *progress = p.w.findChild<QProgressDialog *>(QStringLiteral("进度框_导入"));
+        if (progress && progress->value() >= 200 && cancelledAt < 0) {
+            cancelledAt = progress->value();
+            progress->cancel();
+        }
+    });
+    poll.start();
+    click(child<QPushButton>(preview, "按钮_导入无误行"));
+    poll.stop();
+    QVERIFY(cancelledAt >= 200 && cancelledAt < 400);
+    QCOMPARE(p.messages(), QStringList{plainBox(QStringLiteral("导入已取消,未导入任何数据。"))});
+    QCOMPARE(p.ws.snapshot(), before);
+}
+
+// Between the preview and the import another desk stores a student number of the file: the
+// import fails at that row after the rows before it went in, and nothing of it is stored.
+void TestDataPage::failsHalfWay()
+{
+    Page p;
+    importFixture(p.ws);
+    addRoom(p.ws, "201", "50", "0");
+    p.show();
+    Table rows{{"学号", "姓名", "宿舍号"}};
+    for (int k = 0; k < 20; ++k)
+        rows << QStringList{QStringLiteral("N%1").arg(k), QStringLiteral("新生%1").arg(k), "201"};
+    ImportPreview *preview = p.openImport("按钮_导入学生", fileOf(p.ws.dir(), "a.csv", rows, "utf8"));
+    QVERIFY(preview);
+    addResident(p.ws, "N12", "别的桌", "103");
+    p.ws.exec("update 宿舍信息 set 已住人数 = 1 where 宿舍号 = '103'");
+    const QString before = p.ws.snapshot();
+    click(child<QPushButton>(preview, "按钮_导入无误行"));
+    QCOMPARE(p.log.boxes.size(), 1);
+    QVERIFY2(p.log.boxes[0].text.startsWith(QStringLiteral("第14行(学号 N12)已被登记,未导入任何数据。")), qPrintable(p.log.boxes[0].text));
+    QCOMPARE(p.ws.snapshot(), before);
+    QCOMPARE(roomsOffCount(p.ws), QStringList());
+}
+
+// A copy made while another desk keeps writing is a sound database holding whole transactions
+// only; the dialog suggests the dated default name.
+void TestDataPage::backupWhileAnotherDeskWrites()
+{
+    SORVANE_SKIP_ON_SERVER();
+    Page p;
+    {
+        p.ws.exec("with recursive n(k) as (select 0 union all select k + 1 from n where k < 2999)"
+                  " insert into 宿舍信息(宿舍号,可住人数,已住人数,入住性别) select 'R' || k, 4, 0, '男' from n");
+    }
+    p.show();
+    std::atomic<bool> stop{false};
+    std::atomic<int> written{0};
+    std::thread desk([&] {
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other-desk"));
+            db.setDatabaseName(p.ws.databasePath());
+            db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+            db.open();
+            QSqlQuery q(db);
+            for (int k = 0; !stop.load() || k < 50; ++k) {
+                // Each transaction writes a pair: a room and a resident in it, with its count.
+                q.exec(QStringLiteral("begin immediate"));
+                q.exec(QStringLiteral("insert into 宿舍信息(宿舍号,可住人数,已住人数) values ('W%1',1,1)").arg(k));
+                q.exec(QStringLiteral("insert into 个人信息(学号,姓名,宿舍号) values ('W%1','写','W%1')").arg(k));
+                if (q.exec(QStringLiteral("commit")))
+                    written.fetch_add(1);
+                else
+                    q.exec(QStringLiteral("rollback"));
+                // A desk at work writes often, not without a pause.
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("other-desk"));
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(written.load() >= 20, 20000);
+    const QString target = QDir(p.ws.dir()).filePath(QStringLiteral("copy.mdb"));
+    p.files.answers << target;
+    p.press("按钮_备份数据库");
+    stop.store(true);
+    desk.join();
+
+    QCOMPARE(p.files.requests.size(), 1);
+    QCOMPARE(p.files.requests[0].purpose, FileDialogs::Purpose::Save);
+    QVERIFY2(QRegularExpression(QStringLiteral("/Sorvane-\\d{8}-\\d{6}\\.mdb$")).match(p.files.requests[0].suggested).hasMatch(),
+             qPrintable(p.files.requests[0].suggested));
+    QCOMPARE(p.messages(), QStringList{plainBox(QStringLiteral("备份完成:%1").arg(QDir::toNativeSeparators(target)))});
+    QVERIFY(!QFile::exists(target + QStringLiteral(".part")));
+    {
+        QSqlDatabase copy = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("copy"));
+        copy.setDatabaseName(target);
+        QVERIFY(copy.open());
+        QSqlQuery q(copy);
+        QVERIFY(q.exec(QStringLiteral("pragma integrity_check")) && q.next());
+        QCOMPARE(q.value(0).toString(), QStringLiteral("ok"));
+        QVERIFY(q.exec(QStringLiteral("select (select count(*) from 宿舍信息 where 宿舍号 like 'W%'), (select count(*) from 个人信息)")) && q.next());
+        const int rooms = q.value(0).toInt();
+        QCOMPARE(q.value(1).toInt(), rooms); // every pair whole
+        QVERIFY(rooms >= 20 && rooms <= written.load());
+        QVERIFY(q.exec(QStringLiteral("select count(*) from 宿舍信息 where 宿舍号 like 'R%'")) && q.next());
+        QCOMPARE(q.value(0).toInt(), 3000);
+        q.finish();
+        copy.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("copy"));
+}
+
+// Another desk holds the file's write lock for longer than this desk waits: the correction, the
+// import and the restore each say so, and nothing of them is stored.
+void TestDataPage::writesWhileAnotherDeskHoldsTheLock_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("correction") << "correction" << QStringLiteral("数据库正被其他用户写入,已住人数未作更正。请稍后再试。");
+    QTest::newRow("import") << "import" << QStringLiteral("数据库正被其他用户写入,未导入任何数据。请稍后再试。");
+    QTest::newRow("restore") << "restore" << QStringLiteral("数据库正被其他用户写入,未恢复。请稍后再试。");
+}
+
+void TestDataPage::writesWhileAnotherDeskHoldsTheLock()
+{
+    SORVANE_SKIP_ON_SERVER();
+    QFETCH(QString, action);
+    QFETCH(QString, message);
+    TestSupport::Workspace old;
+    const QString backup = QDir(old.dir()).filePath(QStringLiteral("backup.mdb"));
+    QVERIFY(QFile::copy(old.databasePath(), backup));
+    Page p;
+    importFixture(p.ws);
+    p.ws.exec("update 宿舍信息 set 已住人数 = 5 where 宿舍号 = '102'");
+    p.show();
+    ImportPreview *preview = nullptr;
+    if (action == u"correction") {
+        p.press("按钮_核对已住人数");
+    } else if (action == u"import") {
+        preview = p.openImport("按钮_导入学生", fileOf(p.ws.dir(), "a.csv", kGoodResidents, "utf8"));
+        QVERIFY(preview);
+    }
+    const QString before = p.ws.snapshot();
+    p.log.clear();
+    {
+        TestSupport::AnotherDeskWriting other(p.ws.databasePath());
+        p.log.answers.push_back(Messages::Answer::Ok);
+        if (action == u"correction") {
+            p.press("按钮_按实际人数更正");
+        } else if (action == u"import") {
+            click(child<QPushButton>(preview, "按钮_导入无误行"));
+        } else {
+            p.files.answers << backup;
+            p.press("按钮_恢复数据库");
+        }
+    }
+    QCOMPARE(p.log.boxes.last().text, message);
+    QCOMPARE(p.ws.snapshot(), before);
+    QCOMPARE(QDir(p.ws.dir()).entryList({QStringLiteral("Sorvane-恢复前-*")}), QStringList());
+}
+
+// Any name the user gives is the name of the copy, quotes included; an older file under that
+// name is replaced only by a complete copy; a cancelled dialog writes nothing.
+void TestDataPage::backupUnderAnyName_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("quote") << QStringLiteral("it's a copy'); drop table 个人信息; --.mdb");
+    QTest::newRow("blanks and Chinese") << QStringLiteral("宿舍 备份 2026.mdb");
+    QTest::newRow("address-like") << QStringLiteral("file:x?mode=memory.mdb");
+}
+
+void TestDataPage::backupUnderAnyName()
+{
+    SORVANE_SKIP_ON_SERVER();
+    QFETCH(QString, name);
+    Page p;
+    importFixture(p.ws);
+    const QString before = p.ws.snapshot();
+    p.show();
+    p.press("按钮_备份数据库"); // cancelled
+    QVERIFY(p.log.boxes.isEmpty());
+    QCOMPARE(QDir(p.ws.dir()).entryList(QDir::Files), QStringList{"Sorvane.mdb"});
+
+    const QString target = QDir(p.ws.dir()).filePath(name);
+    {
+        QFile older(target);
+        QVERIFY(older.open(QIODevice::WriteOnly));
+        older.write("an older file of the same name");
+    }
+    p.files.answers << target;
+    p.press("按钮_备份数据库");
+    QCOMPARE(p.messages(), QStringList{plainBox(QStringLiteral("备份完成:%1").arg(QDir::toNativeSeparators(target)))});
+    QCOMPARE(FileForm::problemOf(target), QString());
+    QCOMPARE(p.ws.snapshot(), before);
+    QStringList expected{"Sorvane.mdb", name};
+    expected.sort();
+    QStringList files = QDir(p.ws.dir()).entryList(QDir::Files);
+    files.sort();
+    QCOMPARE(files, expected);
+}
+
+// A backup put back: the file's rows become the backup's, the replaced file is kept beside it.
+// The rows are copied into the file in place; a backup in another text encoding, or a current
+// file that is no database at all, is put in place as a whole file.
+void TestDataPage::restoreGoodFile_data()
+{
+    QTest::addColumn<bool>("utf8Backup");
+    QTest::addColumn<bool>("damagedCurrent");
+    QTest::newRow("backup of this program") << false << false;
+    QTest::newRow("backup in UTF-8") << true << false;
+    QTest::newRow("current file damaged") << false << true;
+}
+
+void TestDataPage::restoreGoodFile()
+{
+    SORVANE_SKIP_ON_SERVER();
+    QFETCH(bool, utf8Backup);
+    QFETCH(bool, damagedCurrent);
+    TestSupport::Workspace old;
+    if (utf8Backup) {
+        QFile::remove(old.databasePath());
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("utf8"));
+            db.setDatabaseName(old.databasePath());
+            QVERIFY(db.open());
+            for (const char *sql : {"pragma encoding = 'UTF-8'",
+                                    "create table 宿舍信息(宿舍号 text primary key,可住人数 integer,已住人数 integer,宿舍设施 text,宿舍电话 text,网线端口 text,入住性别 text)",
+                                    "create table 个人信息(学号 text unique,姓名 text,宿舍号 text,性别 text,院系 text,专业 text,班级 text,个人联系方式 text,入住日期 text)",
+                                    "create table 院系专业(院系分类 text,专业分类 text)"})
+                QVERIFY(QSqlQuery(db).exec(QString::fromUtf8(sql)));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("utf8"));
+    }
+    addRoom(old, "旧101", "4", "1", "女");
+    addResident(old, "OLD1", "旧生", "旧101");
+    old.exec("insert into 院系专业(院系分类,专业分类) values ('旧院系','甲|乙|')");
+    const QString backup = QDir(old.dir()).filePath(QStringLiteral("Sorvane-20260901-080000.mdb"));
+    QVERIFY(QFile::copy(old.databasePath(), backup));
+
+    Page p;
+    importFixture(p.ws);
+    const QString replaced = p.ws.snapshot();
+    QByteArray damage("这个文件已经损坏了");
+    if (damagedCurrent) {
+        QFile f(p.ws.databasePath());
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(damage);
+    }
+    p.show();
+    p.log.clear();
+    p.files.answers << backup;
+    p.log.answers.push_back(Messages::Answer::Cancel);
+    p.press("按钮_恢复数据库");
+    QCOMPARE(p.log.boxes.size(), 1);
+    QCOMPARE(p.log.boxes[0].title, QStringLiteral("恢复数据库"));
+    QCOMPARE(p.log.boxes[0].buttons, Messages::Buttons::OkCancel);
+    QVERIFY(p.log.boxes[0].text.contains(QStringLiteral("Sorvane-20260901-080000.mdb")));
+    if (!damagedCurrent)
+        QCOMPARE(p.ws.snapshot(), replaced);
+
+    p.log.clear();
+    p.files.answers << backup;
+    p.log.answers.push_back(Messages::Answer::Ok);
+    p.press("按钮_恢复数据库");
+    QCOMPARE(p.log.boxes.size(), 2);
+    QVERIFY2(p.log.boxes[1].text.startsWith(QStringLiteral("恢复完成。原来的数据库文件已另存为 ")), qPrintable(p.log.boxes[1].text));
+    QCOMPARE(p.ws.snapshot(), old.snapshot());
+    QCOMPARE(TestSupport::shownRows(p.list("超级列表框_总览"))[1].mid(0, 2), (QStringList{"女", "1"}));
+    QCOMPARE(FileForm::problemOf(backup), QString()); // the backup itself is left as it was
+    QCOMPARE(QDir(p.ws.dir()).entryList({QStringLiteral("*.part")}), QStringList());
+
+    const QStringList kept = QDir(p.ws.dir()).entryList({QStringLiteral("Sorvane-恢复前-*.mdb")}, QDir::Files);
+    QCOMPARE(kept.size(), 1);
+    QVERIFY(p.log.boxes[1].text.contains(kept[0]));
+    if (damagedCurrent) {
+        QFile f(QDir(p.ws.dir()).filePath(kept[0]));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), damage);
+        return;
+    }
+    {
+        QSqlDatabase copy = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("kept"));
+        copy.setDatabaseName(QDir(p.ws.dir()).filePath(kept[0]));
+        QVERIFY(copy.open());
+        QSqlQuery q(copy);
+        QVERIFY(q.exec(QStringLiteral("select group_concat(学号) from 个人信息")) && q.next());
+        QCOMPARE(q.value(0).toString(), QStringLiteral("R0"));
+        q.finish();
+        copy.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("kept"));
+}
+
+// Files of the wrong form are refused before the question, and nothing changes.
+void TestDataPage::restoreRefused_data()
+{
+    QTest::addColumn<QStringList>("statements");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("problem");
+    QTest::newRow("not a database") << QStringList() << QByteArray("这不是数据库文件,只是一段文字。") << "不是本程序的数据库文件";
+    QTest::newRow("empty database") << QStringList{"create table x(a)"} << QByteArray() << "缺少表 宿舍信息";
+    QTest::newRow("a column missing")
+        << QStringList{"create table 宿舍信息(宿舍号,可住人数,已住人数,宿舍设施,宿舍电话,入住性别)",
+                       "create table 个人信息(学号,姓名,宿舍号,性别,院系,专业,班级,个人联系方式,入住日期)", "create table 院系专业(院系分类,专业分类)"}
+        << QByteArray() << "表 宿舍信息 缺少列 网线端口";
+    QTest::newRow("a table missing")
+        << QStringList{"create table 宿舍信息(宿舍号,可住人数,已住人数,宿舍设施,宿舍电话,网线端口,入住性别)",
+                       "create table 个人信息(学号,姓名,宿舍号,性别,院系,专业,班级,个人联系方式,入住日期)"}
+        << QByteArray() << "缺少表 院系专业";
+}
+
+void TestDataPage::restoreRefused()
+{
+    SORVANE_SKIP_ON_SERVER();
+    QFETCH(QStringList, statements);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, problem);
+    Page p;
+    importFixture(p.ws);
+    const QString before = p.ws.snapshot();
+    const QString chosen = QDir(p.ws.dir()).filePath(QStringLiteral("chosen.mdb"));
+    if (statements.isEmpty()) {
+        QFile f(chosen);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    } else {
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("chosen"));
+            db.setDatabaseName(chosen);
+            QVERIFY(db.open());
+            for (const QString &s : statements)
+                QVERIFY(QSqlQuery(db).exec(s));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("chosen"));
+    }
+    const QByteArray chosenBytes = [&] { QFile f(chosen); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+    p.show();
+    p.files.answers << chosen;
+    p.press("按钮_恢复数据库");
+    QCOMPARE(p.messages(), QStringList{plainBox(QStringLiteral("所选文件不能用于恢复:%1。数据库未作任何修改。").arg(problem))});
+    QCOMPARE(p.ws.snapshot(), before);
+    QCOMPARE(QDir(p.ws.dir()).entryList({QStringLiteral("Sorvane-恢复前-*")}), QStringList());
+    QFile f(chosen);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), chosenBytes);
+}
+
+// A check-in waiting for confirmation would be stored into the restored data unseen: refused.
+void TestDataPage::restoreRefusedWhileCheckInOpen()
+{
+    SORVANE_SKIP_ON_SERVER();
+    Page p;
+    importFixture(p.ws);
+    const QString before = p.ws.snapshot();
+    TestSupport::typeInto(child<QWidget>(&p.w, "编辑框_入住姓名"), QStringLiteral("新生"));
+    TestSupport::typeInto(child<QWidget>(&p.w, "编辑框_入住学号"), QStringLiteral("N1"));
+    TestSupport::typeInto(child<QWidget>(&p.w, "编辑框_入住房号"), QStringLiteral("101"));
+    TestSupport::pick(child<QWidget>(&p.w, "组合框_入住性别"), 0);
+    click(child<QPushButton>(&p.w, "按钮_登记入住"));
+    QCOMPARE(CheckInTest::openConfirmWindows().size(), 1);
+    p.show();
+    p.files.answers << p.ws.databasePath();
+    p.press("按钮_恢复数据库");
+    QCOMPARE(p.messages(), QStringList{plainBox(QStringLiteral("确认窗口中还有一个入住登记未完成,请先确认或取消它,再恢复数据库。"))});
+    QVERIFY(p.files.requests.isEmpty());
+    QCOMPARE(p.ws.snapshot(), before);
+    CheckInTest::openConfirmWindows().first()->close();
+}
+
+// The first start of a day writes a backup into backups/, later starts that day do not, and only
+// the newest 30 of the program's own backups are kept.
+void TestDataPage::dailyBackup()
+{
+    SORVANE_SKIP_ON_SERVER();
+    Page p;
+    importFixture(p.ws);
+    QDir folder(Backup::folderFor(p.ws.databasePath()));
+    QVERIFY(QDir().mkpath(folder.path()));
+    for (int k = 1; k <= 31; ++k) {
+        QFile f(folder.filePath(QStringLiteral("Sorvane-2025%1-120000.mdb").arg(1000 + k, 4, 10, QChar(u'0'))));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    QFile other(folder.filePath(QStringLiteral("Sorvane-手工.mdb")));
+    QVERIFY(other.open(QIODevice::WriteOnly));
+    other.close();
+
+    p.w.dataPage()->backupForTheDay();
+    QVERIFY(p.log.boxes.isEmpty());
+    const QString today = QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
+    QStringList todays = folder.entryList({QStringLiteral("Sorvane-%1-*.mdb").arg(today)}, QDir::Files);
+    QCOMPARE(todays.size(), 1);
+    QStringList all = folder.entryList({QStringLiteral("Sorvane-*.mdb")}, QDir::Files, QDir::Name);
+    QCOMPARE(all.size(), 31); // 30 dated backups and the one of another name
+    QVERIFY(all.contains(QStringLiteral("Sorvane-手工.mdb")));
+    QVERIFY(!all.contains(QStringLiteral("Sorvane-20251001-120000.mdb")));
+    QVERIFY(!all.contains(QStringLiteral("Sorvane-20251002-120000.mdb")));
+    QVERIFY(all.contains(QStringLiteral("Sorvane-20251003-120000.mdb")));
+    QCOMPARE(FileForm::problemOf(folder.filePath(todays[0])), QString());
+
+    MainWindow second(p.ws.dir());
+    second.dataPage()->backupForTheDay();
+    QCOMPARE(folder.entryList({QStringLiteral("Sorvane-%1-*.mdb").arg(today)}, QDir::Files), todays);
+    QVERIFY(p.log.boxes.isEmpty());
+}
+
+// A backup that cannot be written is told once; the program goes on.
+void TestDataPage::dailyBackupFailure()
+{
+    SORVANE_SKIP_ON_SERVER();
+    Page p;
+    QFile blocker(Backup::folderFor(p.ws.databasePath()));
+    QVERIFY(blocker.open(QIODevice::WriteOnly)); // a file where the folder belongs
+    blocker.close();
+    p.w.dataPage()->backupForTheDay();
+    QCOMPARE(p.log.boxes.size(), 1);
+    QVERIFY2(p.log.boxes[0].text.startsWith(QStringLiteral("今天的自动备份未能完成:无法建立备份文件夹")), qPrintable(p.log.boxes[0].text));
+    p.show();
+    QCOMPARE(p.list("超级列表框_总览")->rowCount(), 4);
+}
+
+// On a server the page says how the data is backed up and offers no file backup or restore.
+void TestDataPage::serverMode()
+{
+    Page p;
+    if (!TestSupport::Workspace::onServer()) {
+        QFile conf(QDir(p.ws.dir()).filePath(QStringLiteral("Sorvane.conf")));
+        QVERIFY(conf.open(QIODevice::WriteOnly));
+        conf.write("[database]\nhost=/nonexistent-socket-folder\ndbname=sorvane\nconnect_timeout=1\n");
+    }
+    p.show();
+    QVERIFY(!child<QPushButton>(&p.w, "按钮_备份数据库")->isEnabled());
+    QVERIFY(!child<QPushButton>(&p.w, "按钮_恢复数据库")->isEnabled());
+    QCOMPARE(child<QLabel>(&p.w, "标签_备份说明")->text(), QStringLiteral("数据保存在数据库服务器上,请用服务器自带的工具(pg_dump)备份和恢复数据。"));
+    p.w.dataPage()->backupForTheDay();
+    QVERIFY(!QFileInfo::exists(Backup::folderFor(p.ws.databasePath())));
+}
+
+SORVANE_TEST_MAIN(TestDataPage)
+#include "test_datapage.moc"
