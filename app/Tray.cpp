@@ -5,6 +5,8 @@
 #include "ui_MainWindow.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QPointer>
 #include <QCursor>
 #include <QDesktopServices>
 #include <QMenu>
@@ -83,14 +85,27 @@ Tray::Tray(MainWindow &window)
     buildMenu();
     fillAboutPage();
 
-    if (QSystemTrayIcon::isSystemTrayAvailable()) {
-        m_icon = new QSystemTrayIcon(m_window.windowIcon(), this);
-        m_icon->setToolTip(kTrayTip);
-        // The menu is popped up by the tray event itself, never handed to the platform.
-        connect(m_icon, &QSystemTrayIcon::activated, this,
-                [this](QSystemTrayIcon::ActivationReason reason) { handleTrayEvent(actionCodeFor(reason)); });
-        m_icon->show();
-    }
+    // The icon is made and shown whether or not a notification area is there yet: at log-in the
+    // desktop's tray often starts a few seconds after the program, and a shown icon is put into
+    // a tray as soon as one appears.
+    m_icon = new QSystemTrayIcon(m_window.windowIcon(), this);
+    m_icon->setToolTip(kTrayTip);
+    // The menu is popped up by the tray event itself, never handed to the platform.
+    connect(m_icon, &QSystemTrayIcon::activated, this,
+            [this](QSystemTrayIcon::ActivationReason reason) { handleTrayEvent(actionCodeFor(reason)); });
+    m_icon->show();
+}
+
+int Tray::runProgram(MainWindow *window)
+{
+    QPointer<MainWindow> shown(window);
+    // Closing the window ends the program too.
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(window, &QObject::destroyed, qApp, [] { QCoreApplication::exit(0); });
+    const int code = QCoreApplication::exec();
+    // Every loop has ended, a message box's own among them: nothing runs on the window any more.
+    delete shown;
+    return code;
 }
 
 Tray::~Tray()
@@ -107,8 +122,10 @@ void Tray::buildMenu()
     connect(m_menu->addAction(QStringLiteral("关于我们")), &QAction::triggered, this, &Tray::ShowAboutPage);
     m_menu->addSeparator();
     connect(m_menu->addAction(QStringLiteral("检查更新")), &QAction::triggered, this, &Tray::OpenMakerWebPage);
-    // Destroying the window ends the program, whether it is shown or hidden.
-    connect(m_menu->addAction(QStringLiteral("退出")), &QAction::triggered, &m_window, &QObject::deleteLater);
+    // Ends every event loop, a message box's or another window's own included (each gives its
+    // "cancel" answer); the window is deleted once they have all returned (runProgram), never
+    // under a box that is still showing.
+    connect(m_menu->addAction(QStringLiteral("退出")), &QAction::triggered, this, [] { QCoreApplication::exit(0); });
 }
 
 void Tray::fillAboutPage()

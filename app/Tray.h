@@ -27,13 +27,17 @@ public:
     // The maker's picture shown on the about page.
     static QPixmap studioPicture();
 
+    // Runs the program with its main window until "退出" is chosen or the window is closed, then
+    // deletes the window (when it still stands) and gives the exit code.
+    static int runProgram(MainWindow *window);
+
     // The tray event: runs the action of a code; every code but the two above is ignored.
     void handleTrayEvent(int actionCode);
     void ShowAboutPage();
     void OpenMakerWebPage();
 
     QMenu *menu() const { return m_menu; }
-    // The icon in the notification area; null when the desktop has none.
+    // The icon in the notification area; made and shown even while the desktop has no such area.
     QSystemTrayIcon *icon() const { return m_icon; }
 
     // Hands a web address to the desktop. The program never waits for the browser nor tests

@@ -1,6 +1,10 @@
 #include "app/Appearance.h"
 #include "app/MainWindow.h"
+<<<<<<< HEAD
 #include "app/Translation.h"
+=======
+#include "app/Tray.h"
+>>>>>>> main
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -21,9 +25,6 @@ int main(int argc, char **argv)
     applyAppearance(app);
     installToolkitTranslation(app);
 
-    auto *window = new MainWindow(QCoreApplication::applicationDirPath());
-    window->setAttribute(Qt::WA_DeleteOnClose);
-    QObject::connect(window, &QObject::destroyed, &app, &QCoreApplication::quit);
-    app.exec();
+    Tray::runProgram(new MainWindow(QCoreApplication::applicationDirPath()));
     return 0;
 }

@@ -1,50 +1,60 @@
 // Times every action of the program through its real widgets on a big school's data, against
-// the floor (the same data work done directly with SQLite's C API), and the program's start-up
-// and idle memory against a bare Qt window. Prints one table and whether each target is met.
+// the floor (the same data work done directly with SQLite's C API) and the best achievable (the
+// floor plus showing the same cells in a plain list view), and the program's start-up and idle
+// memory against a bare Qt window. Prints one table and whether each target is met.
 //
 //   sorvane-bench [--scales 1,4] [--runs 5] [--startup-runs 5] [--idle-ms 1000]
 //                 [--budget-s 15] [--work DIR] [--seed N] [--clock wall|cpu] [--only TEXT]
 //                 [--empty FILE] [--strict]
 //
-// --strict: exit non-zero when a page shows other cells than the floor computes.
+// --strict: exit non-zero when a page shows other cells than the floor computes (or than the
+// per-room statements give, on a small school), or shows nothing new at all ("not built").
 #include "app/Appearance.h"
 #include "app/MainWindow.h"
-#include "widgets/Messages.h"
-#include "widgets/ReportListView.h"
+#include "bench/Actions.h"
 #include "bench/Floor.h"
 #include "bench/Generator.h"
+<<<<<<< HEAD
 #include "bench/ListExportBench.h"
+=======
+#include "bench/PlainList.h"
+>>>>>>> main
 #include "bench/Startup.h"
 
-#include <QAbstractButton>
 #include <QApplication>
-#include <QComboBox>
-#include <QDir>
-#include <QLineEdit>
-#include <QListWidget>
 #include <QTabWidget>
-#include <QTest>
-#include <QWidget>
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
+#include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include <ctime>
+#include <linux/perf_event.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
-using Rows = Floor::Rows;
+using Bench::Action;
+using Bench::Rows;
+using Bench::settle;
 
 namespace {
+
+// The files of rows, in the order of the table. A new file of rows adds its function here.
+const Bench::RowSource kRowSources[] = {
+    Bench::pageActions,
+};
+
+// Below this scale the member cells of the room searches are also checked against the per-room
+// statements, on a file with an index on the residents' room number and name, so that an order
+// taken from any other reading of the residents shows as DIFF.
+constexpr double kIndexedScale = 0.05;
 
 // ------------------------------------------------------------------ options
 
@@ -111,7 +121,7 @@ Options parse(const QStringList &args)
     return o;
 }
 
-// ------------------------------------------------------------------ driving the widgets
+// ------------------------------------------------------------------ clocks
 
 double nowMs()
 {
@@ -127,27 +137,46 @@ double cpuMs()
     return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
 }
 
-struct Stopwatch {
-    double wall0 = nowMs(), cpu0 = cpuMs();
-    double wall = 0, cpu = 0;
-    void stop()
+// The instructions this thread retires in user space, from the processor's own counter: the
+// steadiest figure on a busy machine. Not every machine lets a program read it (virtual machines
+// often have no counter, or perf_event_paranoid forbids it); then there is none.
+class InstructionCounter {
+public:
+    InstructionCounter()
     {
-        wall = nowMs() - wall0;
-        cpu = cpuMs() - cpu0;
+        perf_event_attr a{};
+        a.type = PERF_TYPE_HARDWARE;
+        a.size = sizeof a;
+        a.config = PERF_COUNT_HW_INSTRUCTIONS;
+        a.exclude_kernel = 1;
+        a.exclude_hv = 1;
+        m_fd = int(syscall(SYS_perf_event_open, &a, 0, -1, -1, 0));
     }
+    ~InstructionCounter()
+    {
+        if (m_fd >= 0)
+            close(m_fd);
+    }
+    bool available() const { return m_fd >= 0; }
+    double read() const
+    {
+        std::uint64_t v = 0;
+        if (m_fd < 0 || ::read(m_fd, &v, sizeof v) != sizeof v)
+            return 0;
+        return double(v);
+    }
+
+private:
+    int m_fd = -1;
 };
 
-// Lets the event loop finish what an action started: posted events, the list view's delayed
-// layout (a zero timer), repaints, deferred deletions.
-void settle()
+const InstructionCounter &instructions()
 {
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-    }
+    static const InstructionCounter counter;
+    return counter;
 }
 
+<<<<<<< HEAD
 template <typename T>
 T *find(QObject *root, const char *name)
 {
@@ -251,6 +280,16 @@ struct Measured {
     std::string cells; // same, DIFF, not built
     std::string diff;  // the first differing cell
     double limitMs = 100;
+=======
+// One timing on the three clocks.
+struct Sample {
+    double wall = 0, cpu = 0, instructions = 0;
+};
+
+struct Stopwatch {
+    double wall0 = nowMs(), cpu0 = cpuMs(), in0 = instructions().read();
+    Sample stop() const { return {nowMs() - wall0, cpuMs() - cpu0, instructions().read() - in0}; }
+>>>>>>> main
 };
 
 double median(std::vector<double> v)
@@ -262,6 +301,31 @@ double median(std::vector<double> v)
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
+Sample median(const std::vector<Sample> &samples)
+{
+    std::vector<double> w, c, i;
+    for (const Sample &s : samples) {
+        w.push_back(s.wall);
+        c.push_back(s.cpu);
+        i.push_back(s.instructions);
+    }
+    return {median(w), median(c), median(i)};
+}
+
+// ------------------------------------------------------------------ measuring
+
+struct Measured {
+    std::string name, key;
+    Sample program, handler, floor, show; // medians; show: the plain list (list actions only)
+    int programRuns = 0;
+    size_t rows = 0;
+    std::string cells; // same, DIFF, not built
+    std::string diff;  // the first differing cell
+
+    // Best achievable: the fair floor plus showing the same cells in a plain list view.
+    Sample best() const { return {floor.wall + show.wall, floor.cpu + show.cpu, floor.instructions + show.instructions}; }
+};
+
 std::string describeDiff(const Rows &program, const Rows &floor)
 {
     if (program.size() != floor.size())
@@ -271,8 +335,8 @@ std::string describeDiff(const Rows &program, const Rows &floor)
             continue;
         const size_t n = std::max(program[r].size(), floor[r].size());
         for (size_t c = 0; c < n; ++c) {
-            const std::string a = c < program[r].size() ? program[r][c] : "<none>";
-            const std::string b = c < floor[r].size() ? floor[r][c] : "<none>";
+            const std::string a = c < program[r].size() ? Floor::utf8(program[r][c]) : "<none>";
+            const std::string b = c < floor[r].size() ? Floor::utf8(floor[r][c]) : "<none>";
             if (a != b)
                 return "row " + std::to_string(r) + " column " + std::to_string(c) + ": \"" + a + "\" against \"" + b + "\"";
         }
@@ -281,27 +345,33 @@ std::string describeDiff(const Rows &program, const Rows &floor)
 }
 
 // A fixed number of runs after one warm-up, fewer when a run is slow: a slow action stops
-// once its runs have used the budget.
-// Gives the times and the index of the last run made (the warm-up is run 0).
-std::vector<double> timeRuns(int runs, double budgetMs, const std::function<double(int)> &one, int &lastRun)
+// once its runs have used the budget. Gives the index of the last run made (the warm-up is
+// run 0).
+int timeRuns(int runs, double budgetMs, const std::function<double(int)> &one)
 {
-    std::vector<double> times;
     const double warm = one(0);
-    lastRun = 0;
-    double spent = warm;
     if (warm * 2 > budgetMs)
-        return {warm};
+        return 0;
+    double spent = warm;
+    int last = 0;
     for (int i = 1; i <= runs; ++i) {
-        times.push_back(one(i));
-        lastRun = i;
-        spent += times.back();
+        spent += one(i);
+        last = i;
         if (spent > budgetMs)
             break;
     }
-    return times;
+    return last;
 }
 
-Measured measure(MainWindow &window, QTabWidget *tabs, const Action &a, const Options &o)
+// The figures of the counted runs: every run after the warm-up, or the warm-up alone.
+Sample counted(std::vector<Sample> runs)
+{
+    if (runs.size() > 1)
+        runs.erase(runs.begin());
+    return median(runs);
+}
+
+Measured measure(QTabWidget *tabs, const Action &a, const Options &o, Bench::PlainList &plain, QWidget *root)
 {
     Measured m;
     m.name = a.name;
@@ -310,72 +380,72 @@ Measured measure(MainWindow &window, QTabWidget *tabs, const Action &a, const Op
     if (tabs)
         tabs->setCurrentIndex(a.page);
     settle();
-    g_messages.clear();
+    Bench::clearMessages();
     const Rows before = a.observe();
 
-    std::vector<double> pWall, pCpu, hWall, hCpu;
-    const auto programRun = [&](int run) {
-        g_messages.clear();
+    std::vector<Sample> program, handler;
+    const int lastRun = timeRuns(o.runs, o.budgetSeconds * 1000, [&](int run) {
+        Bench::clearMessages();
         if (a.prepare)
             a.prepare(run);
         settle();
-        Stopwatch clock, inside;
+        const Stopwatch clock;
         a.act(run);
-        inside.stop();
+        handler.push_back(clock.stop());
         settle();
-        clock.stop();
-        hWall.push_back(inside.wall);
-        hCpu.push_back(inside.cpu);
+        program.push_back(clock.stop());
         if (a.after)
             a.after(run);
         settle();
-        pWall.push_back(clock.wall);
-        pCpu.push_back(clock.cpu);
-        return clock.wall;
-    };
-    int lastRun = 0;
-    const std::vector<double> p = timeRuns(o.runs, o.budgetSeconds * 1000, programRun, lastRun);
-    if (lastRun > 0) { // the warm-up is not counted
-        for (auto *v : {&pWall, &pCpu, &hWall, &hCpu})
-            v->erase(v->begin());
-    }
+        return program.back().wall;
+    });
     const Rows shown = a.observe();
 
     // The floor's last run must be the program's last run, so both describe the same state.
-    Rows floorResult;
-    std::vector<double> fWall, fCpu;
+    Floor::Table floorTable;
+    std::vector<Sample> floor, show;
     for (int i = 0; i <= lastRun; ++i) {
-        Stopwatch clock;
-        floorResult = a.floor(i);
-        clock.stop();
-        if (i > 0 || lastRun == 0) {
-            fWall.push_back(clock.wall);
-            fCpu.push_back(clock.cpu);
+        if (a.floorPrepare)
+            a.floorPrepare(i);
+        const Stopwatch clock;
+        floorTable = a.floor(i);
+        floor.push_back(clock.stop());
+        if (a.floorAfter)
+            a.floorAfter(i);
+    }
+    if (!a.shownIn.empty()) {
+        plain.lookLike(Bench::findWidget(root, a.shownIn.c_str()), int(floorTable.columns));
+        for (int i = 0; i <= lastRun; ++i) {
+            const Stopwatch clock;
+            plain.show(floorTable);
+            show.push_back(clock.stop());
         }
+        plain.clear();
     }
+    const Rows floorResult = floorTable.rows();
 
-    m.programWall = median(pWall);
-    m.programCpu = median(pCpu);
-    m.floorWall = median(fWall);
-    m.floorCpu = median(fCpu);
-    m.program = o.cpuClock ? m.programCpu : m.programWall;
-    m.handler = median(o.cpuClock ? hCpu : hWall);
-    m.floor = o.cpuClock ? m.floorCpu : m.floorWall;
-    m.programRuns = int(p.size());
-    m.floorRuns = int(fWall.size());
+    m.program = counted(program);
+    m.handler = counted(handler);
+    m.floor = counted(floor);
+    m.show = show.empty() ? Sample{} : counted(show);
+    m.programRuns = int(program.size() > 1 ? program.size() - 1 : 1);
     m.rows = shown.size();
-    if (shown == floorResult) {
-        m.cells = "same";
-    } else if (shown == before) {
-        m.cells = "not built";
+    if (shown != floorResult) {
+        m.cells = shown == before ? "not built" : "DIFF";
+        if (m.cells == "DIFF")
+            m.diff = describeDiff(shown, floorResult);
+    } else if (a.reference) {
+        const Rows reference = a.reference();
+        m.cells = shown == reference ? "same" : "DIFF";
+        if (m.cells == "DIFF")
+            m.diff = "against the per-room statements: " + describeDiff(shown, reference);
     } else {
-        m.cells = "DIFF";
-        m.diff = describeDiff(shown, floorResult);
+        m.cells = "same";
     }
-    (void)window;
     return m;
 }
 
+<<<<<<< HEAD
 // ------------------------------------------------------------------ the actions of one file
 
 std::vector<Action> actionsFor(MainWindow &w, const std::string &db)
@@ -548,6 +618,8 @@ std::vector<Action> actionsFor(MainWindow &w, const std::string &db)
     return list;
 }
 
+=======
+>>>>>>> main
 // ------------------------------------------------------------------ printing
 
 // Columns of the table line up in a terminal: CJK characters take two cells.
@@ -645,19 +717,19 @@ int main(int argc, char **argv)
     applyAppearance(app);
     app.setQuitOnLastWindowClosed(false);
     const Options o = parse(app.arguments());
-    Messages::setResponder([](const Messages::Box &box) {
-        g_messages.push_back(box.text.toStdString());
-        return Messages::Answer::Ok;
-    });
+    Bench::recordMessages();
+    const bool counting = instructions().available();
+    auto clockOf = [&o](const Sample &s) { return o.cpuClock ? s.cpu : s.wall; };
 
     fs::create_directories(o.work);
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     std::printf("Sorvane benchmark: offscreen platform, median of up to %d runs after one warm-up "
-                "(fewer when an action's runs pass %.0f s), floor = SQLite C API on the same file\n"
-                "table clock: %s; load average at start: %s\n\n",
+                "(fewer when an action's runs pass %.0f s), floor = SQLite C API on the same file (UTF-16 reads)\n"
+                "table clock: %s; instruction counts: %s; load average at start: %s\n\n",
                 o.runs, o.budgetSeconds, o.cpuClock ? "processor time of the process" : "elapsed time",
-                loadAverage().c_str());
+                counting ? "yes (user space, this thread)" : "not available on this machine", loadAverage().c_str());
 
+    Bench::PlainList plain;
     std::map<double, std::vector<Measured>> results;
     std::string startupDatabase;
     for (double scale : o.scales) {
@@ -666,24 +738,30 @@ int main(int argc, char **argv)
         const std::string db = (dir / "Sorvane.mdb").string();
         const double g0 = nowMs();
         const BenchData::Summary s = BenchData::generate(o.empty, db, scale, o.seed);
-        std::printf("scale %s: %d rooms (%d full, %d over-full), %d residents, %d departments, %d majors; generated in %.0f ms\n",
+        if (scale <= kIndexedScale)
+            Floor::execute(db, {"create index 个人信息_宿舍号_姓名 on 个人信息(宿舍号, 姓名)"});
+        std::printf("scale %s: %d rooms (%d full, %d over-full), %d residents, %d departments, %d majors; generated in %.0f ms%s\n",
                     scaleName(scale).c_str(), s.rooms, s.fullRooms, s.overfullRooms, s.residents, s.departments, s.majors,
-                    nowMs() - g0);
+                    nowMs() - g0, scale <= kIndexedScale ? "; residents indexed by room and name" : "");
         if (startupDatabase.empty())
             startupDatabase = db;
 
         auto *window = new MainWindow(QString::fromStdString(dir.string()));
         settle();
-        auto *tabs = find<QTabWidget>(window, "高级选择夹1");
-        for (const Action &a : actionsFor(*window, db)) {
-            if (!o.only.empty() && a.name.find(o.only) == std::string::npos)
-                continue;
-            Measured m = measure(*window, tabs, a, o);
-            std::printf("  %s %s: program %.1f ms (processor %.1f ms, %d runs), floor %.2f ms (processor %.2f ms), "
-                        "%zu rows, cells %s%s%s\n",
-                        a.name.c_str(), a.key.c_str(), m.programWall, m.programCpu, m.programRuns, m.floorWall,
-                        m.floorCpu, m.rows, m.cells.c_str(), m.diff.empty() ? "" : ": ", m.diff.c_str());
-            results[scale].push_back(m);
+        auto *tabs = Bench::find<QTabWidget>(window, "高级选择夹1");
+        const Bench::Context context{*window, window, db, scale};
+        for (const Bench::RowSource source : kRowSources) {
+            for (const Action &a : source(context)) {
+                if (!o.only.empty() && a.name.find(o.only) == std::string::npos)
+                    continue;
+                Measured m = measure(tabs, a, o, plain, window);
+                std::printf("  %s %s: program %.1f ms (processor %.1f ms, %d runs), floor %.2f ms (processor %.2f ms), "
+                            "best %.2f ms (processor %.2f ms), %zu rows, cells %s%s%s\n",
+                            a.name.c_str(), a.key.c_str(), m.program.wall, m.program.cpu, m.programRuns, m.floor.wall,
+                            m.floor.cpu, m.best().wall, m.best().cpu, m.rows, m.cells.c_str(), m.diff.empty() ? "" : ": ",
+                            m.diff.c_str());
+                results[scale].push_back(m);
+            }
         }
         delete window;
         settle();
@@ -722,13 +800,22 @@ int main(int argc, char **argv)
     const double first = o.scales.front();
     const double last = o.scales.back();
     const bool growth = o.scales.size() > 1;
-    const double growthLimit = 1.25 * (last / first); // 5x from scale 1 to scale 4
+    const double growthLimit = 1.125 * (last / first); // 4.5x from scale 1 to scale 4
+    const char *clockName = o.cpuClock ? "cpu" : "ms";
     std::vector<std::string> header{"action", "key"};
     std::vector<bool> right{false, false};
     for (double s : o.scales) {
         const std::string n = "@" + scaleName(s);
-        for (const char *h : {"rows", "program ms", "in click", "floor ms", "x floor"}) {
-            header.push_back(std::string(h) + n);
+        std::vector<std::string> heads{"rows", std::string("program ") + clockName, o.cpuClock ? "elapsed ms" : "cpu ms"};
+        if (counting)
+            heads.push_back("program Minstr");
+        for (const std::string &h : {std::string("in click"), std::string("floor ") + clockName, std::string("best ") + clockName})
+            heads.push_back(h);
+        if (counting)
+            heads.push_back("best Minstr");
+        heads.push_back("x best");
+        for (const std::string &h : heads) {
+            header.push_back(h + n);
             right.push_back(true);
         }
     }
@@ -751,16 +838,20 @@ int main(int argc, char **argv)
         for (double s : o.scales) {
             const Measured &m = results[s][i];
             r.push_back(std::to_string(m.rows));
-            r.push_back(fixed(m.program) + (m.programRuns < o.runs ? " (" + std::to_string(m.programRuns) + ")" : ""));
-            r.push_back(fixed(m.handler));
-            r.push_back(fixed(m.floor, 2));
-            r.push_back(m.floor > 0 ? fixed(m.program / m.floor) : "-");
-            if (m.cells != "same")
+            r.push_back(fixed(clockOf(m.program)) + (m.programRuns < o.runs ? " (" + std::to_string(m.programRuns) + ")" : ""));
+            r.push_back(fixed(o.cpuClock ? m.program.wall : m.program.cpu));
+            if (counting)
+                r.push_back(fixed(m.program.instructions / 1e6));
+            r.push_back(fixed(clockOf(m.handler)));
+            r.push_back(fixed(clockOf(m.floor), 2));
+            r.push_back(fixed(clockOf(m.best()), 2));
+            if (counting)
+                r.push_back(fixed(m.best().instructions / 1e6));
+            r.push_back(clockOf(m.best()) > 0 ? fixed(clockOf(m.program) / clockOf(m.best())) : "-");
+            if (m.cells == "DIFF" || (m.cells == "not built" && cells == "same"))
                 cells = m.cells;
         }
-        const Measured &a = base[i];
-        const Measured &z = results[last][i];
-        const double g = a.program > 0 ? z.program / a.program : 0;
+        const double g = clockOf(base[i].program) > 0 ? clockOf(results[last][i].program) / clockOf(base[i].program) : 0;
         if (growth)
             r.push_back(fixed(g, 2));
         r.push_back(cells);
@@ -775,8 +866,18 @@ int main(int argc, char **argv)
                 if (!ok)
                     misses.push_back(base[i].name + " " + what);
             };
+<<<<<<< HEAD
             check(a.program <= base[i].limitMs, "<=" + fixed(base[i].limitMs, 0) + "ms");
             check(a.program <= 3 * a.floor, "<=3x");
+=======
+            for (double s : o.scales) {
+                const Measured &m = results[s][i];
+                if (s <= 4)
+                    check(clockOf(m.program) <= 100, "<=100ms@" + scaleName(s));
+                if (s >= 1)
+                    check(clockOf(m.program) <= 1.5 * clockOf(m.best()), "<=1.5x@" + scaleName(s));
+            }
+>>>>>>> main
             if (growth)
                 check(g <= growthLimit, "growth");
             if (cells == "DIFF")
@@ -787,10 +888,14 @@ int main(int argc, char **argv)
     }
     std::printf("\n");
     printTable(header, rows, right);
-    std::printf("program ms: median from the click (or drop-down) until the event loop has done the work the action\n"
-                "posted (the list's layout and repaint); in click: the part of it spent inside the click, the handler;\n"
-                "(n): only n runs fitted in the time budget. x floor: program ms / floor ms. growth: program ms at the\n"
-                "last scale / at the first.\n");
+    std::printf("program: median from the click (or drop-down) until the event loop has done the work the action posted\n"
+                "(the list's layout and repaint), on the table clock (%s), with the other clock beside it; (n): only n runs\n"
+                "fitted in the time budget. in click: the part spent inside the click, the handler. floor: the data work\n"
+                "through SQLite's C API. best: the floor plus, for an action that shows rows, filling a plain QTreeView of\n"
+                "the list's size over a packed model with the same cells and letting it lay out and paint. x best:\n"
+                "program / best. growth: program at the last scale / at the first.%s\n",
+                o.cpuClock ? "processor time" : "elapsed time",
+                counting ? " Minstr: millions of instructions, the\nsteadiest figure on a busy machine." : "");
 
     std::printf("\n");
     if (!startupError.empty()) {
@@ -798,38 +903,43 @@ int main(int argc, char **argv)
     } else if (!bare.shown.empty()) {
         const double bs = median(bare.shown), ts = median(text.shown), ps = median(prog.shown);
         const double bm = median(bare.rss), tm = median(text.rss), pm = median(prog.rss);
-        const bool startOk = ps <= 1.5 * bs, memOk = pm <= 1.5 * bm;
+        const bool startOk = ps <= 1.3 * ts, memOk = pm <= 1.2 * tm;
         startOk ? ++met : ++missed;
         memOk ? ++met : ++missed;
         if (!startOk)
-            misses.push_back("start-up <=1.5x bare");
+            misses.push_back("start-up <=1.3x bare + text");
         if (!memOk)
-            misses.push_back("idle memory <=1.5x bare");
+            misses.push_back("idle memory <=1.2x bare + text");
         printTable({"measure", "bare window", "bare + text", "sorvane", "sorvane / bare", "sorvane / bare + text", "target"},
                    {{"start-up to window shown (elapsed), ms", fixed(bs), fixed(ts), fixed(ps), fixed(ps / bs, 2), fixed(ps / ts, 2),
-                     std::string(startOk ? "ok" : "MISSED") + ": <=1.5x bare"},
+                     std::string(startOk ? "ok" : "MISSED") + ": <=1.3x bare + text"},
                     {"idle resident memory, MiB", fixed(bm), fixed(tm), fixed(pm), fixed(pm / bm, 2), fixed(pm / tm, 2),
-                     std::string(memOk ? "ok" : "MISSED") + ": <=1.5x bare"}},
+                     std::string(memOk ? "ok" : "MISSED") + ": <=1.2x bare + text"}},
                    {false, true, true, true, true, true, false});
         std::printf("(median of %zu starts each, offscreen platform, memory read %d ms after the window was shown;\n"
                     " bare + text: the bare window showing one Chinese label in the program's font)\n",
                     bare.shown.size(), o.idleMs);
     }
 
+<<<<<<< HEAD
     std::printf("\nTargets: every action at scale %s <= 100 ms (an export of the whole list <= 2 s) and <= 3x its floor; start-up and idle memory <= 1.5x "
                 "the bare window%s.\n",
                 scaleName(first).c_str(),
+=======
+    std::printf("\nTargets: every action <= 100 ms at every scale up to 4 and <= 1.5x its best achievable at scales 1 and up; "
+                "start-up <= 1.3x and idle memory <= 1.2x the bare window showing Chinese text%s.\n",
+>>>>>>> main
                 growth ? ("; no action more than " + fixed(growthLimit, 2) + "x slower at scale " + scaleName(last) +
                           " than at scale " + scaleName(first)).c_str()
                        : "");
     std::printf("Load average at the end: %s (%ld processors)\n", loadAverage().c_str(), sysconf(_SC_NPROCESSORS_ONLN));
     std::printf("Result: %d met, %d missed", met, missed);
     if (unbuilt)
-        std::printf(", %d actions not built yet (the page shows nothing)", unbuilt);
+        std::printf(", %d actions not built yet (the page shows nothing new)", unbuilt);
     if (diffs)
         std::printf(", %d actions whose cells differ from the floor's", diffs);
     std::printf("\n");
     for (const std::string &m : misses)
         std::printf("  missed: %s\n", m.c_str());
-    return o.strict && diffs > 0 ? 1 : 0;
+    return o.strict && (diffs > 0 || unbuilt > 0) ? 1 : 0;
 }

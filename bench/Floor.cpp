@@ -11,21 +11,112 @@
 
 namespace Floor {
 
-namespace {
-
-std::string quote(const std::string &v)
+Text u16(const std::string &s)
 {
-    std::string out;
-    out.reserve(v.size());
-    for (char c : v) {
-        out += c;
-        if (c == '\'')
-            out += '\'';
+    Text out;
+    out.reserve(s.size());
+    for (size_t i = 0; i < s.size();) {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        const size_t len = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+        char32_t cp = len == 1 ? c : len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : (c & 0x07);
+        for (size_t k = 1; k < len && i + k < s.size(); ++k)
+            cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+        if (cp >= 0x10000) {
+            out += char16_t(0xD800 + ((cp - 0x10000) >> 10));
+            out += char16_t(0xDC00 + ((cp - 0x10000) & 0x3FF));
+        } else {
+            out += char16_t(cp);
+        }
+        i += len;
     }
     return out;
 }
 
-class Statement;
+std::string utf8(const Text &s)
+{
+    std::string out;
+    out.reserve(s.size() * 3);
+    for (size_t i = 0; i < s.size(); ++i) {
+        char32_t cp = s[i];
+        if (cp >= 0xD800 && cp < 0xDC00 && i + 1 < s.size()) {
+            cp = 0x10000 + ((cp - 0xD800) << 10) + (s[i + 1] - 0xDC00);
+            ++i;
+        }
+        if (cp < 0x80) {
+            out += char(cp);
+        } else if (cp < 0x800) {
+            out += char(0xC0 | (cp >> 6));
+            out += char(0x80 | (cp & 0x3F));
+        } else if (cp < 0x10000) {
+            out += char(0xE0 | (cp >> 12));
+            out += char(0x80 | ((cp >> 6) & 0x3F));
+            out += char(0x80 | (cp & 0x3F));
+        } else {
+            out += char(0xF0 | (cp >> 18));
+            out += char(0x80 | ((cp >> 12) & 0x3F));
+            out += char(0x80 | ((cp >> 6) & 0x3F));
+            out += char(0x80 | (cp & 0x3F));
+        }
+    }
+    return out;
+}
+
+void Table::number(long long v)
+{
+    char16_t digits[24];
+    size_t n = 0;
+    const bool negative = v < 0;
+    unsigned long long u = negative ? 0ULL - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
+    do {
+        digits[n++] = char16_t(u'0' + u % 10);
+        u /= 10;
+    } while (u);
+    if (negative)
+        digits[n++] = u'-';
+    std::reverse(digits, digits + n);
+    cell(std::u16string_view(digits, n));
+}
+
+Rows Table::rows() const
+{
+    Rows out(rowCount());
+    for (size_t r = 0; r < out.size(); ++r) {
+        out[r].reserve(columns);
+        for (size_t c = 0; c < columns; ++c)
+            out[r].emplace_back(at(r, c));
+    }
+    return out;
+}
+
+Table Table::of(const Rows &rows)
+{
+    Table t(rows.empty() ? 1 : rows.front().size());
+    for (const Row &row : rows) {
+        for (const Text &cell : row)
+            t.cell(cell);
+    }
+    return t;
+}
+
+namespace {
+
+Text quote(const Text &v)
+{
+    Text out;
+    out.reserve(v.size());
+    for (char16_t c : v) {
+        out += c;
+        if (c == u'\'')
+            out += u'\'';
+    }
+    return out;
+}
+
+Text number(long long v)
+{
+    const std::string s = std::to_string(v);
+    return Text(s.begin(), s.end());
+}
 
 // One connection, opened read-write without creating the file and closed on scope exit.
 class Connection {
@@ -41,10 +132,10 @@ public:
     ~Connection() { sqlite3_close_v2(m_db); }
     sqlite3 *handle() const { return m_db; }
     // Runs a statement that gives no rows; gives the rows changed, or -1 on failure.
-    int execute(const std::string &sql)
+    int execute(const Text &sql)
     {
         sqlite3_stmt *s = nullptr;
-        if (sqlite3_prepare_v2(m_db, sql.c_str(), int(sql.size()), &s, nullptr) != SQLITE_OK)
+        if (sqlite3_prepare16_v2(m_db, sql.data(), int(sql.size() * 2), &s, nullptr) != SQLITE_OK)
             return -1;
         const int rc = sqlite3_step(s);
         sqlite3_finalize(s);
@@ -57,9 +148,9 @@ private:
 
 class Statement {
 public:
-    Statement(Connection &c, const std::string &sql)
+    Statement(Connection &c, const Text &sql)
     {
-        if (sqlite3_prepare_v2(c.handle(), sql.c_str(), int(sql.size()), &m_stmt, nullptr) != SQLITE_OK)
+        if (sqlite3_prepare16_v2(c.handle(), sql.data(), int(sql.size() * 2), &m_stmt, nullptr) != SQLITE_OK)
             m_stmt = nullptr;
     }
     ~Statement() { sqlite3_finalize(m_stmt); }
@@ -74,11 +165,13 @@ public:
         }
         throw std::runtime_error(std::string("floor: no column ") + name);
     }
-    std::string text(int i) const
+    // The cell in the file's own encoding: no conversion on a UTF-16 file.
+    std::u16string_view view(int i) const
     {
-        const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, i));
-        return p ? std::string(p, size_t(sqlite3_column_bytes(m_stmt, i))) : std::string();
+        const auto *p = static_cast<const char16_t *>(sqlite3_column_text16(m_stmt, i));
+        return p ? std::u16string_view(p, size_t(sqlite3_column_bytes16(m_stmt, i)) / 2) : std::u16string_view();
     }
+    Text text(int i) const { return Text(view(i)); }
     bool isNull(int i) const { return sqlite3_column_type(m_stmt, i) == SQLITE_NULL; }
     bool isInteger(int i) const { return sqlite3_column_type(m_stmt, i) == SQLITE_INTEGER; }
     long long integer(int i) const { return sqlite3_column_int64(m_stmt, i); }
@@ -88,164 +181,223 @@ private:
     sqlite3_stmt *m_stmt = nullptr;
 };
 
-std::string wholeText(double v)
+char16_t fold(char16_t c)
 {
-    return std::to_string(static_cast<long long>(v));
+    return (c >= u'A' && c <= u'Z') ? char16_t(c - u'A' + u'a') : c;
 }
 
-// The member names of listed rooms, from one pass over the residents: the residents are
-// grouped by their room text, every piece of every distinct room text is looked up among the
-// listed room numbers, and each listed room collects the groups whose text contains it. A key
-// holding a wildcard or a letter is matched by LIKE's own rules against every distinct text.
+Text folded(std::u16string_view s)
+{
+    Text out(s);
+    for (char16_t &c : out)
+        c = fold(c);
+    return out;
+}
+
+bool isPattern(const Text &key)
+{
+    return key.find_first_of(u"%_") != Text::npos;
+}
+
+// The member names of listed rooms: every resident whose room number contains the room's
+// number (LIKE '%number%'), each name followed by ",", in stored order.
+//
+// The residents are read once. When the search key itself holds no wildcard, every listed
+// room's number contains it, so every member's room number contains it too, and SQLite reads
+// only those residents ("where 宿舍号 like '%key%'"); otherwise every resident with a room is
+// read. They are grouped by their room number (ASCII letters folded) and each distinct number
+// is looked up once: a room number without a wildcard is found among the substrings of the
+// group's number of its own length (a hash look-up per substring, only of the lengths the
+// listed numbers have); one with a wildcard is matched by LIKE's own rules against every
+// group. A room's members are its groups' residents merged by rowid.
 class Members {
 public:
-    Members(Connection &c, const std::vector<std::string> &keys)
-        : m_groupsOfKey(keys.size())
+    Members(Connection &c, const std::vector<Text> &roomNumbers, const Text &searchKey)
+        : m_textOfRoom(roomNumbers.size())
     {
-        Statement q(c, "select 宿舍号,姓名 from 个人信息");
-        std::unordered_map<std::string, int> groupOf;
-        int order = 0;
-        while (q.step()) {
-            const int index = order++;
-            m_names.push_back(q.text(1));
-            if (q.isNull(0))
-                continue;
-            auto [it, fresh] = groupOf.emplace(q.text(0), int(m_rooms.size()));
-            if (fresh) {
-                m_rooms.push_back(it->first);
-                m_groups.emplace_back();
+        const bool narrowed = !searchKey.empty() && !isPattern(searchKey);
+        Statement q(c, narrowed ? u"select rowid, 宿舍号, 姓名 from 个人信息 where 宿舍号 like '%" + quote(searchKey) + u"%'"
+                                : Text(u"select rowid, 宿舍号, 姓名 from 个人信息 where 宿舍号 is not null"));
+        struct Reading {
+            long long rowid;
+            Text room, name;
+        };
+        std::vector<Reading> read;
+        while (q.step())
+            read.push_back({q.integer(0), folded(q.view(1)), q.text(2)});
+        const auto byRowid = [](const Reading &a, const Reading &b) { return a.rowid < b.rowid; };
+        if (!std::is_sorted(read.begin(), read.end(), byRowid))
+            std::sort(read.begin(), read.end(), byRowid);
+
+        // Groups of one room number; residents named by their place in stored order.
+        std::vector<Text> groupRoom;
+        std::vector<std::vector<int>> groupResidents;
+        {
+            std::unordered_map<std::u16string_view, int> groupOf;
+            for (int i = 0; i < int(read.size()); ++i) {
+                auto [it, fresh] = groupOf.emplace(read[size_t(i)].room, int(groupRoom.size()));
+                if (fresh) {
+                    groupRoom.push_back(read[size_t(i)].room);
+                    groupResidents.emplace_back();
+                }
+                groupResidents[size_t(it->second)].push_back(i);
             }
-            m_groups[size_t(it->second)].push_back(index);
         }
-        std::unordered_map<std::string_view, std::vector<size_t>> plainKeys;
-        for (size_t k = 0; k < keys.size(); ++k) {
-            const bool plain = keys[k].find_first_of("%_ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz") == std::string::npos;
-            if (plain && !keys[k].empty()) {
-                plainKeys[keys[k]].push_back(k);
+
+        // The distinct listed numbers, folded.
+        std::vector<Text> keys;
+        std::vector<int> keyOfRoom(roomNumbers.size());
+        {
+            std::unordered_map<Text, int> keyOf;
+            for (size_t r = 0; r < roomNumbers.size(); ++r) {
+                auto [it, fresh] = keyOf.emplace(folded(roomNumbers[r]), int(keys.size()));
+                if (fresh)
+                    keys.push_back(it->first);
+                keyOfRoom[r] = it->second;
+            }
+        }
+        std::vector<std::vector<int>> groupsOfKey(keys.size());
+        std::unordered_map<std::u16string_view, int> plainKeys;
+        std::vector<size_t> lengths;
+        for (int k = 0; k < int(keys.size()); ++k) {
+            const Text &key = keys[size_t(k)];
+            if (key.empty() || isPattern(key)) {
+                const Text pattern = u"%" + key + u"%";
+                for (int g = 0; g < int(groupRoom.size()); ++g) {
+                    if (like(pattern, groupRoom[size_t(g)]))
+                        groupsOfKey[size_t(k)].push_back(g);
+                }
             } else {
-                const std::string pattern = "%" + keys[k] + "%";
-                for (size_t g = 0; g < m_rooms.size(); ++g) {
-                    if (like(pattern, m_rooms[g]))
-                        m_groupsOfKey[k].push_back(int(g));
-                }
+                plainKeys.emplace(key, k);
+                lengths.push_back(key.size());
             }
         }
-        if (plainKeys.empty())
-            return;
-        for (size_t g = 0; g < m_rooms.size(); ++g) {
-            const std::string_view room = m_rooms[g];
-            for (size_t from = 0; from < room.size(); ++from) {
-                for (size_t len = 1; from + len <= room.size(); ++len) {
-                    auto it = plainKeys.find(room.substr(from, len));
-                    if (it == plainKeys.end())
+        std::sort(lengths.begin(), lengths.end());
+        lengths.erase(std::unique(lengths.begin(), lengths.end()), lengths.end());
+        for (int g = 0; g < int(groupRoom.size()) && !plainKeys.empty(); ++g) {
+            const std::u16string_view room = groupRoom[size_t(g)];
+            for (const size_t length : lengths) {
+                for (size_t from = 0; from + length <= room.size(); ++from) {
+                    const auto hit = plainKeys.find(room.substr(from, length));
+                    if (hit == plainKeys.end())
                         continue;
-                    for (size_t k : it->second) {
-                        auto &groups = m_groupsOfKey[k];
-                        if (groups.empty() || groups.back() != int(g))
-                            groups.push_back(int(g));
-                    }
+                    std::vector<int> &found = groupsOfKey[size_t(hit->second)];
+                    if (found.empty() || found.back() != g)
+                        found.push_back(g);
                 }
             }
         }
+
+        std::vector<Text> textOfKey(keys.size());
+        std::vector<int> members;
+        for (size_t k = 0; k < keys.size(); ++k) {
+            members.clear();
+            for (int g : groupsOfKey[k])
+                members.insert(members.end(), groupResidents[size_t(g)].begin(), groupResidents[size_t(g)].end());
+            if (groupsOfKey[k].size() > 1)
+                std::sort(members.begin(), members.end());
+            Text &text = textOfKey[k];
+            for (int i : members) {
+                text += read[size_t(i)].name;
+                text += u',';
+            }
+        }
+        for (size_t r = 0; r < roomNumbers.size(); ++r)
+            m_textOfRoom[r] = textOfKey[size_t(keyOfRoom[r])];
     }
 
-    // Every name, each followed by ",", of the residents whose room contains key k, in table
-    // order.
-    std::string of(size_t k) const
+    const Text &of(size_t room) const { return m_textOfRoom[room]; }
+    size_t length() const
     {
-        const std::vector<int> &groups = m_groupsOfKey[k];
-        std::vector<int> residents;
-        for (int g : groups)
-            residents.insert(residents.end(), m_groups[size_t(g)].begin(), m_groups[size_t(g)].end());
-        if (groups.size() > 1)
-            std::sort(residents.begin(), residents.end());
-        std::string text;
-        for (int r : residents) {
-            text += m_names[size_t(r)];
-            text += ',';
-        }
-        return text;
+        size_t n = 0;
+        for (const Text &t : m_textOfRoom)
+            n += t.size();
+        return n;
     }
 
 private:
-    std::vector<std::string> m_names;
-    std::vector<std::string> m_rooms;
-    std::vector<std::vector<int>> m_groups;
-    std::vector<std::vector<int>> m_groupsOfKey;
+    std::vector<Text> m_textOfRoom;
 };
 
-// Length of the UTF-8 character starting with byte c.
-size_t charLength(unsigned char c)
+// The characters of a UTF-16 text: a surrogate pair is one.
+size_t charLength(const Text &s, size_t i)
 {
-    return c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-}
-
-char fold(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+    return (s[i] >= 0xD800 && s[i] < 0xDC00 && i + 1 < s.size()) ? 2 : 1;
 }
 
 } // namespace
 
-bool like(const std::string &pattern, const std::string &text)
+bool like(const Text &pattern, const Text &text)
 {
     size_t p = 0, t = 0;
-    size_t starP = std::string::npos, starT = 0;
+    size_t starP = Text::npos, starT = 0;
     while (t < text.size()) {
-        if (p < pattern.size() && pattern[p] == '%') {
+        if (p < pattern.size() && pattern[p] == u'%') {
             starP = ++p;
             starT = t;
             continue;
         }
         if (p < pattern.size()) {
-            const size_t tl = charLength(static_cast<unsigned char>(text[t]));
-            if (pattern[p] == '_') {
+            const size_t tl = charLength(text, t);
+            if (pattern[p] == u'_') {
                 ++p;
                 t += tl;
                 continue;
             }
-            const size_t pl = charLength(static_cast<unsigned char>(pattern[p]));
+            const size_t pl = charLength(pattern, p);
             if (pl == tl && (pl == 1 ? fold(pattern[p]) == fold(text[t]) : pattern.compare(p, pl, text, t, tl) == 0)) {
                 p += pl;
                 t += tl;
                 continue;
             }
         }
-        if (starP == std::string::npos)
+        if (starP == Text::npos)
             return false;
         p = starP;
-        starT += charLength(static_cast<unsigned char>(text[starT]));
+        starT += charLength(text, starT);
         t = starT;
     }
-    while (p < pattern.size() && pattern[p] == '%')
+    while (p < pattern.size() && pattern[p] == u'%')
         ++p;
     return p == pattern.size();
 }
 
-Rows allRooms(const std::string &db)
+void execute(const std::string &db, const std::vector<std::string> &statements)
 {
     Connection c(db);
-    Statement q(c, "select * from 宿舍信息 ");
-    Rows rows;
+    for (const std::string &s : statements) {
+        if (c.execute(u16(s)) < 0)
+            throw std::runtime_error("floor: cannot run " + s);
+    }
+}
+
+Table allRooms(const std::string &db)
+{
+    Connection c(db);
+    Statement q(c, u"select * from 宿舍信息 ");
+    Table rows(6);
     if (!q.ok())
         return rows;
     const int no = q.column("宿舍号"), gender = q.column("入住性别"), phone = q.column("宿舍电话"),
               cap = q.column("可住人数"), port = q.column("网线端口"), fac = q.column("宿舍设施");
     while (q.step()) {
-        const long long capacity = q.isInteger(cap) ? q.integer(cap) : static_cast<long long>(q.real(cap));
-        rows.push_back({q.text(no), q.text(gender), q.text(phone), std::to_string(capacity), q.text(port), q.text(fac)});
+        rows.cell(q.view(no));
+        rows.cell(q.view(gender));
+        rows.cell(q.view(phone));
+        rows.number(q.isInteger(cap) ? q.integer(cap) : static_cast<long long>(q.real(cap)));
+        rows.cell(q.view(port));
+        rows.cell(q.view(fac));
     }
     return rows;
 }
 
-Rows availability(const std::string &db, Availability which, const std::string &key)
+Table availability(const std::string &db, Availability which, const Text &key)
 {
     Connection c(db);
-    const std::string sql = which == Availability::ByNumber
-                                ? "select * from 宿舍信息 where 宿舍号  like '%" + quote(key) + "%'"
-                                : std::string("select * from 宿舍信息 ");
+    const Text sql = which == Availability::ByNumber ? u"select * from 宿舍信息 where 宿舍号  like '%" + quote(key) + u"%'"
+                                                     : Text(u"select * from 宿舍信息 ");
     Statement q(c, sql);
-    Rows rows;
+    Table rows(7);
     if (!q.ok())
         return rows;
     const int no = q.column("宿舍号"), gender = q.column("入住性别"), phone = q.column("宿舍电话"),
@@ -262,203 +414,241 @@ Rows availability(const std::string &db, Availability which, const std::string &
             continue;
         const long long capacity = q.isInteger(cap) ? q.integer(cap) : static_cast<long long>(q.real(cap));
         const long long occupancy = q.isInteger(occ) ? q.integer(occ) : static_cast<long long>(q.real(occ));
-        rows.push_back({q.text(no), q.text(gender), q.text(phone), std::to_string(capacity), std::to_string(occupancy),
-                        std::to_string(capacity - occupancy), q.text(fac)});
+        rows.cell(q.view(no));
+        rows.cell(q.view(gender));
+        rows.cell(q.view(phone));
+        rows.number(capacity);
+        rows.number(occupancy);
+        rows.number(capacity - occupancy);
+        rows.cell(q.view(fac));
     }
     return rows;
 }
 
-Rows residents(const std::string &db, const std::string &column, const std::string &key)
+Table residents(const std::string &db, const Text &column, const Text &key)
 {
     Connection c(db);
-    Statement q(c, "select * from 个人信息 where " + column + "  like '%" + quote(key) + "%'");
-    Rows rows;
+    Statement q(c, u"select * from 个人信息 where " + column + u"  like '%" + quote(key) + u"%'");
+    Table rows(9);
     if (!q.ok())
         return rows;
     const int cols[] = {q.column("姓名"), q.column("学号"), q.column("性别"), q.column("院系"), q.column("专业"),
                         q.column("班级"), q.column("个人联系方式"), q.column("入住日期"), q.column("宿舍号")};
     while (q.step()) {
-        Row row;
-        row.reserve(9);
         for (int i : cols)
-            row.push_back(q.text(i));
-        rows.push_back(std::move(row));
+            rows.cell(q.view(i));
     }
-    return rows;
-}
-
-Rows roomQuery(const std::string &db, RoomKey kind, const std::string &key)
-{
-    Connection c(db);
-    std::string sql;
-    long long wanted = 0;
-    if (kind == RoomKey::Number) {
-        sql = "select * from 宿舍信息 where 宿舍号  like '%" + quote(key) + "%'";
-    } else if (kind == RoomKey::Port) {
-        sql = "select * from 宿舍信息 where 网线端口  like '%" + quote(key) + "%'";
-    } else {
-        sql = "select * from 宿舍信息 ";
-        wanted = std::strtoll(key.c_str(), nullptr, 10);
-    }
-    Rows rows;
-    {
-        Statement q(c, sql);
-        if (!q.ok())
-            return rows;
-        const int no = q.column("宿舍号"), phone = q.column("宿舍电话"), port = q.column("网线端口"),
-                  cap = q.column("可住人数"), occ = q.column("已住人数");
-        while (q.step()) {
-            const double capacity = q.isInteger(cap) ? double(q.integer(cap)) : q.real(cap);
-            const double vacancy = capacity - (q.isInteger(occ) ? double(q.integer(occ)) : q.real(occ));
-            if (kind == RoomKey::Vacancy && !(vacancy - double(wanted) <= 1e-07 && vacancy - double(wanted) >= -1e-07))
-                continue;
-            rows.push_back({q.text(no), q.text(phone), q.text(port), wholeText(capacity), wholeText(vacancy)});
-        }
-    }
-    if (rows.empty())
-        return rows;
-    std::vector<std::string> keys;
-    keys.reserve(rows.size());
-    for (const Row &row : rows)
-        keys.push_back(row[0]);
-    const Members members(c, keys);
-    for (size_t k = 0; k < rows.size(); ++k)
-        rows[k].push_back(members.of(k));
     return rows;
 }
 
 namespace {
-std::string count(const std::string &db, const char *sql, const char *alias, const char *head, const char *tail)
+// The listed rooms of a room search without their members.
+Table roomsOfQuery(Connection &c, RoomKey kind, const Text &key)
+{
+    Text sql;
+    long long wanted = 0;
+    if (kind == RoomKey::Number) {
+        sql = u"select * from 宿舍信息 where 宿舍号  like '%" + quote(key) + u"%'";
+    } else if (kind == RoomKey::Port) {
+        sql = u"select * from 宿舍信息 where 网线端口  like '%" + quote(key) + u"%'";
+    } else {
+        sql = u"select * from 宿舍信息 ";
+        wanted = std::strtoll(utf8(key).c_str(), nullptr, 10);
+    }
+    Table rows(5);
+    Statement q(c, sql);
+    if (!q.ok())
+        return rows;
+    const int no = q.column("宿舍号"), phone = q.column("宿舍电话"), port = q.column("网线端口"), cap = q.column("可住人数"),
+              occ = q.column("已住人数");
+    while (q.step()) {
+        const double capacity = q.isInteger(cap) ? double(q.integer(cap)) : q.real(cap);
+        const double vacancy = capacity - (q.isInteger(occ) ? double(q.integer(occ)) : q.real(occ));
+        if (kind == RoomKey::Vacancy && !(vacancy - double(wanted) <= 1e-07 && vacancy - double(wanted) >= -1e-07))
+            continue;
+        rows.cell(q.view(no));
+        rows.cell(q.view(phone));
+        rows.cell(q.view(port));
+        rows.number(static_cast<long long>(capacity));
+        rows.number(static_cast<long long>(vacancy));
+    }
+    return rows;
+}
+} // namespace
+
+Table roomQuery(const std::string &db, RoomKey kind, const Text &key)
+{
+    Connection c(db);
+    const Table rooms = roomsOfQuery(c, kind, key);
+    Table rows(6);
+    if (rooms.rowCount() == 0)
+        return rows;
+    std::vector<Text> numbers;
+    numbers.reserve(rooms.rowCount());
+    for (size_t r = 0; r < rooms.rowCount(); ++r)
+        numbers.emplace_back(rooms.at(r, 0));
+    Members members(c, numbers, kind == RoomKey::Number ? key : Text());
+    rows.text.reserve(rooms.text.size() + members.length());
+    rows.ends.reserve(rooms.rowCount() * 6);
+    for (size_t r = 0; r < rooms.rowCount(); ++r) {
+        for (size_t col = 0; col < 5; ++col)
+            rows.cell(rooms.at(r, col));
+        rows.cell(members.of(r));
+    }
+    return rows;
+}
+
+Rows roomQueryByRoomStatements(const std::string &db, RoomKey kind, const Text &key)
+{
+    Connection c(db);
+    Rows rows = roomsOfQuery(c, kind, key).rows();
+    for (Row &row : rows) {
+        Statement q(c, u"select * from 个人信息 where 宿舍号  like '%" + quote(row[0]) + u"%'");
+        Text text;
+        if (q.ok()) {
+            const int name = q.column("姓名");
+            while (q.step()) {
+                text += q.view(name);
+                text += u',';
+            }
+        }
+        row.push_back(std::move(text));
+    }
+    return rows;
+}
+
+namespace {
+Text count(const std::string &db, const Text &sql, const char *alias, const Text &head, const Text &tail)
 {
     Connection c(db);
     Statement q(c, sql);
-    std::string n;
+    Text n;
     if (q.step())
         n = q.text(q.column(alias));
     return head + n + tail;
 }
 } // namespace
 
-std::string countResidents(const std::string &db)
+Text countResidents(const std::string &db)
 {
-    return count(db, "select count(*) as 学号 from 个人信息", "学号", "数据库中共有", "条人物信息记录");
+    return count(db, u"select count(*) as 学号 from 个人信息", "学号", u"数据库中共有", u"条人物信息记录");
 }
 
-std::string countRooms(const std::string &db)
+Text countRooms(const std::string &db)
 {
-    return count(db, "select count(*) as 宿舍号 from 宿舍信息", "宿舍号", "数据库中共有", "条宿舍信息记录");
+    return count(db, u"select count(*) as 宿舍号 from 宿舍信息", "宿舍号", u"数据库中共有", u"条宿舍信息记录");
 }
 
 namespace {
-Rows names(const std::string &db, const char *sql)
+Table names(const std::string &db, const Text &sql)
 {
     Connection c(db);
     Statement q(c, sql);
-    Rows rows;
+    Table rows(1);
     if (!q.ok())
         return rows;
     const int name = q.column("院系分类");
     while (q.step())
-        rows.push_back({q.text(name)});
+        rows.cell(q.view(name));
     return rows;
 }
 } // namespace
 
-Rows departmentList(const std::string &db)
+Table departmentList(const std::string &db)
 {
-    return names(db, "select * from 院系专业");
+    return names(db, u"select * from 院系专业");
 }
 
-Rows departmentDropDown(const std::string &db)
+Table departmentDropDown(const std::string &db)
 {
-    return names(db, "select 院系分类 from 院系专业");
+    return names(db, u"select 院系分类 from 院系专业");
 }
 
-Rows majors(const std::string &db, const std::string &department)
+Table majors(const std::string &db, const Text &department)
 {
     Connection c(db);
-    Statement q(c, "select 专业分类 from 院系专业 where 院系分类='" + quote(department) + "'");
-    Rows rows;
+    Statement q(c, u"select 专业分类 from 院系专业 where 院系分类='" + quote(department) + u"'");
+    Table rows(1);
     if (!q.step())
         return rows;
-    const std::string list = q.text(q.column("专业分类"));
+    const std::u16string_view list = q.view(q.column("专业分类"));
     size_t start = 0;
-    for (size_t bar = list.find('|'); bar != std::string::npos; bar = list.find('|', start)) {
-        rows.push_back({list.substr(start, bar - start)});
+    for (size_t bar = list.find(u'|'); bar != std::u16string_view::npos; bar = list.find(u'|', start)) {
+        rows.cell(list.substr(start, bar - start));
         start = bar + 1;
     }
     return rows;
 }
 
 namespace {
-long long occupancyOf(Connection &c, const std::string &room)
+long long occupancyOf(Connection &c, const Text &room)
 {
-    Statement q(c, "select 已住人数 from 宿舍信息 where 宿舍号='" + quote(room) + "'");
+    Statement q(c, u"select 已住人数 from 宿舍信息 where 宿舍号='" + quote(room) + u"'");
     if (!q.step())
         return 0;
     return q.isInteger(0) ? q.integer(0) : static_cast<long long>(q.real(0));
 }
 } // namespace
 
-std::string checkIn(const std::string &db, const Resident &r)
+Text checkIn(const std::string &db, const Resident &r)
 {
     Connection c(db);
-    if (c.execute("BEGIN IMMEDIATE") < 0)
-        return "录入失败,请检查学号是否重复";
-    const std::string insert =
-        "insert into 个人信息(学号,姓名,宿舍号,性别,院系,专业,班级,个人联系方式,入住日期) values ('" + quote(r.studentNo) +
-        "' , '" + quote(r.name) + "','" + quote(r.roomNo) + "','" + quote(r.gender) + "','" + quote(r.department) +
-        "','" + quote(r.major) + "','" + quote(r.gradeClass) + "','" + quote(r.contact) + "','" +
-        quote(r.checkInTime) + "' )";
+    if (c.execute(u"BEGIN IMMEDIATE") < 0)
+        return u"录入失败,请检查学号是否重复";
+    const Text insert = u"insert into 个人信息(学号,姓名,宿舍号,性别,院系,专业,班级,个人联系方式,入住日期) values ('" +
+                        quote(r.studentNo) + u"' , '" + quote(r.name) + u"','" + quote(r.roomNo) + u"','" + quote(r.gender) +
+                        u"','" + quote(r.department) + u"','" + quote(r.major) + u"','" + quote(r.gradeClass) + u"','" +
+                        quote(r.contact) + u"','" + quote(r.checkInTime) + u"' )";
     if (c.execute(insert) < 0) {
-        c.execute("ROLLBACK");
-        return "录入失败,请检查学号是否重复";
+        c.execute(u"ROLLBACK");
+        return u"录入失败,请检查学号是否重复";
     }
     const long long n = occupancyOf(c, r.roomNo) + 1;
-    if (c.execute("update 宿舍信息 set 已住人数='" + std::to_string(n) + "' where 宿舍号='" + quote(r.roomNo) + "'") < 0 ||
-        c.execute("COMMIT") < 0) {
-        c.execute("ROLLBACK");
-        return "录入失败,请检查学号是否重复";
+    if (c.execute(u"update 宿舍信息 set 已住人数='" + number(n) + u"' where 宿舍号='" + quote(r.roomNo) + u"'") < 0 ||
+        c.execute(u"COMMIT") < 0) {
+        c.execute(u"ROLLBACK");
+        return u"录入失败,请检查学号是否重复";
     }
-    return "录入成功";
+    return u"录入成功";
 }
 
-Rows checkOut(const std::string &db, const std::string &studentNo)
+Rows checkOut(const std::string &db, const Text &studentNo)
 {
     Rows messages;
-    std::string nameLabel, dateLabel, roomBox;
     {
         Connection c(db);
-        Statement q(c, "select * from 个人信息 where 学号  like '%" + quote(studentNo) + "%'");
+        Statement q(c, u"select * from 个人信息 where 学号  like '%" + quote(studentNo) + u"%'");
         if (q.step()) {
-            nameLabel = "姓名:  " + q.text(q.column("姓名"));
-            dateLabel = "入住日期为:  " + q.text(q.column("入住日期"));
-            roomBox = q.text(q.column("宿舍号"));
+            // What the page fills in: the name and date labels and the room box.
+            const Text nameLabel = u"姓名:  " + q.text(q.column("姓名"));
+            const Text dateLabel = u"入住日期为:  " + q.text(q.column("入住日期"));
+            const Text roomBox = q.text(q.column("宿舍号"));
+            (void)nameLabel, (void)dateLabel, (void)roomBox;
         } else {
-            messages.push_back({"查询数据库失败,或者没有这个学号的入住信息"});
+            messages.push_back({u"查询数据库失败,或者没有这个学号的入住信息"});
         }
     }
     Connection c(db);
     const auto fail = [&] {
-        c.execute("ROLLBACK");
-        messages.push_back({"删除失败"});
+        c.execute(u"ROLLBACK");
+        messages.push_back({u"删除失败"});
         return messages;
     };
-    if (c.execute("BEGIN IMMEDIATE") < 0)
+    if (c.execute(u"BEGIN IMMEDIATE") < 0)
         return fail();
-    std::string room;
+    Text room;
     {
-        Statement q(c, "select 宿舍号 from 个人信息 where 学号='" + quote(studentNo) + "'");
+        Statement q(c, u"select 宿舍号 from 个人信息 where 学号='" + quote(studentNo) + u"'");
         if (q.step())
             room = q.text(0);
     }
-    if (c.execute("delete from 个人信息 where 学号='" + quote(studentNo) + "'") <= 0)
+    if (c.execute(u"delete from 个人信息 where 学号='" + quote(studentNo) + u"'") <= 0)
         return fail();
     const long long n = occupancyOf(c, room) - 1;
-    if (c.execute("update 宿舍信息 set 已住人数='" + std::to_string(n) + "' where 宿舍号='" + quote(room) + "'") < 0 ||
-        c.execute("COMMIT") < 0)
+    if (c.execute(u"update 宿舍信息 set 已住人数='" + number(n) + u"' where 宿舍号='" + quote(room) + u"'") < 0 ||
+        c.execute(u"COMMIT") < 0)
         return fail();
-    messages.push_back({"删除成功"});
+    messages.push_back({u"删除成功"});
     return messages;
 }
 

@@ -1,55 +1,96 @@
 #pragma once
 // The floor: each action's data work done as directly as SQLite's C API allows, with no
 // widgets and no Qt. Every function opens the file, prepares the same statement text the
-// program runs, steps it, reads the same columns, computes the same cells as text, and closes
-// the file. What it gives back is what the page must show, so the benchmark also compares it
-// with the page's cells.
+// program runs, steps it, reads the same columns in the file's own text encoding (UTF-16, so
+// no cell is converted on the way), computes the same cells as text, and closes the file. What
+// it gives back is what the page must show, so the benchmark also compares it with the page's
+// cells.
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Floor {
 
-using Row = std::vector<std::string>;
+using Text = std::u16string;
+using Row = std::vector<Text>;
 using Rows = std::vector<Row>;
 
+// What a floor gives: rows of cells packed into one buffer as they are read, one allocation
+// for all texts instead of one per cell (the fair floor builds no string per cell). rows()
+// unpacks them for comparing, outside the clock.
+struct Table {
+    Text text;
+    std::vector<size_t> ends; // where each cell ends in text, row after row
+    size_t columns = 1;
+
+    explicit Table(size_t columnCount = 1) : columns(columnCount) {}
+    void cell(std::u16string_view v)
+    {
+        text.append(v);
+        ends.push_back(text.size());
+    }
+    void number(long long v);
+    size_t rowCount() const { return ends.size() / columns; }
+    std::u16string_view at(size_t row, size_t column) const
+    {
+        const size_t i = row * columns + column;
+        const size_t from = i == 0 ? 0 : ends[i - 1];
+        return std::u16string_view(text).substr(from, ends[i] - from);
+    }
+    Rows rows() const;
+    static Table of(const Rows &rows);
+};
+
+// UTF-8 to UTF-16 and back, for keys, messages and printing.
+Text u16(const std::string &utf8);
+std::string utf8(const Text &text);
+
 // The room page's list: number, gender, telephone, capacity, port, facilities.
-Rows allRooms(const std::string &db);
+Table allRooms(const std::string &db);
 
 // The check-in page's availability list: number, gender, telephone, capacity, occupancy,
 // vacancy, facilities.
 enum class Availability { Free, Full, ByNumber };
-Rows availability(const std::string &db, Availability which, const std::string &key = {});
+Table availability(const std::string &db, Availability which, const Text &key = {});
 
 // The resident search: name, number, gender, department, major, class, contact, check-in
 // time, room. column is 学号, 姓名 or 宿舍号.
-Rows residents(const std::string &db, const std::string &column, const std::string &key);
+Table residents(const std::string &db, const Text &column, const Text &key);
 
 // The room search with member names: number, telephone, port, capacity, vacancy, members.
+// The members of all listed rooms come from one reading of the residents (see Floor.cpp).
 enum class RoomKey { Number, Port, Vacancy };
-Rows roomQuery(const std::string &db, RoomKey kind, const std::string &key);
+Table roomQuery(const std::string &db, RoomKey kind, const Text &key);
+// The same rows with each room's members read by the per-room statement itself, one statement
+// per listed room ("select * from 个人信息 where 宿舍号 like '%number%'"): the reference the
+// members' order is checked against on a small school.
+Rows roomQueryByRoomStatements(const std::string &db, RoomKey kind, const Text &key);
 
 // The two counts, as the message text the page shows.
-std::string countResidents(const std::string &db);
-std::string countRooms(const std::string &db);
+Text countResidents(const std::string &db);
+Text countRooms(const std::string &db);
 
 // Department names (the department page's list and the department drop-down), and one
 // department's majors.
-Rows departmentList(const std::string &db);     // select * from 院系专业
-Rows departmentDropDown(const std::string &db); // select 院系分类 from 院系专业
-Rows majors(const std::string &db, const std::string &department);
+Table departmentList(const std::string &db);     // select * from 院系专业
+Table departmentDropDown(const std::string &db); // select 院系分类 from 院系专业
+Table majors(const std::string &db, const Text &department);
 
 // A check-in stored as the confirmation stores it (one write transaction); gives "录入成功".
 struct Resident {
-    std::string studentNo, name, roomNo, gender, department, major, gradeClass, contact, checkInTime;
+    Text studentNo, name, roomNo, gender, department, major, gradeClass, contact, checkInTime;
 };
-std::string checkIn(const std::string &db, const Resident &r);
+Text checkIn(const std::string &db, const Resident &r);
 // The look-up by part of a number, then the check-out by the whole number: the room of the
 // removed resident is read inside the write transaction. Gives the messages both presses show:
 // the look-up's failure, if any, then "删除成功" or "删除失败".
-Rows checkOut(const std::string &db, const std::string &studentNo);
+Rows checkOut(const std::string &db, const Text &studentNo);
 
 // SQLite's LIKE for one pattern against one text: % any run, _ any one character, ASCII
 // letters without regard to case. Exposed for the self-check.
-bool like(const std::string &pattern, const std::string &text);
+bool like(const Text &pattern, const Text &text);
+
+// Runs statements that give no rows (set-up outside the clock); throws on failure.
+void execute(const std::string &db, const std::vector<std::string> &statements);
 
 } // namespace Floor

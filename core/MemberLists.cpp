@@ -20,9 +20,13 @@ char32_t foldAscii(char32_t c)
 
 QString foldAscii(const QString &s)
 {
+    // Most numbers hold no capital letter: those are shared as they are, not copied.
+    const auto capital = [](QChar c) { return c.unicode() >= u'A' && c.unicode() <= u'Z'; };
+    if (std::none_of(s.begin(), s.end(), capital))
+        return s;
     QString out = s;
     for (QChar &c : out) {
-        if (c.unicode() >= u'A' && c.unicode() <= u'Z')
+        if (capital(c))
             c = QChar(char16_t(c.unicode() + (u'a' - u'A')));
     }
     return out;
@@ -69,17 +73,28 @@ bool likeMatches(const QString &text, const QString &pattern)
 
 QStringList memberTexts(const QStringList &roomNumbers, const std::vector<Resident> &residents)
 {
+    // The residents in stored order: byOrder[p] is the resident at place p. Below, residents are
+    // named by their place, so sorting places puts them in stored order.
+    std::vector<int> byOrder(residents.size());
+    for (int i = 0; i < int(residents.size()); ++i)
+        byOrder[size_t(i)] = i;
+    const auto earlier = [&residents](int a, int b) {
+        return residents[size_t(a)].storedOrder < residents[size_t(b)].storedOrder;
+    };
+    if (!std::is_sorted(byOrder.begin(), byOrder.end(), earlier))
+        std::stable_sort(byOrder.begin(), byOrder.end(), earlier);
+
     // Residents grouped by their room number with ASCII letters folded; each group keeps its
-    // residents in the database's order.
+    // residents in stored order.
     struct Group {
         QString roomNo;
-        std::vector<int> residents;
+        std::vector<int> residents; // places
     };
     std::vector<Group> groups;
     {
         QHash<QString, int> groupOf;
         for (int i = 0; i < int(residents.size()); ++i) {
-            const QString folded = foldAscii(residents[size_t(i)].roomNo);
+            const QString folded = foldAscii(residents[size_t(byOrder[size_t(i)])].roomNo);
             auto it = groupOf.find(folded);
             if (it == groupOf.end()) {
                 it = groupOf.insert(folded, int(groups.size()));
@@ -150,7 +165,7 @@ QStringList memberTexts(const QStringList &roomNumbers, const std::vector<Reside
             std::sort(members.begin(), members.end());
         QString text;
         for (const int i : members) {
-            text += residents[size_t(i)].name;
+            text += residents[size_t(byOrder[size_t(i)])].name;
             text += u',';
         }
         textOfKey[k] = std::move(text);

@@ -72,7 +72,7 @@ Result<List> select(Database &db, const Selection &selection)
     return out;
 }
 
-Result<QStringList> memberTexts(Database &db, const List &rooms)
+Result<QStringList> memberTexts(Database &db, const List &rooms, const Selection &found)
 {
     QStringList roomNumbers;
     roomNumbers.reserve(qsizetype(rooms.size()));
@@ -81,8 +81,13 @@ Result<QStringList> memberTexts(Database &db, const List &rooms)
     std::vector<MemberLists::Resident> residents;
     Result<QStringList> out;
     if (!roomNumbers.isEmpty()) {
-        out.outcome = db.each(Sql::selectResidentRoomsAndNames(db.dialect()), [&](const RecordSet &row) {
-            residents.push_back({row.text(QStringLiteral("宿舍号")), row.text(QStringLiteral("姓名"))});
+        const bool narrowed = found.match == Match::NumberContains && !found.key.isEmpty() && !found.key.contains(u'%')
+            && !found.key.contains(u'_');
+        const QString statement = narrowed ? Sql::selectResidentRoomsAndNamesContaining(db.dialect(), found.key)
+                                           : Sql::selectResidentRoomsAndNames(db.dialect());
+        out.outcome = db.each(statement, [&](const RecordSet &row) {
+            residents.push_back({row.text(QStringLiteral("宿舍号")), row.text(QStringLiteral("姓名")),
+                                 row.number(QStringLiteral("rowid")).integer});
         });
     }
     out.value = MemberLists::memberTexts(roomNumbers, residents);

@@ -40,8 +40,12 @@ struct Selection {
 Result<List> select(Database &db, const Selection &selection);
 
 // The member text of every room: the names of the residents whose room number contains the
-// room's number, each followed by ",". The residents are read once for the whole list.
-Result<QStringList> memberTexts(Database &db, const List &rooms);
+// room's number, each followed by ",", in stored order. The residents are read once for the
+// whole list. found: the selection that listed the rooms. When it matched the room number
+// against a key without a wildcard, every listed number contains the key, so every member's
+// room number contains it too: only those residents are read (the database's own LIKE, the
+// same match the search used).
+Result<QStringList> memberTexts(Database &db, const List &rooms, const Selection &found = {});
 
 // Stores a new room with occupancy 0; a number already stored is refused (DuplicateKey).
 Outcome registerRoom(Database &db, const Sql::Room &room);

@@ -1,5 +1,6 @@
 #include "data/Database.h"
 
+#include "data/ServerLink.h"
 #include "data/ServerSettings.h"
 #include "data/Statements.h"
 
@@ -14,6 +15,7 @@ Q_LOGGING_CATEGORY(lcData, "sorvane.data")
 namespace {
 QAtomicInt g_connectionSerial;
 int g_busyTimeoutMs = 5000;
+int g_statementTimeoutMs = 10000;
 
 // What a statement does, for the log, without any of its values: its first word and the first of
 // the program's tables it names ("insert 宿舍信息").
@@ -199,6 +201,44 @@ int Database::busyTimeoutMs()
     return g_busyTimeoutMs;
 }
 
+void Database::setStatementTimeoutMs(int ms)
+{
+    g_statementTimeoutMs = ms;
+}
+
+int Database::statementTimeoutMs()
+{
+    return g_statementTimeoutMs;
+}
+
+int Database::replyBoundMs()
+{
+    return g_statementTimeoutMs + g_statementTimeoutMs / 2;
+}
+
+int Database::serverBoundMs() const
+{
+    return m_onServer ? replyBoundMs() : 0;
+}
+
+bool Database::lostServer()
+{
+    if (!m_onServer || !ServerLink::isLost(handle()))
+        return false;
+    // Nothing more can run on a broken link: the connection is closed before the user is told,
+    // and the next action connects anew.
+    const QString error = m_lastError;
+    close();
+    fail(QStringLiteral("connection"), Cause::ServerUnreachable, QStringLiteral("connection to the server lost: ") + error);
+    tellProblemOnce(unreachableText(m_serverText));
+    return true;
+}
+
+QString Database::unreachableText(const QString &serverText)
+{
+    return QStringLiteral("无法连接数据库服务器 %1,请检查网络和服务器设置。").arg(serverText);
+}
+
 QSqlDatabase Database::connectionFor(const QString &driver)
 {
     if (QSqlDatabase::contains(m_name)) {
@@ -307,6 +347,7 @@ bool Database::openFile(const QString &path)
 bool Database::openServer(const ServerSettings &settings)
 {
     m_onServer = true;
+    m_serverText = settings.serverText();
     QSqlDatabase db = connectionFor(QStringLiteral("QPSQL"));
     if (!db.isValid()) {
         fail(QStringLiteral("open"), Cause::ServerUnreachable, QStringLiteral("no PostgreSQL driver"));
@@ -320,20 +361,34 @@ bool Database::openServer(const ServerSettings &settings)
     db.setUserName(settings.user);
     // No password is handed over: the client library takes it from ~/.pgpass or PGPASSFILE.
     db.setPassword(QString());
-    db.setConnectOptions(settings.connectOptions(QStringLiteral("sorvane")));
+    // Every wait is bounded: the connection by connect_timeout, a statement by the server's own
+    // statement limit, and the reply to it by the wait bound (see replyBoundMs).
+    db.setConnectOptions(settings.connectOptions(QStringLiteral("sorvane"), g_statementTimeoutMs));
     if (!db.open()) {
         fail(QStringLiteral("open"), Cause::ServerUnreachable, db.lastError().text());
-        tellProblemOnce(QStringLiteral("无法连接数据库服务器 %1,请检查网络和服务器设置。").arg(settings.serverText()));
+        tellProblemOnce(unreachableText(m_serverText));
+        return false;
+    }
+    // The session was asked to read string literals the standard way; one that still does not
+    // (a pool or proxy in between that drops the request) would let a backslash in a typed name
+    // end the literal that Sql::quote built. Nothing is run on it.
+    if (!ServerLink::conformingStrings(db)) {
+        fail(QStringLiteral("open"), Cause::Other, QStringLiteral("standard_conforming_strings is off"));
+        db.close();
+        tellProblemOnce(QStringLiteral("数据库服务器 %1 的 standard_conforming_strings 设置为 off,程序在这样的连接上"
+                                       "不能安全地保存数据,没有执行任何操作。请服务器管理员把它设为 on。")
+                            .arg(m_serverText));
         return false;
     }
     // A statement waits for another desk's lock as long as a statement on the file waits for the
     // file's write lock, then fails.
     QSqlQuery q(db);
+    const ServerLink::WaitBound bound(db, replyBoundMs());
     if (!q.exec(Sql::setLockTimeout(g_busyTimeoutMs))) {
         fail(QStringLiteral("set lock_timeout"), Cause::ServerUnreachable, q.lastError().text());
         q.finish();
         db.close();
-        tellProblemOnce(QStringLiteral("无法连接数据库服务器 %1,请检查网络和服务器设置。").arg(settings.serverText()));
+        tellProblemOnce(unreachableText(m_serverText));
         return false;
     }
     m_problemShown = false;
@@ -366,8 +421,11 @@ RecordSet Database::query(const QString &sql)
     // on the connection; there the whole result is fetched at once, so that several record sets
     // stay readable side by side.
     q->setForwardOnly(!m_onServer);
+    const ServerLink::WaitBound bound(handle(), serverBoundMs());
     if (!q->exec(sql) || !q->isSelect()) {
         fail(statementKind(sql), q->lastError());
+        q.reset();
+        lostServer();
         return RecordSet(lastFailure());
     }
     return RecordSet(std::move(q), m_openToken);
@@ -393,8 +451,11 @@ Database::Outcome Database::execute(const QString &sql)
         return lastFailure();
     }
     QSqlQuery q(handle());
+    const ServerLink::WaitBound bound(handle(), serverBoundMs());
     if (!q.exec(sql)) {
         fail(statementKind(sql), q.lastError());
+        q.finish();
+        lostServer();
         return lastFailure();
     }
     return Outcome::success(q.numRowsAffected());
@@ -422,15 +483,18 @@ bool Database::beginWrite()
     // BEGIN alone takes no lock: two desks could both read a room's count and both write it
     // back one higher. The table lock taken first thing makes write transactions follow one
     // another, as the file's write lock does, while plain reads of other desks go on.
+    const ServerLink::WaitBound bound(handle(), serverBoundMs());
     if (!handle().transaction()) {
         fail(QStringLiteral("begin"), handle().lastError());
+        lostServer();
         return false;
     }
     m_inTransaction = true;
     if (!q.exec(Sql::lockRoomsForWrite())) {
         fail(QStringLiteral("lock 宿舍信息"), q.lastError());
         q.finish();
-        rollback();
+        if (!lostServer())
+            rollback();
         return false;
     }
     return true;
@@ -446,9 +510,13 @@ bool Database::commit()
     // driver's commit reports that as a failure, where a plain COMMIT statement would not.
     bool ok = false;
     if (m_onServer) {
+        const ServerLink::WaitBound bound(handle(), replyBoundMs());
         ok = handle().commit();
-        if (!ok)
+        if (!ok) {
             fail(QStringLiteral("commit"), handle().lastError());
+            if (lostServer())
+                return false;
+        }
     } else {
         QSqlQuery q(handle());
         ok = q.exec(QStringLiteral("COMMIT"));
@@ -470,6 +538,7 @@ void Database::rollback()
     m_inTransaction = false;
     if (isOpen()) {
         if (m_onServer) {
+            const ServerLink::WaitBound bound(handle(), replyBoundMs());
             handle().rollback();
         } else {
             QSqlQuery q(handle());

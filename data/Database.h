@@ -138,6 +138,16 @@ public:
     static void setBusyTimeoutMs(int ms);
     static int busyTimeoutMs();
 
+    // On a server: how long the server works on one statement before it ends it itself (its
+    // statement_timeout, set by the program when it connects).
+    static void setStatementTimeoutMs(int ms);
+    static int statementTimeoutMs();
+    // How long the program waits for the server's reply to one statement, or to a begin, commit
+    // or rollback, before it cuts the link: half as long again as the statement limit, so that a
+    // server that is alive answers with its own error first. A link cut this way fails the
+    // statement, closes the connection and names the server to the user.
+    static int replyBoundMs();
+
 signals:
     // The server named in the settings cannot be used; raised once until a later open succeeds.
     // The window that owns the connection tells the user.
@@ -153,9 +163,16 @@ private:
     bool m_inTransaction = false;
     bool m_onServer = false;
     bool m_problemShown = false; // the user has been told that the server cannot be reached
+    QString m_serverText;        // the server as named to the user
     bool openFile(const QString &path);
     bool openServer(const ServerSettings &settings);
     void tellProblemOnce(const QString &text);
+    static QString unreachableText(const QString &serverText);
+    // The wait bound for the next exchange: none on the file.
+    int serverBoundMs() const;
+    // After a failed statement: when the link to the server is broken, closes the connection,
+    // tells the user which server was lost, and says true.
+    bool lostServer();
     QSqlDatabase connectionFor(const QString &driver);
     std::shared_ptr<int> m_openToken; // held while open; record sets watch it
     QSqlDatabase handle() const;

@@ -33,6 +33,51 @@ ServerSettings unusable(const QString &confPath, const QString &problem)
     return s;
 }
 
+// Whether one value, as it stands in the file, is a plain name.
+bool isPlainValue(QStringView value)
+{
+    if (value.contains(QLatin1String("://")))
+        return false;
+    for (QChar c : value) {
+        if (c.isSpace() || c == u'=' || c == u'\'' || c == u'"' || c == u'`')
+            return false;
+    }
+    return true;
+}
+
+// The first key of the [database] group whose value is not a plain name, or the empty text.
+// The file's own lines are read: the settings reader would drop double quotes, and a quote left
+// open swallows the lines after it into one value.
+QString keyWithoutAPlainValue(const QString &confPath)
+{
+    QFile file(confPath);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return QString();
+    bool inGroup = false;
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n');
+    for (const QString &raw : lines) {
+        const QString line = raw.trimmed();
+        if (line.isEmpty() || line.startsWith(u';') || line.startsWith(u'#'))
+            continue;
+        if (line.startsWith(u'[')) {
+            inGroup = line.section(u']', 0, 0).mid(1).trimmed() == QLatin1String("database");
+            continue;
+        }
+        const qsizetype equals = line.indexOf(u'=');
+        if (!inGroup || equals < 0)
+            continue;
+        QStringView value = QStringView(line).mid(equals + 1);
+        // What follows a ";" is a remark, as the settings reader takes it, unless a quote opened
+        // before it (then the quote itself refuses the value).
+        const qsizetype remark = value.indexOf(u';');
+        if (remark >= 0 && !value.left(remark).contains(u'"'))
+            value = value.left(remark);
+        if (!isPlainValue(value.trimmed()))
+            return line.left(equals).trimmed();
+    }
+    return QString();
+}
+
 struct CacheEntry {
     QDateTime modified;
     qint64 size = -1;
@@ -48,6 +93,34 @@ QString ServerSettings::serverText() const
 {
     const QString shownHost = host.isEmpty() ? QStringLiteral("localhost") : host;
     return QStringLiteral("%1:%2/%3").arg(shownHost).arg(port > 0 ? port : 5432).arg(dbname);
+}
+
+QString ServerSettings::connectOptions(const QString &applicationName, int statementTimeoutMs) const
+{
+    QStringList options{
+        QStringLiteral("connect_timeout=%1").arg(connectTimeoutSeconds),
+        QStringLiteral("application_name=") + applicationName,
+        // A link that goes silent is noticed by the system itself: after 5 s without traffic the
+        // peer is asked every 2 s, and after 3 unanswered asks (11 s) the connection fails; data
+        // sent but not acknowledged for 10 s fails it too.
+        QStringLiteral("keepalives=1"),
+        QStringLiteral("keepalives_idle=5"),
+        QStringLiteral("keepalives_interval=2"),
+        QStringLiteral("keepalives_count=3"),
+        QStringLiteral("tcp_user_timeout=10000"),
+        // Sql::quote doubles quotes and leaves backslashes alone, which is right only while the
+        // server reads string literals the standard way; the session asks for that itself. A
+        // statement the server works on longer than the limit is ended by the server, and so is
+        // a session left idle inside a transaction that long (its desk went silent half-way):
+        // the program never waits for a person inside a transaction, so only a lost desk idles
+        // there, and its locks are freed for the others.
+        QStringLiteral("options='-c standard_conforming_strings=on -c statement_timeout=%1 "
+                       "-c idle_in_transaction_session_timeout=%1'")
+            .arg(statementTimeoutMs),
+    };
+    if (!sslmode.isEmpty())
+        options << QStringLiteral("sslmode=") + sslmode;
+    return options.join(u';');
 }
 
 ServerSettings ServerSettings::read(const QString &confPath)
@@ -71,6 +144,15 @@ ServerSettings ServerSettings::read(const QString &confPath)
                                            "请删去该项,把密码写入本机的 ~/.pgpass 文件。")
                                 .arg(shown, key));
     }
+
+    // A value is handed to the client library inside its connection text and may be written to
+    // the server's log: a value that could carry a second setting (a blank, "=", a quote or an
+    // address with "://") is refused before anything is connected. The message names the key
+    // only: such a value is often a password typed in the wrong place.
+    if (const QString key = keyWithoutAPlainValue(confPath); !key.isEmpty())
+        return unusable(confPath, QStringLiteral("数据库设置文件 %1 中 %2 的值含有空格、等号、引号或 ://,"
+                                                 "不是单纯的名称,程序不使用这样的设置文件。")
+                                      .arg(shown, key));
 
     ini.beginGroup(QStringLiteral("database"));
     const QStringList own = ini.childKeys();
@@ -129,13 +211,4 @@ ServerSettings ServerSettings::forDatabaseFile(const QString &databasePath)
     else
         g_cache.insert(confPath, CacheEntry{modified, size, s});
     return s;
-}
-
-QString ServerSettings::connectOptions(const QString &applicationName) const
-{
-    QStringList options{QStringLiteral("connect_timeout=%1").arg(connectTimeoutSeconds),
-                        QStringLiteral("application_name=") + applicationName};
-    if (!sslmode.isEmpty())
-        options << QStringLiteral("sslmode=") + sslmode;
-    return options.join(u';');
 }

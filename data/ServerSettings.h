@@ -10,6 +10,9 @@
 //   sslmode=require           ; optional: disable, allow, prefer, require, verify-ca, verify-full
 //   connect_timeout=5         ; optional, seconds to wait for the server to answer
 //
+// Every value is a plain name or number: a value with a blank, "=", a quote or "://" makes the
+// file unusable.
+//
 // A password never stands in this file: the server's own password file (~/.pgpass, or the file
 // named by PGPASSFILE) supplies it. A file that holds a password key is not used at all.
 #include <QString>
@@ -32,13 +35,15 @@ struct ServerSettings {
 
     // host:port/dbname, the way the server is named to the user.
     QString serverText() const;
-    // The driver's connect options for these settings; applicationName names the program in the
-    // server's list of sessions.
-    QString connectOptions(const QString &applicationName) const;
 
     // The settings that apply to the database file at databasePath: read from the Sorvane.conf in
     // the same folder. Read again only when that file has changed since the last call.
     static ServerSettings forDatabaseFile(const QString &databasePath);
+    // The driver's connect options for these settings: applicationName names the program in the
+    // server's list of sessions; then the time limits, how a silent link is noticed, and the
+    // string literal rule Sql::quote needs.
+    QString connectOptions(const QString &applicationName, int statementTimeoutMs) const;
+
     // Reads a settings file now, without the cache.
     static ServerSettings read(const QString &confPath);
 

@@ -149,7 +149,12 @@ QString selectResidentsByRoom(Dialect d, const QString &key)
 
 QString selectResidentRoomsAndNames(Dialect d)
 {
-    return listing(d, QStringLiteral("select 宿舍号, 姓名 from 个人信息 where 宿舍号 is not null"));
+    return listing(d, QStringLiteral("select rowid, 宿舍号, 姓名 from 个人信息 where 宿舍号 is not null"));
+}
+
+QString selectResidentRoomsAndNamesContaining(Dialect d, const QString &key)
+{
+    return search(d, QStringLiteral("select rowid, 宿舍号, 姓名 from 个人信息 where 宿舍号"), key);
 }
 
 QString deleteResident(const QString &studentNo)

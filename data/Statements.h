@@ -60,9 +60,13 @@ QString insertResident(const Resident &r);
 QString selectResidentsByStudentNo(Dialect d, const QString &key);
 QString selectResidentsByName(Dialect d, const QString &key);
 QString selectResidentsByRoom(Dialect d, const QString &key);
-// The room number and name of every resident who has a room number, in the order the database
-// keeps them; the room searches match member names against these in the program.
+// The rowid, room number and name of every resident who has a room number; the room searches
+// match member names against these in the program. The rows may come in another order than
+// the stored one (an index covering the room number is read in its own order), so the rowid
+// gives the stored order.
 QString selectResidentRoomsAndNames(Dialect d);
+// The same of the residents whose room number contains key (the search's LIKE '%key%').
+QString selectResidentRoomsAndNamesContaining(Dialect d, const QString &key);
 QString deleteResident(const QString &studentNo);
 // The room of the resident with exactly this student number (check-out).
 QString selectResidentRoom(const QString &studentNo);

@@ -8,6 +8,8 @@
 // would read. The password comes from ~/.pgpass (or PGPASSFILE), never from the settings file.
 // A server database that already holds a row in any of the three tables is refused untouched.
 // Exit status: 0 copied; 1 failed, nothing copied; 2 wrong use or settings; 3 target not empty.
+#include "data/Database.h"
+#include "data/ServerLink.h"
 #include "data/Schema.h"
 #include "data/ServerSettings.h"
 
@@ -107,9 +109,13 @@ int copy(const QString &filePath, const ServerSettings &settings)
     target.setPort(settings.port);
     target.setDatabaseName(settings.dbname);
     target.setUserName(settings.user);
-    target.setConnectOptions(settings.connectOptions(QStringLiteral("sorvane-copy-to-server")));
+    target.setConnectOptions(settings.connectOptions(QStringLiteral("sorvane-copy-to-server"), Database::statementTimeoutMs()));
     if (!target.open()) {
         complain(QStringLiteral("无法连接数据库服务器 %1: %2").arg(settings.serverText(), target.lastError().databaseText().trimmed()));
+        return 1;
+    }
+    if (!ServerLink::conformingStrings(target)) {
+        complain(QStringLiteral("数据库服务器 %1 的 standard_conforming_strings 设置为 off,没有复制任何数据。").arg(settings.serverText()));
         return 1;
     }
 

@@ -127,7 +127,7 @@ void QueriesPage::searchRooms()
     Session session(m_page);
     const Result<Rooms::List> rooms = Rooms::select(session.db(), *selection);
     // No room listed reads no member.
-    const Result<QStringList> members = Rooms::memberTexts(session.db(), rooms.value);
+    const Result<QStringList> members = Rooms::memberTexts(session.db(), rooms.value, *selection);
     session.end();
     if (reportReadFailure(m_page, rooms.outcome) || reportReadFailure(m_page, members.outcome))
         return;

@@ -3,10 +3,13 @@
 set -euo pipefail
 packages=(
   cmake g++ make
-  qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql qt6-qpa-plugins libgl-dev libx11-dev
+  qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql libpq-dev pkgconf qt6-qpa-plugins libgl-dev libx11-dev
   fonts-wqy-microhei
-  xvfb xdotool imagemagick trayer desktop-file-utils sqlite3 libsqlite3-dev postgresql
-  pkg-config libxlsxwriter-dev qt6-translations-l10n poppler-utils unzip
+  ccache # only a speed-up: the build scripts compile through it when it is installed
+  # xclip: the end-to-end journeys read back what an edit box shows through the clipboard
+  xvfb xdotool xclip imagemagick trayer desktop-file-utils sqlite3 libsqlite3-dev postgresql
+  # .xlsx export, the toolkit's Chinese texts, reading exported files back in the tests
+  libxlsxwriter-dev qt6-translations-l10n poppler-utils unzip
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -111,6 +111,7 @@ private slots:
 
     void membersEqualTheDatabasesLikeOnTrickyNumbers();
     void membersEqualTheDatabasesLikeOnRandomNumbers();
+    void membersComeInStoredOrderUnderAnIndexOnTheirRoom();
     void aRoomNumberTooLongForLikeFindsNoOne();
     void likeMatchesAsTheDatabaseDoes();
 };
@@ -344,6 +345,13 @@ void TestQueriesRooms::membersEqualTheDatabasesLikeOnTrickyNumbers()
         QCOMPARE(p.list()->rowCount(), rooms.size());
         compareMembersWithLike(p, ws);
     }
+    // Searches by a number without a wildcard read only the residents whose room number holds
+    // it; the members must stay the same.
+    for (const char *key : {"1", "10", "A", "a1", "中", "ä", "😀", "1😀", "'", " "}) {
+        p.search(key, "", "");
+        QVERIFY2(p.list()->rowCount() > 0 || QString(key) == " ", key);
+        compareMembersWithLike(p, ws);
+    }
     // A few cells spelled out.
     p.search("%", "", "");
     QHash<QString, QString> cell;
@@ -398,6 +406,25 @@ void TestQueriesRooms::membersEqualTheDatabasesLikeOnRandomNumbers()
     p.search("%", "", "");
     QCOMPARE(p.list()->rowCount(), 250);
     compareMembersWithLike(p, ws);
+}
+
+// An index on the residents' room number and name makes a reading of all residents come in the
+// index's order; a room's members still come in the order a search of the residents by that room
+// number gives, the stored order.
+void TestQueriesRooms::membersComeInStoredOrderUnderAnIndexOnTheirRoom()
+{
+    Workspace ws;
+    ws.execAll({
+        "insert into 宿舍信息 values ('10',4,2,'','','','男'), ('101',4,2,'','','','男')",
+        "insert into 个人信息(学号,姓名,宿舍号) values ('1','d','101'), ('2','c','10'), ('3','b','10'), ('4','a','101')",
+        "create index 个人信息_宿舍号_姓名 on 个人信息(宿舍号, 姓名)",
+    });
+    Page p(ws);
+    for (const char *vacancy : {"", "2"}) {
+        p.search("10", vacancy, "");
+        QCOMPARE(p.rows(), (QList<QStringList>{{"10", "", "", "4", "2", "d,c,b,a,"}, {"101", "", "", "4", "2", "d,a,"}}));
+        compareMembersWithLike(p, ws);
+    }
 }
 
 void TestQueriesRooms::aRoomNumberTooLongForLikeFindsNoOne()

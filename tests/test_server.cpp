@@ -5,6 +5,7 @@
 #include "app/MainWindow.h"
 #include "core/Residents.h"
 #include "data/Database.h"
+#include "data/MajorList.h"
 #include "data/Statements.h"
 #include "tests/support/TestSupport.h"
 
@@ -13,12 +14,24 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QProcess>
 #include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTabWidget>
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include <arpa/inet.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 using TestSupport::MessageLog;
 using TestSupport::TestServer;
@@ -83,6 +96,238 @@ QMap<QString, int> countMinusResidents(const Workspace &ws)
     return out;
 }
 
+// A stand-in for the server on the loopback address, run on a thread of its own for at most a
+// minute. Muted, it accepts connections and never answers. Otherwise it passes bytes between
+// the program and the test server, and can go silent on one connection the moment the program
+// sends a given statement (the server's reply then never arrives), or drop the session options
+// from the start-up message (as a pool in between that ignores them would).
+class Relay {
+public:
+    enum class Mode { Muted, Passing, DroppingOptions };
+
+    explicit Relay(Mode mode, TestServer upstream = {})
+        : m_mode(mode)
+        , m_upstream(std::move(upstream))
+    {
+        m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        if (m_listener < 0 || ::bind(m_listener, reinterpret_cast<sockaddr *>(&address), size) != 0
+            || ::listen(m_listener, 16) != 0 || ::getsockname(m_listener, reinterpret_cast<sockaddr *>(&address), &size) != 0)
+            qFatal("the relay cannot listen on the loopback address");
+        m_port = ntohs(address.sin_port);
+        m_thread = std::thread([this] { run(); });
+    }
+    ~Relay()
+    {
+        m_stop = true;
+        m_thread.join();
+        for (const Link &link : m_links) {
+            for (int fd : {link.desk, link.server}) {
+                if (fd >= 0)
+                    ::close(fd);
+            }
+        }
+        ::close(m_listener);
+        delete m_silenceAt.load();
+    }
+    int port() const { return m_port; }
+    // The next connection whose statement holds this text goes silent from that statement on.
+    void silenceAt(const QString &statementText) { m_silenceAt.store(new QByteArray(statementText.toUtf8())); }
+    int connections() const { return m_accepted; }
+
+    // Settings that reach the test server's database through the relay.
+    QString conf(const QString &database, int connectTimeout = 5) const
+    {
+        return QStringLiteral("[database]\nhost=127.0.0.1\nport=%1\ndbname=%2\nuser=%3\nconnect_timeout=%4\n")
+            .arg(m_port)
+            .arg(database, m_upstream.user.isEmpty() ? QStringLiteral("desk") : m_upstream.user)
+            .arg(connectTimeout);
+    }
+
+private:
+    struct Link {
+        int desk = -1;
+        int server = -1;
+        bool silent = false;
+        bool started = false;  // the start-up message has passed
+        QByteArray startup;    // what came of it so far
+    };
+
+    int connectUpstream() const
+    {
+        if (m_upstream.host.startsWith(u'/')) {
+            const QByteArray path = QStringLiteral("%1/.s.PGSQL.%2").arg(m_upstream.host).arg(m_upstream.port).toLocal8Bit();
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            qstrncpy(address.sun_path, path.constData(), sizeof address.sun_path);
+            if (::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0)
+                return fd;
+            ::close(fd);
+            return -1;
+        }
+        addrinfo hints{}, *found = nullptr;
+        hints.ai_socktype = SOCK_STREAM;
+        if (::getaddrinfo(m_upstream.host.toLocal8Bit().constData(), QByteArray::number(m_upstream.port).constData(), &hints, &found) != 0)
+            return -1;
+        int fd = ::socket(found->ai_family, SOCK_STREAM, 0);
+        if (::connect(fd, found->ai_addr, found->ai_addrlen) != 0) {
+            ::close(fd);
+            fd = -1;
+        }
+        ::freeaddrinfo(found);
+        return fd;
+    }
+
+    static void sendAll(int fd, const QByteArray &bytes)
+    {
+        for (qsizetype sent = 0; sent < bytes.size();) {
+            const ssize_t n = ::send(fd, bytes.constData() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+            if (n <= 0)
+                return;
+            sent += n;
+        }
+    }
+
+    static quint32 be32(const char *p)
+    {
+        return (quint32(quint8(p[0])) << 24) | (quint32(quint8(p[1])) << 16) | (quint32(quint8(p[2])) << 8) | quint8(p[3]);
+    }
+
+    // The start-up message without its "options" pair; a request for encryption is declined.
+    void passStartup(Link &link)
+    {
+        while (!link.started && link.startup.size() >= 8) {
+            const quint32 length = be32(link.startup.constData());
+            if (quint32(link.startup.size()) < length)
+                return;
+            const quint32 code = be32(link.startup.constData() + 4);
+            if (code == 80877103 || code == 80877104) { // SSL or GSS encryption request
+                sendAll(link.desk, "N");
+                link.startup.remove(0, length);
+                continue;
+            }
+            QByteArray body;
+            const QList<QByteArray> parts = link.startup.mid(8, length - 8).split('\0');
+            for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+                if (parts[i].isEmpty())
+                    break;
+                if (parts[i] != "options")
+                    body += parts[i] + '\0' + parts[i + 1] + '\0';
+            }
+            body += '\0';
+            QByteArray message(8, '\0');
+            const quint32 total = quint32(body.size() + 8);
+            for (int i = 0; i < 4; ++i) {
+                message[i] = char(total >> (24 - 8 * i));
+                message[4 + i] = link.startup[4 + i];
+            }
+            sendAll(link.server, message + body + link.startup.mid(length));
+            link.started = true;
+        }
+    }
+
+    void run()
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        while (!m_stop && std::chrono::steady_clock::now() < end) {
+            std::vector<pollfd> watched{{m_listener, POLLIN, 0}};
+            for (const Link &link : m_links) {
+                watched.push_back({link.desk, POLLIN, 0});
+                watched.push_back({link.server, POLLIN, 0}); // a negative descriptor is skipped
+            }
+            if (::poll(watched.data(), watched.size(), 50) <= 0)
+                continue;
+            if (watched[0].revents & POLLIN) {
+                Link link;
+                link.desk = ::accept(m_listener, nullptr, nullptr);
+                if (link.desk < 0)
+                    continue;
+                ++m_accepted;
+                if (m_mode != Mode::Muted)
+                    link.server = connectUpstream();
+                link.started = m_mode != Mode::DroppingOptions;
+                m_links.push_back(link);
+                continue;
+            }
+            for (size_t i = 0; i < m_links.size(); ++i) {
+                Link &link = m_links[i];
+                char buffer[65536];
+                if (link.desk >= 0 && (watched[1 + 2 * i].revents & (POLLIN | POLLHUP | POLLERR))) {
+                    const ssize_t n = ::recv(link.desk, buffer, sizeof buffer, 0);
+                    if (n <= 0) {
+                        // The program hung up. On a link gone silent the server is not told:
+                        // it learns nothing more of this client, as across a dead network.
+                        ::close(link.desk);
+                        link.desk = -1;
+                        if (!link.silent && link.server >= 0) {
+                            ::close(link.server);
+                            link.server = -1;
+                        }
+                        continue;
+                    }
+                    const QByteArray bytes(buffer, n);
+                    if (m_mode == Mode::Muted || link.silent)
+                        continue;
+                    // The statement itself still reaches the server; its reply never comes back.
+                    if (QByteArray *marker = m_silenceAt.load(); marker && bytes.contains(*marker)) {
+                        link.silent = true;
+                        m_silenceAt.store(nullptr);
+                        delete marker;
+                    }
+                    if (!link.started) {
+                        link.startup += bytes;
+                        passStartup(link);
+                    } else {
+                        sendAll(link.server, bytes);
+                    }
+                }
+                if (link.server >= 0 && (watched[2 + 2 * i].revents & (POLLIN | POLLHUP | POLLERR))) {
+                    const ssize_t n = ::recv(link.server, buffer, sizeof buffer, 0);
+                    if (n <= 0) {
+                        ::close(link.server);
+                        link.server = -1;
+                        if (link.desk >= 0 && !link.silent) {
+                            ::close(link.desk);
+                            link.desk = -1;
+                        }
+                        continue;
+                    }
+                    if (!link.silent && link.desk >= 0)
+                        sendAll(link.desk, QByteArray(buffer, n));
+                }
+            }
+        }
+    }
+
+    const Mode m_mode;
+    const TestServer m_upstream;
+    int m_listener = -1;
+    int m_port = 0;
+    std::vector<Link> m_links;
+    std::atomic<QByteArray *> m_silenceAt{nullptr};
+    std::atomic<int> m_accepted{0};
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
+
+// Sets the server's statement limit for one test.
+class StatementLimit {
+public:
+    explicit StatementLimit(int ms)
+        : m_previous(Database::statementTimeoutMs())
+    {
+        Database::setStatementTimeoutMs(ms);
+    }
+    ~StatementLimit() { Database::setStatementTimeoutMs(m_previous); }
+
+private:
+    int m_previous;
+};
+
 } // namespace
 
 #define REQUIRE_SERVER()                                                                              \
@@ -98,6 +343,10 @@ private slots:
     void unusableSettings_data();
     void unusableSettings();
     void unreachableServerIsNamedOnceByTheFirstFailingAction();
+    void serverThatNeverAnswersFailsWithinTheConnectLimit();
+    void serverSilentMidStatementFailsWithinTheReplyBound_data();
+    void serverSilentMidStatementFailsWithinTheReplyBound();
+    void literalsAreReadTheStandardWayOrNothingRuns();
 
     void searchesMatchAsOnTheFile_data();
     void searchesMatchAsOnTheFile();
@@ -146,6 +395,16 @@ void TestServerMode::unusableSettings_data()
                                       << "数据库设置文件 %1 中的 sslmode 不正确,可用的值: disable, allow, prefer, require, verify-ca, verify-full。";
     QTest::newRow("misspelt key") << head + "hots=db2\n" << "数据库设置文件 %1 的 [database] 中有不认识的设置项 hots。";
     QTest::newRow("cannot be read") << "" << "无法读取数据库设置文件 %1,请检查该文件及其权限。";
+    const QString notPlain = "数据库设置文件 %1 中 %2 的值含有空格、等号、引号或 ://,不是单纯的名称,程序不使用这样的设置文件。";
+    QTest::newRow("second setting after a blank") << "[database]\nhost=db.example\ndbname=sorvane password=Geheim123\n"
+                                                  << notPlain.arg("%1", "dbname");
+    QTest::newRow("quoted setting in user") << head + "user=desk' password='Geheim123\n" << notPlain.arg("%1", "user");
+    QTest::newRow("double quotes around a blank") << head + "user=\"desk password=Geheim123\"\n" << notPlain.arg("%1", "user");
+    QTest::newRow("quote left open") << head + "user=\"Geheim123\nport=5432\n" << notPlain.arg("%1", "user");
+    QTest::newRow("equals sign") << head + "sslmode=require=Geheim123\n" << notPlain.arg("%1", "sslmode");
+    QTest::newRow("address with a password") << "[database]\nhost=postgresql://desk:Geheim123@db.example\ndbname=sorvane\n"
+                                             << notPlain.arg("%1", "host");
+    QTest::newRow("tab") << head + "user=desk\tGeheim123\n" << notPlain.arg("%1", "user");
 }
 
 void TestServerMode::unusableSettings()
@@ -226,6 +485,126 @@ void TestServerMode::unreachableServerIsNamedOnceByTheFirstFailingAction()
     TestSupport::click(add);
     QCOMPARE(log.boxes.size(), 2);
     QCOMPARE(log.boxes[0].text, named);
+}
+
+// A server that takes the connection and never answers: the action fails within the connect
+// limit of the settings, names the server and changes nothing.
+void TestServerMode::serverThatNeverAnswersFailsWithinTheConnectLimit()
+{
+    FileFolder f;
+    Relay relay(Relay::Mode::Muted);
+    writeFile(f.conf(), relay.conf(QStringLiteral("sorvane"), 2));
+    MessageLog log;
+    MainWindow w(f.dir.path());
+    TestSupport::child<QTabWidget>(&w, "高级选择夹1")->setCurrentIndex(3);
+    TestSupport::typeInto(TestSupport::child<QLineEdit>(&w, "编辑框_院系分类添加"), "新院系");
+    QElapsedTimer waited;
+    waited.start();
+    TestSupport::click(TestSupport::child<QPushButton>(&w, "按钮_院系分类添加"));
+    const qint64 ms = waited.elapsed();
+    QVERIFY2(ms >= 1900 && ms < 4500, qPrintable(QString::number(ms)));
+    QCOMPARE(relay.connections(), 1);
+    QCOMPARE(log.boxes.size(), 2);
+    QCOMPARE(log.boxes[0].text, QStringLiteral("无法连接数据库服务器 127.0.0.1:%1/sorvane,请检查网络和服务器设置。").arg(relay.port()));
+    QCOMPARE(log.boxes[1].text, QString("添加失败!"));
+}
+
+// A server that stops answering in the middle of a statement (the statement arrives, its reply
+// never comes back): the program cuts the link when the reply bound has passed, closes the
+// connection and names the server. The server ends the abandoned session by itself once it has
+// idled in its transaction past the limit, which rolls the write back and frees the rooms' lock;
+// the same action then goes through.
+void TestServerMode::serverSilentMidStatementFailsWithinTheReplyBound_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("statement");
+    QTest::addColumn<QStringList>("ownMessages"); // the action's own, after the server is named
+    QTest::addColumn<QString>("majorsAfter");     // the department's majors once the action has gone through
+    QTest::newRow("write in a transaction") << "按钮_专业分类添加" << Sql::updateMajorList(MajorList::add("", "新专业"), "旧院系")
+                                            << QStringList{"查询数据库出错!"} << "新专业|";
+    QTest::newRow("read") << "按钮_院系分类刷新" << Sql::selectDepartments(Sql::Dialect::Server) << QStringList{} << "";
+}
+
+void TestServerMode::serverSilentMidStatementFailsWithinTheReplyBound()
+{
+    REQUIRE_SERVER();
+    QFETCH(QString, button);
+    QFETCH(QString, statement);
+    QFETCH(QStringList, ownMessages);
+    QFETCH(QString, majorsAfter);
+    Workspace ws;
+    ws.exec("insert into 院系专业 values ('旧院系', '')");
+    Relay relay(Relay::Mode::Passing, TestServer::fromEnvironment());
+    writeFile(QDir(ws.dir()).filePath("Sorvane.conf"), relay.conf(ws.serverDatabase()));
+    const StatementLimit limit(1000);
+    QCOMPARE(Database::replyBoundMs(), 1500);
+    MessageLog log;
+    MainWindow w(ws.dir());
+    TestSupport::child<QTabWidget>(&w, "高级选择夹1")->setCurrentIndex(3);
+    auto *departments = TestSupport::child<QListWidget>(&w, "列表框1");
+    TestSupport::click(TestSupport::child<QPushButton>(&w, "按钮_院系分类刷新"));
+    QCOMPARE(departments->count(), 1);
+    departments->setCurrentRow(0);
+    TestSupport::typeInto(TestSupport::child<QLineEdit>(&w, "编辑框_专业分类添加"), "新专业");
+    relay.silenceAt(statement);
+    QElapsedTimer waited;
+    waited.start();
+    TestSupport::click(TestSupport::child<QPushButton>(&w, button));
+    const qint64 ms = waited.elapsed();
+    QVERIFY2(ms >= 1400 && ms < 4000, qPrintable(QString::number(ms)));
+    QStringList shown;
+    for (const Messages::Box &box : log.boxes)
+        shown << box.text;
+    QCOMPARE(shown, QStringList{QStringLiteral("无法连接数据库服务器 127.0.0.1:%1/%2,请检查网络和服务器设置。")
+                                    .arg(relay.port())
+                                    .arg(ws.serverDatabase())}
+                        + ownMessages);
+    QTRY_COMPARE_WITH_TIMEOUT(ws.scalar(QStringLiteral("select count(*) from pg_stat_activity where datname = '%1' "
+                                                       "and state like 'idle in transaction%%'")
+                                            .arg(ws.serverDatabase())),
+                              QString("0"), 5000);
+    QCOMPARE(ws.rows("select 院系分类, 专业分类 from 院系专业"), QList<QStringList>({{"旧院系", ""}}));
+
+    log.clear();
+    TestSupport::click(TestSupport::child<QPushButton>(&w, button));
+    QVERIFY(log.boxes.isEmpty());
+    QCOMPARE(ws.rows("select 院系分类, 专业分类 from 院系专业"), QList<QStringList>({{"旧院系", majorsAfter}}));
+    QCOMPARE(departments->count(), 1);
+}
+
+// Sql::quote is right only while the server reads string literals the standard way. On a
+// database configured the old way the program's own sessions still read them so; where the
+// request does not arrive (a pool in between that drops session options), nothing is run.
+void TestServerMode::literalsAreReadTheStandardWayOrNothingRuns()
+{
+    REQUIRE_SERVER();
+    Workspace ws;
+    ws.execAll({QStringLiteral("alter database \"%1\" set standard_conforming_strings = off").arg(ws.serverDatabase()),
+                "insert into 院系专业 values ('甲', ''), ('乙', '')"});
+    const QString hostile = "\\' or 1=1 --";
+    Database db;
+    QVERIFY(db.open(ws.databasePath()));
+    QVERIFY(db.execute(Sql::insertDepartment(hostile)).ok);
+    QVERIFY(db.execute(Sql::insertDepartment("a\\b")).ok);
+    QCOMPARE(db.execute(Sql::deleteDepartment(hostile)).rowsChanged, 1);
+    db.close();
+    QCOMPARE(ws.rows("select 院系分类 from 院系专业 order by 院系分类"), QList<QStringList>({{"a\\b"}, {"乙"}, {"甲"}}));
+
+    Relay relay(Relay::Mode::DroppingOptions, TestServer::fromEnvironment());
+    FileFolder f;
+    writeFile(f.conf(), relay.conf(ws.serverDatabase()));
+    MessageLog log;
+    QObject::connect(&db, &Database::connectionProblem, [](const QString &text) { Messages::show(nullptr, text); });
+    QVERIFY(!db.open(f.path()));
+    QVERIFY(!db.isOpen());
+    QVERIFY(!db.execute(Sql::deleteDepartment(hostile)).ok);
+    QCOMPARE(relay.connections(), 1);
+    QCOMPARE(log.boxes.size(), 1);
+    QCOMPARE(log.boxes[0].text, QStringLiteral("数据库服务器 127.0.0.1:%1/%2 的 standard_conforming_strings 设置为 off,"
+                                               "程序在这样的连接上不能安全地保存数据,没有执行任何操作。请服务器管理员把它设为 on。")
+                                    .arg(relay.port())
+                                    .arg(ws.serverDatabase()));
+    QCOMPARE(ws.rows("select count(*) from 院系专业"), QList<QStringList>({{"3"}}));
 }
 
 // The same keys find the same rows on the server as in the file, in the same order: a

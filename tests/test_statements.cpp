@@ -64,7 +64,9 @@ void TestStatements::text_data()
     QTest::newRow("residents whose student number holds the empty key") << Sql::selectResidentsByStudentNo(File, "") << "select * from 个人信息 where 学号  like '%%'";
     QTest::newRow("residents whose name holds a key") << Sql::selectResidentsByName(File, "王") << "select * from 个人信息 where 姓名  like '%王%'";
     QTest::newRow("residents whose room number holds a key") << Sql::selectResidentsByRoom(File, "10") << "select * from 个人信息 where 宿舍号  like '%10%'";
-    QTest::newRow("every resident's room and name, for the member lists") << Sql::selectResidentRoomsAndNames(File) << "select 宿舍号, 姓名 from 个人信息 where 宿舍号 is not null";
+    QTest::newRow("every resident's room and name, for the member lists") << Sql::selectResidentRoomsAndNames(File) << "select rowid, 宿舍号, 姓名 from 个人信息 where 宿舍号 is not null";
+    QTest::newRow("room and name of the residents whose room number holds a key") << Sql::selectResidentRoomsAndNamesContaining(File, "1'0")
+        << "select rowid, 宿舍号, 姓名 from 个人信息 where 宿舍号  like '%1''0%'";
     QTest::newRow("check a resident out") << Sql::deleteResident("2006010001") << "delete from 个人信息 where 学号='2006010001'";
     QTest::newRow("the room of one resident") << Sql::selectResidentRoom("O'1") << "select 宿舍号 from 个人信息 where 学号='O''1'";
     QTest::newRow("count the residents") << Sql::countResidents() << "select count(*) as 学号 from 个人信息";
@@ -102,7 +104,9 @@ void TestStatements::serverSearches_data()
     QTest::newRow("whole department rows for the list") << Sql::selectDepartments(Server) << "select * from 院系专业 order by rowid";
     QTest::newRow("list every room") << Sql::selectAllRooms(Server) << "select * from 宿舍信息  order by rowid";
     QTest::newRow("every resident's room and name, for the member lists") << Sql::selectResidentRoomsAndNames(Server)
-                                                << "select 宿舍号, 姓名 from 个人信息 where 宿舍号 is not null order by rowid";
+                                                << "select rowid, 宿舍号, 姓名 from 个人信息 where 宿舍号 is not null order by rowid";
+    QTest::newRow("room and name of the residents whose room number holds a key") << Sql::selectResidentRoomsAndNamesContaining(Server, "1'0")
+        << "select rowid, 宿舍号, 姓名 from 个人信息 where 宿舍号  ilike '%1''0%' escape '' order by rowid";
     QTest::newRow("lock the rooms for a write transaction") << Sql::lockRoomsForWrite() << "lock table 宿舍信息 in share row exclusive mode";
     QTest::newRow("how long a statement waits for a lock") << Sql::setLockTimeout(300) << "set lock_timeout = 300";
 }

@@ -11,7 +11,10 @@
 #include <QApplication>
 #include <QCursor>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
@@ -66,7 +69,7 @@ void clickMenuItem(MainWindow &w, const QString &caption)
 class TestTray : public QObject {
     Q_OBJECT
 private slots:
-    void iconOnlyWithANotificationArea();
+    void iconMadeAndShownWithOrWithoutANotificationArea();
     void menuItems();
     void toggle_data();
     void toggle();
@@ -78,20 +81,24 @@ private slots:
     void bothLinksOpenTheOneAddress();
     void exitEndsTheProgram_data();
     void exitEndsTheProgram();
+    void exitWithABoxOpen_data();
+    void exitWithABoxOpen();
     void aboutPage();
 };
 
-void TestTray::iconOnlyWithANotificationArea()
+// The offscreen platform has no notification area, as a desktop whose tray has not started yet:
+// the icon is made and shown all the same, so that a tray that starts later takes it in.
+void TestTray::iconMadeAndShownWithOrWithoutANotificationArea()
 {
     TestSupport::Workspace ws;
     MainWindow w(ws.dir());
     QVERIFY(!w.windowIcon().isNull());
-    QCOMPARE(w.tray()->icon() != nullptr, QSystemTrayIcon::isSystemTrayAvailable());
-    if (QSystemTrayIcon *icon = w.tray()->icon()) {
-        QCOMPARE(icon->toolTip(), QString("Keldrin工作室系列软件"));
-        QVERIFY(icon->isVisible());
-        QVERIFY(icon->contextMenu() == nullptr); // the tray event pops the menu up itself
-    }
+    QSystemTrayIcon *icon = w.tray()->icon();
+    QVERIFY(icon != nullptr);
+    QCOMPARE(icon->toolTip(), QString("Keldrin工作室系列软件"));
+    QVERIFY(icon->isVisible());
+    QVERIFY(icon->icon().cacheKey() == w.windowIcon().cacheKey());
+    QVERIFY(icon->contextMenu() == nullptr); // the tray event pops the menu up itself
 }
 
 void TestTray::menuItems()
@@ -233,22 +240,71 @@ void TestTray::exitEndsTheProgram_data()
 
 void TestTray::exitEndsTheProgram()
 {
-    // Wired as the program wires its window: destroying it ends the event loop.
+    // Run as the program runs its window.
     QFETCH(bool, hidden);
     TestSupport::Workspace ws;
     auto *w = new MainWindow(ws.dir());
-    w->setAttribute(Qt::WA_DeleteOnClose);
     QVERIFY(w->database().open(w->state().DatabasePath));
     if (hidden)
         w->hide();
     QSignalSpy destroyed(w, &QObject::destroyed);
-    QObject::connect(w, &QObject::destroyed, qApp, [] { QCoreApplication::exit(0); });
     QTimer::singleShot(0, w, [w] { clickMenuItem(*w, QStringLiteral("退出")); });
     QTimer::singleShot(5000, qApp, [] { QCoreApplication::exit(7); }); // a safety net only
-    QCOMPARE(QCoreApplication::exec(), 0);
+    QCOMPARE(Tray::runProgram(w), 0);
     QCOMPARE(destroyed.count(), 1);
     // The connection was closed with the window: the file's write lock can be taken at once.
     ws.exec("begin immediate; ");
+}
+
+// "退出" chosen while a real message box of the window waits for its answer: every loop ends,
+// the box answers as its cancel button would (a question then changes nothing), and the window is
+// deleted only after the box has returned.
+void TestTray::exitWithABoxOpen_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("boxText");
+    QTest::newRow("question") << "按钮_院系分类删除" << "删除该项也将删除所有对应的专业分类,是否继续?";
+    QTest::newRow("message") << "按钮_院系分类添加" << "添加失败!";
+}
+
+void TestTray::exitWithABoxOpen()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, boxText);
+    TestSupport::Workspace ws;
+    ws.exec("insert into 院系专业 values ('甲', 'A|')");
+    auto *w = new MainWindow(ws.dir());
+    w->ui().高级选择夹1->setCurrentIndex(3);
+    TestSupport::click(child<QPushButton>(w, "按钮_院系分类刷新"));
+    w->ui().列表框1->setCurrentRow(0);
+    TestSupport::typeInto(w->ui().编辑框_院系分类添加, "甲"); // already stored: the add fails
+    QSignalSpy destroyed(w, &QObject::destroyed);
+
+    QString seen;
+    bool actionReturned = false;
+    QTimer watcher;
+    watcher.setInterval(20);
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible() || !seen.isEmpty())
+            return;
+        seen = box->text();
+        QCOMPARE(destroyed.count(), 0);
+        clickMenuItem(*w, QStringLiteral("退出"));
+    });
+    watcher.start();
+    QTimer::singleShot(0, w, [&] {
+        TestSupport::click(child<QPushButton>(w, button));
+        actionReturned = true;
+        QCOMPARE(destroyed.count(), 0); // still there while the action ends
+    });
+    QTimer::singleShot(5000, qApp, [] { QCoreApplication::exit(7); }); // a safety net only
+    QCOMPARE(Tray::runProgram(w), 0);
+    watcher.stop();
+    QCOMPARE(seen, boxText);
+    QVERIFY(actionReturned);
+    QCOMPARE(destroyed.count(), 1);
+    QCOMPARE(ws.rows("select 院系分类, 专业分类 from 院系专业"), QList<QStringList>({{"甲", "A|"}}));
 }
 
 void TestTray::aboutPage()

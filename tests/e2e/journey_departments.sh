@@ -16,10 +16,6 @@ MAJOR_ADD="765 344"            # 按钮_专业分类添加   713,296 72x32
 DEPT_COMBO="725 149"           # 组合框_入住院系 48,107 128x20
 MAJOR_COMBO="724 188"          # 组合框_入住专业 47,146 128x20
 
-# Chinese text is typed through keys that xdotool maps on the fly; typed slowly, so that the
-# program reads each mapping before the next one replaces it.
-type_chinese() { xdotool type --delay 200 "$1"; sleep 0.3; }
-
 # The number of visible top-level windows; a drop-down list is one while it is open.
 visible_windows() { xdotool search --onlyvisible --name '' 2>/dev/null | wc -l; }
 
@@ -28,14 +24,14 @@ start_app
 
 click_at $DEPT_TAB
 click_at $DEPT_EDIT
-type_chinese "计算机学院"
+type_text "计算机学院"
 click_at $DEPT_ADD
 [ "$(sql "select 院系分类 || '/' || ifnull(专业分类,'<null>') from 院系专业")" = "计算机学院/<null>" ] \
     || fail "the department was not stored: $(sql 'select * from 院系专业')"
 
 click_at $DEPT_FIRST_ROW
 click_at $MAJOR_EDIT
-type_chinese "人工智能"
+type_text "人工智能"
 click_at $MAJOR_ADD
 [ "$(sql "select 专业分类 from 院系专业 where 院系分类='计算机学院'")" = "人工智能|" ] \
     || fail "the major was not stored: $(sql 'select * from 院系专业')"

@@ -10,7 +10,7 @@ at_form() { click_at $((FORM_X + $1)) $((FORM_Y + $2)); }
 at_list() { click_at $((LIST_X + $1)) $((LIST_Y + $2)); }
 
 # Replaces the content of a one-line edit box of the form (centre given inside 分组框5).
-type_into_form() { at_form "$1" "$2"; key ctrl+a; key BackSpace; type_text "$3"; }
+type_into_form() { at_form "$1" "$2"; type_text "$3"; }
 
 room_row() { sql "select 宿舍号,可住人数,已住人数,宿舍设施,宿舍电话,网线端口,入住性别 from 宿舍信息 where 宿舍号='$1'"; }
 
@@ -43,8 +43,7 @@ at_form 158 67; key Down; key Down; key Return           # opens the list, picks
 type_into_form 158 104 "8661234"
 type_into_form 158 142 "04"
 type_into_form 158 176 "B3"
-at_form 134 265; key ctrl+a; key BackSpace
-type_text "fan 2"; key Return; type_text "desk 4"
+at_form 134 265; type_text $'fan 2\ndesk 4'
 at_form 64 332                                            # 信息录入
 [ "$(room_row 101)" = "101|4|0|fan 2
 desk 4|8661234|B3|女" ] || fail "room 101 not stored as typed: $(room_row 101)"

@@ -1,7 +1,8 @@
 # The tray icon on a real notification area (trayer, a tray host from Debian, on the journey's
 # own X server): a left click on the icon hides the window and a second one shows it again; a
 # right click pops up the menu "托盘菜单"; "关于我们" brings a hidden window back on the about
-# page; "退出" ends the program with exit code 0 while the window is hidden.
+# page; "退出" ends the program with exit code 0 while the window is hidden. Then the program is
+# started before the tray (as in a log-in race): its icon appears once the tray does.
 source "$(dirname "$0")/lib.sh"
 
 TRAYER_PID=""
@@ -63,14 +64,29 @@ menu_closed() { ! xdotool search --onlyvisible --name '^托盘菜单$' >/dev/nul
 # Colour of one pixel of a screenshot, at x,y inside the main window (at 50,50 on the screen).
 pixel() { convert "$E2E_OUT/$1.png" -format "%[pixel:p{$(($2 + 50)),$(($3 + 50))}]" info:; }
 
+start_tray() {
+    trayer --edge bottom --align right --widthtype request --height 32 \
+        --SetDockType false --SetPartialStrut false >>"$WORK/trayer.log" 2>&1 &
+    TRAYER_PID=$!
+    for _ in $(seq 50); do
+        trayer_panel >/dev/null && return 0
+        sleep 0.1
+    done
+    fail "trayer shows no panel"
+}
+
+# Waits for the program to end by itself and checks its exit code is 0.
+expect_exit_0() {
+    for _ in $(seq 50); do kill -0 "$APP_PID" 2>/dev/null || break; sleep 0.1; done
+    kill -0 "$APP_PID" 2>/dev/null && fail "$1 did not end the program"
+    local rc=0
+    wait "$APP_PID" || rc=$?
+    APP_PID=""
+    [ "$rc" -eq 0 ] || fail "$1: the program ended with exit code $rc"
+}
+
 start_x
-trayer --edge bottom --align right --widthtype request --height 32 \
-    --SetDockType false --SetPartialStrut false >"$WORK/trayer.log" 2>&1 &
-TRAYER_PID=$!
-for _ in $(seq 50); do
-    trayer_panel >/dev/null && break
-    sleep 0.1
-done
+start_tray
 start_app
 find_tray_icon
 
@@ -115,11 +131,26 @@ click_icon 1
 expect_window no
 open_menu
 click_last_item
-for _ in $(seq 50); do kill -0 "$APP_PID" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$APP_PID" 2>/dev/null && fail "退出 did not end the program"
-rc=0
-wait "$APP_PID" || rc=$?
-APP_PID=""
-[ "$rc" -eq 0 ] || fail "the program ended with exit code $rc"
+expect_exit_0 "退出"
+
+# The tray starts after the program.
+kill "$TRAYER_PID"; wait "$TRAYER_PID" 2>/dev/null || true; TRAYER_PID=""
+for _ in $(seq 50); do trayer_panel >/dev/null || break; sleep 0.1; done
+trayer_panel >/dev/null && fail "trayer did not stop"
+start_app
+sleep 2
+start_tray
+find_tray_icon
+screenshot tray_late
+click_icon 1
+expect_window no
+click_icon 1
+expect_window yes
+
+# (While a message box of the window waits for its answer, this kind of tray hands the program's
+# icon no clicks at all; "退出" chosen with a real box open is tested in test_tray.)
+open_menu
+click_last_item
+expect_exit_0 "退出 after a late tray"
 
 echo "journey_tray passed"

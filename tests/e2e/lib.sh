@@ -49,8 +49,38 @@ start_app() {
 
 # Clicks at x,y inside the main window.
 click_at() { xdotool mousemove --window "$WID" "$1" "$2" click 1; sleep 0.3; }
-type_text() { xdotool type --delay 30 "$1"; sleep 0.2; }
 key() { xdotool key "$@"; sleep 0.2; }
+
+# What the focused edit box holds, read through the clipboard (select all, copy).
+box_text() { key ctrl+a; key ctrl+c; timeout 5 xclip -o -selection clipboard 2>/dev/null; }
+
+# Makes the focused edit box hold exactly $1 (a newline is typed as Return), and goes on only
+# once the box shows it. xdotool types a character that has no key by mapping one on the fly;
+# a busy program can read a key after its mapping has changed and lose or alter the character.
+# The box is then read back and, when it shows something else, typed again, more slowly.
+type_text() {
+    local delay=30 attempt shown _
+    for attempt in 1 2 3 4 5; do
+        key ctrl+a
+        local line first=yes
+        while IFS= read -r line; do
+            [ -n "$first" ] || xdotool key Return
+            first=""
+            xdotool type --delay "$delay" "$line"
+        done <<<"$1"
+        for _ in 1 2 3; do
+            shown=$(box_text)
+            if [ "$shown" = "$1" ]; then
+                key End
+                return 0
+            fi
+            sleep 0.3
+        done
+        echo "typed $(printf %q "$1"), the box shows $(printf %q "$shown") (attempt $attempt); typing it again" >&2
+        delay=$((delay * 2))
+    done
+    fail "the box does not show \"$1\" after typing it 5 times"
+}
 
 sql() { sqlite3 "$DB" "$1"; }
 

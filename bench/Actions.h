@@ -1,0 +1,92 @@
+#pragma once
+// The rows of the benchmark table: each action of the program, how it is driven through the real
+// widgets, what it shows, and its floor. A file of new rows (bench/Actions*.cpp, found by the
+// build) defines a function giving its actions, and adds that function to kRowSources in
+// bench/Benchmark.cpp; the table keeps the order of that list, then the order of each function.
+// A floor gives its cells packed into a Floor::Table as it reads them (Floor::Table::of turns a
+// few rows built otherwise, such as one message, into one).
+//
+//   std::vector<Bench::Action> exportActions(const Bench::Context &c)
+//   {
+//       return {{.name = "导出", .page = 2, .shownIn = "超级列表框4",
+//                .act = Bench::clickOn(c.root, "按钮_导出"), .observe = ..., .floor = ...}};
+//   }
+#include "bench/Floor.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class MainWindow;
+class QComboBox;
+class QListWidget;
+class QObject;
+class QWidget;
+class ReportListView;
+
+namespace Bench {
+
+using Rows = Floor::Rows;
+
+struct Action {
+    std::string name{};
+    std::string key{};      // what is typed or picked, for the table
+    int page = 0;         // the tab of 高级选择夹1 the action is on
+    // The object name of the widget the action fills with rows (a ReportListView, QListWidget
+    // or QComboBox); empty for an action that answers with a message. A list action's best
+    // achievable adds the cost of showing its rows in a plain list view of that widget's size.
+    std::string shownIn{};
+    std::function<void(int run)> prepare{};      // before each program run, outside the clock
+    std::function<void(int run)> act{};          // timed: the clicks and typing of the action
+    std::function<void(int run)> after{};        // after each program run, outside the clock
+    std::function<Rows()> observe{};             // what the page shows afterwards
+    std::function<void(int run)> floorPrepare{}; // before each floor run, outside the clock
+    std::function<Floor::Table(int run)> floor{}; // timed: the same cells from SQLite directly
+    std::function<void(int run)> floorAfter{};   // after each floor run, outside the clock
+    // On a small school only (untimed): the cells worked out another way, by the statements the
+    // rules are written in; the page must show these too.
+    std::function<Rows()> reference{};
+};
+
+struct Context {
+    MainWindow &window;
+    QWidget *root;      // the main window
+    std::string db;     // the database file the window uses
+    double scale;
+};
+
+using RowSource = std::vector<Action> (*)(const Context &);
+
+// The actions of the pages present from the start (bench/ActionsPages.cpp).
+std::vector<Action> pageActions(const Context &c);
+
+// ---- driving the widgets
+
+// Lets the event loop finish what an action started: posted events, the list view's delayed
+// layout (a zero timer), repaints, deferred deletions.
+void settle();
+QWidget *findWidget(QObject *root, const char *name);
+template <typename T>
+T *find(QObject *root, const char *name)
+{
+    return dynamic_cast<T *>(findWidget(root, name));
+}
+void click(QWidget *button);
+// Replaces the text of an edit box as typing would.
+void setText(QWidget *root, const char *name, const std::string &text);
+// A visible top-level window by its object name, or nullptr.
+QWidget *topLevel(const char *name);
+
+std::function<void(int)> clickOn(QWidget *root, const char *button);
+Rows cellsOf(ReportListView *view);
+Rows itemsOf(QListWidget *list);
+Rows itemsOf(QComboBox *combo);
+// What a ReportListView of that name shows.
+std::function<Rows()> report(QWidget *root, const char *view);
+// The texts of the message boxes shown since the run began (each is answered OK at once).
+Rows messages();
+// The harness: every message box from here on is answered OK and its text kept; forgetting them.
+void recordMessages();
+void clearMessages();
+
+} // namespace Bench

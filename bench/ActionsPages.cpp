@@ -1,0 +1,222 @@
+// The actions of the check-in, room, query and department pages.
+#include "bench/Actions.h"
+
+#include <QComboBox>
+#include <QListWidget>
+#include <QTest>
+
+#include <cstring>
+
+namespace Bench {
+
+namespace {
+using Floor::u16;
+
+// The scales on which the member cells of the room searches are also checked against one
+// per-room statement per listed room (too slow on a big school).
+constexpr double kPerRoomCheckScale = 0.05;
+
+// Opening (timed) and closing (outside the clock) a drop-down's list.
+std::function<void(int)> popup(QWidget *root, const char *combo, bool open)
+{
+    return [root, combo, open](int) {
+        if (auto *box = find<QComboBox>(root, combo))
+            open ? box->showPopup() : box->hidePopup();
+    };
+}
+} // namespace
+
+std::vector<Action> pageActions(const Context &c)
+{
+    QWidget *root = c.root;
+    const std::string db = c.db;
+    std::vector<Action> list;
+
+    list.push_back({.name = "所有房间列表", .page = 1, .shownIn = "超级列表框2", .act = clickOn(root, "按钮所有房间列表"),
+                    .observe = report(root, "超级列表框2"), .floor = [db](int) { return Floor::allRooms(db); }});
+    list.push_back({.name = "查询空房", .page = 0, .shownIn = "超级列表框1", .act = clickOn(root, "按钮_查询空房"),
+                    .observe = report(root, "超级列表框1"),
+                    .floor = [db](int) { return Floor::availability(db, Floor::Availability::Free); }});
+    list.push_back({.name = "查询满房", .page = 0, .shownIn = "超级列表框1", .act = clickOn(root, "按钮_查询满房"),
+                    .observe = report(root, "超级列表框1"),
+                    .floor = [db](int) { return Floor::availability(db, Floor::Availability::Full); }});
+    {
+        const std::string key = "10";
+        list.push_back({.name = "查询 (房号)", .key = key, .page = 0, .shownIn = "超级列表框1",
+                        .prepare = [root, key](int) { setText(root, "编辑框_房号查询", key); },
+                        .act = clickOn(root, "按钮_查询特定房号"), .observe = report(root, "超级列表框1"),
+                        .floor = [db, key](int) { return Floor::availability(db, Floor::Availability::ByNumber, u16(key)); }});
+    }
+
+    struct ResidentSearch {
+        const char *label, *box, *column;
+        std::string key;
+    };
+    for (const ResidentSearch &s : {ResidentSearch{"个人查询 按学号", "编辑框_个人信息查询_按学号", "学号", "20070"},
+                                    ResidentSearch{"个人查询 按姓名", "编辑框_个人信息查询_按姓名", "姓名", "王"},
+                                    ResidentSearch{"个人查询 按宿舍号", "编辑框_个人信息查询_按宿舍号", "宿舍号", "101"},
+                                    ResidentSearch{"个人查询 全体 (%)", "编辑框_个人信息查询_按学号", "学号", "%"}}) {
+        list.push_back({.name = s.label, .key = s.key, .page = 2, .shownIn = "超级列表框4",
+                        .prepare =
+                            [root, s](int) {
+                                for (const char *box : {"编辑框_个人信息查询_按学号", "编辑框_个人信息查询_按姓名", "编辑框_个人信息查询_按宿舍号"})
+                                    setText(root, box, std::strcmp(box, s.box) == 0 ? s.key : std::string());
+                            },
+                        .act = clickOn(root, "按钮_个人信息查询"), .observe = report(root, "超级列表框4"),
+                        .floor = [db, s](int) { return Floor::residents(db, u16(s.column), u16(s.key)); }});
+    }
+
+    struct RoomSearch {
+        const char *label, *box;
+        Floor::RoomKey kind;
+        std::string key;
+    };
+    for (const RoomSearch &s : {RoomSearch{"宿舍查询 按宿舍号", "编辑框_宿舍信息查询_按宿舍号", Floor::RoomKey::Number, "210"},
+                                RoomSearch{"宿舍查询 按网线端口", "编辑框_宿舍信息查询_按网线端口", Floor::RoomKey::Port, "P12-"},
+                                RoomSearch{"宿舍查询 按空缺人数", "编辑框_宿舍信息查询_按空缺人数", Floor::RoomKey::Vacancy, "1"}}) {
+        Action a{.name = s.label, .key = s.key, .page = 2, .shownIn = "超级列表框5",
+                 .prepare =
+                     [root, s](int) {
+                         for (const char *box : {"编辑框_宿舍信息查询_按宿舍号", "编辑框_宿舍信息查询_按空缺人数", "编辑框_宿舍信息查询_按网线端口"})
+                             setText(root, box, std::strcmp(box, s.box) == 0 ? s.key : std::string());
+                     },
+                 .act = clickOn(root, "按钮_宿舍信息查询"), .observe = report(root, "超级列表框5"),
+                 .floor = [db, s](int) { return Floor::roomQuery(db, s.kind, u16(s.key)); }};
+        if (c.scale <= kPerRoomCheckScale)
+            a.reference = [db, s] { return Floor::roomQueryByRoomStatements(db, s.kind, u16(s.key)); };
+        list.push_back(std::move(a));
+    }
+
+    list.push_back({.name = "统计 (个人)", .page = 2, .act = clickOn(root, "按钮_统计"), .observe = messages,
+                    .floor = [db](int) { return Floor::Table::of({{Floor::countResidents(db)}}); }});
+    list.push_back({.name = "统计 (宿舍)", .page = 2, .act = clickOn(root, "按钮_统计1"), .observe = messages,
+                    .floor = [db](int) { return Floor::Table::of({{Floor::countRooms(db)}}); }});
+
+    list.push_back({.name = "院系 刷新", .page = 3, .shownIn = "列表框1", .act = clickOn(root, "按钮_院系分类刷新"),
+                    .observe = [root] { return itemsOf(find<QListWidget>(root, "列表框1")); },
+                    .floor = [db](int) { return Floor::departmentList(db); }});
+    {
+        // Two departments near the top of the list (so a click reaches them), taken in turn so
+        // every run changes the selection. The department list is filled first when it is empty,
+        // so the row stands on its own.
+        const Rows departments = Floor::departmentList(db).rows();
+        auto rowFor = [n = int(departments.size())](int run) { return n == 0 ? 0 : (run % 2) % n; };
+        list.push_back({.name = "院系 → 专业", .page = 3, .shownIn = "列表框2",
+                        .prepare =
+                            [root](int) {
+                                auto *box = find<QListWidget>(root, "列表框1");
+                                if (box && box->count() == 0) {
+                                    click(findWidget(root, "按钮_院系分类刷新"));
+                                    settle();
+                                }
+                            },
+                        .act =
+                            [root, rowFor](int run) {
+                                auto *box = find<QListWidget>(root, "列表框1");
+                                const int row = rowFor(run);
+                                if (!box || row >= box->count())
+                                    return;
+                                QListWidgetItem *item = box->item(row);
+                                box->scrollToItem(item);
+                                QTest::mouseClick(box->viewport(), Qt::LeftButton, Qt::NoModifier, box->visualItemRect(item).center());
+                            },
+                        .observe = [root] { return itemsOf(find<QListWidget>(root, "列表框2")); },
+                        .floor = [db, departments, rowFor](int run) {
+                            return departments.empty() ? Floor::Table() : Floor::majors(db, departments[size_t(rowFor(run))][0]);
+                        }});
+    }
+
+    list.push_back({.name = "院系下拉", .page = 0, .shownIn = "组合框_入住院系",
+                    .act = popup(root, "组合框_入住院系", true),
+                    .after = popup(root, "组合框_入住院系", false),
+                    .observe = [root] { return itemsOf(find<QComboBox>(root, "组合框_入住院系")); },
+                    .floor = [db](int) { return Floor::departmentDropDown(db); }});
+    {
+        // The department with the most majors.
+        Floor::Text department;
+        size_t most = 0;
+        for (const Floor::Row &d : Floor::departmentList(db).rows()) {
+            const size_t n = Floor::majors(db, d[0]).rowCount();
+            if (n > most) {
+                most = n;
+                department = d[0];
+            }
+        }
+        list.push_back({.name = "专业下拉", .key = Floor::utf8(department), .page = 0, .shownIn = "组合框_入住专业",
+                        .prepare =
+                            [root, department](int) {
+                                if (auto *box = find<QComboBox>(root, "组合框_入住院系")) {
+                                    const int i = box->findText(QString::fromStdU16String(department));
+                                    if (i >= 0)
+                                        box->setCurrentIndex(i);
+                                }
+                            },
+                        .act = popup(root, "组合框_入住专业", true),
+                        .after = popup(root, "组合框_入住专业", false),
+                        .observe = [root] { return itemsOf(find<QComboBox>(root, "组合框_入住专业")); },
+                        .floor = [db, department](int) { return Floor::majors(db, department); }});
+    }
+
+    // A check-in into a room with free places, and a check-out. Each stands on its own and
+    // leaves the school as it found it: every run uses a student number of its own, the
+    // check-in's students are checked out again outside the clock, and the check-out's students
+    // are checked in outside the clock first.
+    const Floor::Table free = Floor::availability(db, Floor::Availability::Free);
+    const Floor::Text room = free.rowCount() == 0 ? Floor::Text(u"101") : Floor::Text(free.at(0, 0));
+    const auto student = [room](const std::string &head, int run) {
+        return Floor::Resident{u16(head + std::to_string(100000 + run)), u"测试学生", room, u"男", u"经济技术分院",
+                               u"计算机技术应用", u"2006级1班", u"13800000000", u"2006-09-01 08:00:00"};
+    };
+    const auto checkedIn = [db, student](const std::string &head) {
+        return [db, student, head](int run) { Floor::checkIn(db, student(head, run)); };
+    };
+    const auto checkedOut = [db, student](const std::string &head) {
+        return [db, student, head](int run) { Floor::checkOut(db, student(head, run).studentNo); };
+    };
+    list.push_back({.name = "登记入住 + 确认", .key = Floor::utf8(room), .page = 0,
+                    .prepare =
+                        [root, room](int run) {
+                            setText(root, "编辑框_入住姓名", "测试学生");
+                            setText(root, "编辑框_入住学号", "2099" + std::to_string(100000 + run));
+                            setText(root, "编辑框_入住联系电话", "13800000000");
+                            setText(root, "编辑框_入住房号", Floor::utf8(room));
+                            for (const char *name : {"组合框_入住性别", "组合框_入住院系", "组合框_入住专业", "组合框_入住年级", "组合框_入住班级"}) {
+                                if (auto *box = find<QComboBox>(root, name); box && box->count() > 0)
+                                    box->setCurrentIndex(0);
+                            }
+                        },
+                    .act =
+                        [root](int) {
+                            click(findWidget(root, "按钮_登记入住"));
+                            settle();
+                            if (QWidget *confirm = topLevel("ConfirmWindow"))
+                                click(findWidget(confirm, "按钮1"));
+                        },
+                    .after =
+                        [checkedOut](int run) {
+                            if (QWidget *confirm = topLevel("ConfirmWindow"))
+                                confirm->close();
+                            checkedOut("2099")(run);
+                        },
+                    .observe = messages,
+                    .floor = [db, student](int run) { return Floor::Table::of({{Floor::checkIn(db, student("2098", run))}}); },
+                    .floorAfter = checkedOut("2098")});
+    list.push_back({.name = "查询 + 确认迁出", .page = 0,
+                    .prepare =
+                        [root, checkedIn](int run) {
+                            checkedIn("2097")(run);
+                            setText(root, "编辑框_登记迁出_学号查询", "2097" + std::to_string(100000 + run));
+                        },
+                    .act =
+                        [root](int) {
+                            click(findWidget(root, "按钮5"));
+                            settle();
+                            click(findWidget(root, "按钮_确认迁出"));
+                        },
+                    .observe = messages,
+                    .floorPrepare = checkedIn("2096"),
+                    .floor = [db, student](int run) { return Floor::Table::of(Floor::checkOut(db, student("2096", run).studentNo)); }});
+    return list;
+}
+
+} // namespace Bench

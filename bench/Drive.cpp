@@ -1,0 +1,128 @@
+#include "bench/Actions.h"
+
+#include "widgets/Messages.h"
+#include "widgets/ReportListView.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTest>
+
+namespace Bench {
+
+namespace {
+std::vector<std::string> g_messages;
+
+Floor::Text text16(const QString &s)
+{
+    return Floor::Text(reinterpret_cast<const char16_t *>(s.utf16()), size_t(s.size()));
+}
+} // namespace
+
+void settle()
+{
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    }
+}
+
+QWidget *findWidget(QObject *root, const char *name)
+{
+    return root->findChild<QWidget *>(QString::fromUtf8(name));
+}
+
+void click(QWidget *button)
+{
+    if (button)
+        QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
+}
+
+void setText(QWidget *root, const char *name, const std::string &text)
+{
+    if (auto *edit = find<QLineEdit>(root, name)) {
+        edit->setFocus();
+        edit->selectAll();
+        edit->insert(QString::fromStdString(text));
+        if (text.empty())
+            edit->clear();
+    }
+}
+
+QWidget *topLevel(const char *name)
+{
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (w->objectName() == QLatin1String(name) && w->isVisible())
+            return w;
+    }
+    return nullptr;
+}
+
+std::function<void(int)> clickOn(QWidget *root, const char *button)
+{
+    return [root, button](int) { click(findWidget(root, button)); };
+}
+
+Rows cellsOf(ReportListView *view)
+{
+    Rows rows;
+    if (!view)
+        return rows;
+    const int columns = view->model() ? view->model()->columnCount() : 0;
+    rows.reserve(size_t(view->rowCount()));
+    for (int r = 0; r < view->rowCount(); ++r) {
+        Floor::Row row;
+        row.reserve(size_t(columns));
+        for (int c = 0; c < columns; ++c)
+            row.push_back(text16(view->cell(r, c)));
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+Rows itemsOf(QListWidget *list)
+{
+    Rows rows;
+    for (int i = 0; list && i < list->count(); ++i)
+        rows.push_back({text16(list->item(i)->text())});
+    return rows;
+}
+
+Rows itemsOf(QComboBox *combo)
+{
+    Rows rows;
+    for (int i = 0; combo && i < combo->count(); ++i)
+        rows.push_back({text16(combo->itemText(i))});
+    return rows;
+}
+
+std::function<Rows()> report(QWidget *root, const char *view)
+{
+    return [root, view] { return cellsOf(find<ReportListView>(root, view)); };
+}
+
+Rows messages()
+{
+    Rows rows;
+    for (const std::string &m : g_messages)
+        rows.push_back({Floor::u16(m)});
+    return rows;
+}
+
+void recordMessages()
+{
+    Messages::setResponder([](const Messages::Box &box) {
+        g_messages.push_back(box.text.toStdString());
+        return Messages::Answer::Ok;
+    });
+}
+
+void clearMessages()
+{
+    g_messages.clear();
+}
+
+} // namespace Bench

@@ -1,0 +1,75 @@
+#include "bench/PlainList.h"
+
+#include "bench/Actions.h"
+
+#include <QComboBox>
+#include <QHeaderView>
+
+namespace Bench {
+
+int PackedModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.rowCount());
+}
+
+int PackedModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.columns);
+}
+
+QVariant PackedModel::data(const QModelIndex &index, int role) const
+{
+    if (role != Qt::DisplayRole || !index.isValid())
+        return {};
+    const std::u16string_view cell = m_rows.at(size_t(index.row()), size_t(index.column()));
+    return QString(reinterpret_cast<const QChar *>(cell.data()), qsizetype(cell.size()));
+}
+
+void PackedModel::setRows(const Floor::Table &rows)
+{
+    beginResetModel();
+    m_rows = rows;
+    endResetModel();
+}
+
+PlainList::PlainList()
+{
+    m_view.setObjectName(QStringLiteral("bench_plain_list"));
+    m_view.setRootIsDecorated(false);
+    m_view.setUniformRowHeights(true);
+    m_view.setModel(&m_model);
+}
+
+void PlainList::lookLike(QWidget *shownIn, int columns)
+{
+    m_model.setRows(Floor::Table(size_t(std::max(1, columns))));
+    QSize size(400, 300);
+    if (auto *combo = qobject_cast<QComboBox *>(shownIn)) {
+        if (combo->view() && !combo->view()->size().isEmpty())
+            size = combo->view()->size();
+    } else if (shownIn) {
+        size = shownIn->size();
+    }
+    m_view.resize(size);
+    if (auto *tree = qobject_cast<QTreeView *>(shownIn)) {
+        for (int c = 0; c < columns && c < tree->header()->count(); ++c)
+            m_view.header()->resizeSection(c, tree->header()->sectionSize(c));
+    }
+    if (!m_view.isVisible())
+        m_view.show();
+    settle();
+}
+
+void PlainList::show(const Floor::Table &rows)
+{
+    m_model.setRows(rows);
+    settle();
+}
+
+void PlainList::clear()
+{
+    m_model.setRows(Floor::Table());
+    settle();
+}
+
+} // namespace Bench

@@ -1,0 +1,162 @@
+#include "data/ServerLink.h"
+
+#include <QSqlDriver>
+#include <QVariant>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <thread>
+
+#include <libpq-fe.h>
+#include <sys/socket.h>
+
+namespace {
+
+PGconn *clientConnection(const QSqlDatabase &db)
+{
+    if (!db.isValid() || !db.driver())
+        return nullptr;
+    const QVariant handle = db.driver()->handle();
+    // The driver's handle names the client library's type by its struct name or by its typedef.
+    if (!handle.isValid() || (std::strcmp(handle.typeName(), "PGconn*") != 0 && std::strcmp(handle.typeName(), "pg_conn*") != 0))
+        return nullptr;
+    return *static_cast<PGconn *const *>(handle.constData());
+}
+
+// One thread for the whole program watches every armed bound. The thread that waits on the
+// server is blocked inside the client library, so the cut must come from elsewhere: shutting the
+// socket down wakes that wait at once, and the client library reports the connection as broken.
+class Watch {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    Watch()
+        : m_thread([this] { run(); })
+    {
+    }
+    ~Watch()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_wake.notify_all();
+        m_thread.join();
+    }
+
+    quint64 arm(int socket, Clock::time_point deadline)
+    {
+        std::lock_guard lock(m_mutex);
+        const quint64 id = ++m_lastId;
+        m_armed.emplace(id, Entry{socket, deadline, false});
+        m_wake.notify_all();
+        return id;
+    }
+    bool disarm(quint64 id)
+    {
+        std::lock_guard lock(m_mutex);
+        auto it = m_armed.find(id);
+        if (it == m_armed.end())
+            return false;
+        const bool cut = it->second.cut;
+        m_armed.erase(it);
+        return cut;
+    }
+    bool cut(quint64 id)
+    {
+        std::lock_guard lock(m_mutex);
+        auto it = m_armed.find(id);
+        return it != m_armed.end() && it->second.cut;
+    }
+
+private:
+    struct Entry {
+        int socket;
+        Clock::time_point deadline;
+        bool cut;
+    };
+
+    void run()
+    {
+        std::unique_lock lock(m_mutex);
+        while (!m_stop) {
+            Clock::time_point next = Clock::time_point::max();
+            const Clock::time_point now = Clock::now();
+            for (auto &[id, entry] : m_armed) {
+                if (entry.cut)
+                    continue;
+                if (entry.deadline <= now) {
+                    // Under the lock: a bound disarmed a moment ago is never cut afterwards.
+                    ::shutdown(entry.socket, SHUT_RDWR);
+                    entry.cut = true;
+                } else if (entry.deadline < next) {
+                    next = entry.deadline;
+                }
+            }
+            if (next == Clock::time_point::max())
+                m_wake.wait(lock);
+            else
+                m_wake.wait_until(lock, next);
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::map<quint64, Entry> m_armed;
+    quint64 m_lastId = 0;
+    bool m_stop = false;
+    std::thread m_thread;
+};
+
+Watch &watch()
+{
+    static Watch instance;
+    return instance;
+}
+
+} // namespace
+
+namespace ServerLink {
+
+WaitBound::WaitBound(const QSqlDatabase &db, int ms)
+{
+    if (ms <= 0)
+        return;
+    PGconn *connection = clientConnection(db);
+    if (!connection || PQstatus(connection) != CONNECTION_OK)
+        return;
+    const int socket = PQsocket(connection);
+    if (socket < 0)
+        return;
+    m_id = watch().arm(socket, Watch::Clock::now() + std::chrono::milliseconds(ms));
+}
+
+WaitBound::~WaitBound()
+{
+    if (m_id)
+        watch().disarm(m_id);
+}
+
+bool WaitBound::cut() const
+{
+    return m_id && watch().cut(m_id);
+}
+
+bool isLost(const QSqlDatabase &db)
+{
+    PGconn *connection = clientConnection(db);
+    return connection && PQstatus(connection) != CONNECTION_OK;
+}
+
+bool conformingStrings(const QSqlDatabase &db)
+{
+    PGconn *connection = clientConnection(db);
+    if (!connection)
+        return false;
+    const char *value = PQparameterStatus(connection, "standard_conforming_strings");
+    return value && std::strcmp(value, "on") == 0;
+}
+
+} // namespace ServerLink
