@@ -1,10 +1,7 @@
 #include "app/Appearance.h"
 #include "app/MainWindow.h"
-<<<<<<< HEAD
 #include "app/Translation.h"
-=======
 #include "app/Tray.h"
->>>>>>> main
 
 #include <QApplication>
 #include <QGuiApplication>

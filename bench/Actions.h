@@ -46,6 +46,7 @@ struct Action {
     // On a small school only (untimed): the cells worked out another way, by the statements the
     // rules are written in; the page must show these too.
     std::function<Rows()> reference{};
+    double limitMs = 100; // the target at every scale up to 4
 };
 
 struct Context {
@@ -59,6 +60,8 @@ using RowSource = std::vector<Action> (*)(const Context &);
 
 // The actions of the pages present from the start (bench/ActionsPages.cpp).
 std::vector<Action> pageActions(const Context &c);
+// Exporting the resident list (bench/ListExportBench.cpp).
+std::vector<Action> exportActions(const Context &c);
 
 // ---- driving the widgets
 

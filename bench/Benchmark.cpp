@@ -14,11 +14,7 @@
 #include "bench/Actions.h"
 #include "bench/Floor.h"
 #include "bench/Generator.h"
-<<<<<<< HEAD
-#include "bench/ListExportBench.h"
-=======
 #include "bench/PlainList.h"
->>>>>>> main
 #include "bench/Startup.h"
 
 #include <QApplication>
@@ -49,6 +45,7 @@ namespace {
 // The files of rows, in the order of the table. A new file of rows adds its function here.
 const Bench::RowSource kRowSources[] = {
     Bench::pageActions,
+    Bench::exportActions,
 };
 
 // Below this scale the member cells of the room searches are also checked against the per-room
@@ -176,111 +173,6 @@ const InstructionCounter &instructions()
     return counter;
 }
 
-<<<<<<< HEAD
-template <typename T>
-T *find(QObject *root, const char *name)
-{
-    return root->findChild<T *>(QString::fromUtf8(name));
-}
-
-void click(QWidget *button)
-{
-    if (button)
-        QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
-}
-
-void setText(QWidget *root, const char *name, const std::string &text)
-{
-    if (auto *edit = find<QLineEdit>(root, name)) {
-        edit->setFocus();
-        edit->selectAll();
-        edit->insert(QString::fromStdString(text));
-        if (text.empty())
-            edit->clear();
-    }
-}
-
-std::string utf8(const QString &s)
-{
-    return s.toStdString();
-}
-
-Rows cellsOf(ReportListView *view)
-{
-    Rows rows;
-    if (!view)
-        return rows;
-    const int columns = view->model() ? view->model()->columnCount() : 0;
-    for (int r = 0; r < view->rowCount(); ++r) {
-        Floor::Row row;
-        for (int c = 0; c < columns; ++c)
-            row.push_back(utf8(view->cell(r, c)));
-        rows.push_back(std::move(row));
-    }
-    return rows;
-}
-
-Rows itemsOf(QListWidget *list)
-{
-    Rows rows;
-    for (int i = 0; list && i < list->count(); ++i)
-        rows.push_back({utf8(list->item(i)->text())});
-    return rows;
-}
-
-Rows itemsOf(QComboBox *combo)
-{
-    Rows rows;
-    for (int i = 0; combo && i < combo->count(); ++i)
-        rows.push_back({utf8(combo->itemText(i))});
-    return rows;
-}
-
-// Every message box is answered OK at once and its text kept.
-std::vector<std::string> g_messages;
-Rows messages()
-{
-    Rows rows;
-    for (const std::string &m : g_messages)
-        rows.push_back({m});
-    return rows;
-}
-
-QWidget *confirmWindow()
-{
-    for (QWidget *w : QApplication::topLevelWidgets()) {
-        if (w->objectName() == QLatin1String("ConfirmWindow") && w->isVisible())
-            return w;
-    }
-    return nullptr;
-}
-
-// ------------------------------------------------------------------ actions
-
-struct Action {
-    std::string name;
-    std::string key; // what is typed or picked, for the table
-    int page = 0;
-    std::function<void(int)> prepare;   // outside the clock
-    std::function<void(int)> act;       // timed
-    std::function<void(int)> after;     // outside the clock
-    std::function<Rows()> observe;      // what the page shows afterwards
-    std::function<Rows(int)> floor;     // timed; the same cells from SQLite directly
-    double limitMs = 100;               // the target at scale 1
-};
-
-struct Measured {
-    std::string name, key;
-    double program = 0, floor = 0;         // medians on the chosen clock
-    double programWall = 0, programCpu = 0; // both clocks, for the log
-    double floorWall = 0, floorCpu = 0;
-    double handler = 0;                     // of the program's time, the part inside the click
-    int programRuns = 0, floorRuns = 0;
-    size_t rows = 0;
-    std::string cells; // same, DIFF, not built
-    std::string diff;  // the first differing cell
-    double limitMs = 100;
-=======
 // One timing on the three clocks.
 struct Sample {
     double wall = 0, cpu = 0, instructions = 0;
@@ -289,7 +181,6 @@ struct Sample {
 struct Stopwatch {
     double wall0 = nowMs(), cpu0 = cpuMs(), in0 = instructions().read();
     Sample stop() const { return {nowMs() - wall0, cpuMs() - cpu0, instructions().read() - in0}; }
->>>>>>> main
 };
 
 double median(std::vector<double> v)
@@ -321,6 +212,7 @@ struct Measured {
     size_t rows = 0;
     std::string cells; // same, DIFF, not built
     std::string diff;  // the first differing cell
+    double limitMs = 100;
 
     // Best achievable: the fair floor plus showing the same cells in a plain list view.
     Sample best() const { return {floor.wall + show.wall, floor.cpu + show.cpu, floor.instructions + show.instructions}; }
@@ -445,181 +337,6 @@ Measured measure(QTabWidget *tabs, const Action &a, const Options &o, Bench::Pla
     return m;
 }
 
-<<<<<<< HEAD
-// ------------------------------------------------------------------ the actions of one file
-
-std::vector<Action> actionsFor(MainWindow &w, const std::string &db)
-{
-    QWidget *root = &w;
-    std::vector<Action> list;
-    auto clickOn = [root](const char *button) { return [root, button](int) { click(find<QWidget>(root, button)); }; };
-    auto report = [root](const char *view) { return [root, view] { return cellsOf(find<ReportListView>(root, view)); }; };
-
-    list.push_back({"所有房间列表", "", 1, nullptr, clickOn("按钮所有房间列表"), nullptr, report("超级列表框2"),
-                    [db](int) { return Floor::allRooms(db); }});
-    list.push_back({"查询空房", "", 0, nullptr, clickOn("按钮_查询空房"), nullptr, report("超级列表框1"),
-                    [db](int) { return Floor::availability(db, Floor::Availability::Free); }});
-    list.push_back({"查询满房", "", 0, nullptr, clickOn("按钮_查询满房"), nullptr, report("超级列表框1"),
-                    [db](int) { return Floor::availability(db, Floor::Availability::Full); }});
-    {
-        const std::string key = "10";
-        list.push_back({"查询 (房号)", key, 0, [root, key](int) { setText(root, "编辑框_房号查询", key); },
-                        clickOn("按钮_查询特定房号"), nullptr, report("超级列表框1"),
-                        [db, key](int) { return Floor::availability(db, Floor::Availability::ByNumber, key); }});
-    }
-
-    struct ResidentSearch {
-        const char *label, *box, *column;
-        std::string key;
-    };
-    for (const ResidentSearch &s : {ResidentSearch{"个人查询 按学号", "编辑框_个人信息查询_按学号", "学号", "20070"},
-                                    ResidentSearch{"个人查询 按姓名", "编辑框_个人信息查询_按姓名", "姓名", "王"},
-                                    ResidentSearch{"个人查询 按宿舍号", "编辑框_个人信息查询_按宿舍号", "宿舍号", "101"},
-                                    ResidentSearch{"个人查询 全体 (%)", "编辑框_个人信息查询_按学号", "学号", "%"}}) {
-        list.push_back({s.label, s.key, 2,
-                        [root, s](int) {
-                            for (const char *box : {"编辑框_个人信息查询_按学号", "编辑框_个人信息查询_按姓名", "编辑框_个人信息查询_按宿舍号"})
-                                setText(root, box, std::strcmp(box, s.box) == 0 ? s.key : std::string());
-                        },
-                        clickOn("按钮_个人信息查询"), nullptr, report("超级列表框4"),
-                        [db, s](int) { return Floor::residents(db, s.column, s.key); }});
-    }
-
-    struct RoomSearch {
-        const char *label, *box;
-        Floor::RoomKey kind;
-        std::string key;
-    };
-    for (const RoomSearch &s : {RoomSearch{"宿舍查询 按宿舍号", "编辑框_宿舍信息查询_按宿舍号", Floor::RoomKey::Number, "210"},
-                                RoomSearch{"宿舍查询 按网线端口", "编辑框_宿舍信息查询_按网线端口", Floor::RoomKey::Port, "P12-"},
-                                RoomSearch{"宿舍查询 按空缺人数", "编辑框_宿舍信息查询_按空缺人数", Floor::RoomKey::Vacancy, "1"}}) {
-        list.push_back({s.label, s.key, 2,
-                        [root, s](int) {
-                            for (const char *box : {"编辑框_宿舍信息查询_按宿舍号", "编辑框_宿舍信息查询_按空缺人数", "编辑框_宿舍信息查询_按网线端口"})
-                                setText(root, box, std::strcmp(box, s.box) == 0 ? s.key : std::string());
-                        },
-                        clickOn("按钮_宿舍信息查询"), nullptr, report("超级列表框5"),
-                        [db, s](int) { return Floor::roomQuery(db, s.kind, s.key); }});
-    }
-
-    list.push_back({"统计 (个人)", "", 2, nullptr, clickOn("按钮_统计"), nullptr, messages,
-                    [db](int) { return Rows{{Floor::countResidents(db)}}; }});
-    list.push_back({"统计 (宿舍)", "", 2, nullptr, clickOn("按钮_统计1"), nullptr, messages,
-                    [db](int) { return Rows{{Floor::countRooms(db)}}; }});
-
-    list.push_back({"院系 刷新", "", 3, nullptr, clickOn("按钮_院系分类刷新"), nullptr,
-                    [root] { return itemsOf(find<QListWidget>(root, "列表框1")); },
-                    [db](int) { return Floor::departmentList(db); }});
-    {
-        // Two departments near the top of the list (so a click reaches them), taken in turn so
-        // every run changes the selection.
-        const Rows departments = Floor::departmentList(db);
-        auto rowFor = [n = int(departments.size())](int run) { return n == 0 ? 0 : (run % 2) % n; };
-        list.push_back({"院系 → 专业", "", 3, nullptr,
-                        [root, rowFor](int run) {
-                            auto *box = find<QListWidget>(root, "列表框1");
-                            const int row = rowFor(run);
-                            if (!box || row >= box->count())
-                                return;
-                            QListWidgetItem *item = box->item(row);
-                            box->scrollToItem(item);
-                            QTest::mouseClick(box->viewport(), Qt::LeftButton, Qt::NoModifier, box->visualItemRect(item).center());
-                        },
-                        nullptr, [root] { return itemsOf(find<QListWidget>(root, "列表框2")); },
-                        [db, departments, rowFor](int run) {
-                            return departments.empty() ? Rows{} : Floor::majors(db, departments[size_t(rowFor(run))][0]);
-                        }});
-    }
-
-    list.push_back({"院系下拉", "", 0, nullptr,
-                    [root](int) {
-                        if (auto *c = find<QComboBox>(root, "组合框_入住院系"))
-                            c->showPopup();
-                    },
-                    [root](int) {
-                        if (auto *c = find<QComboBox>(root, "组合框_入住院系"))
-                            c->hidePopup();
-                    },
-                    [root] { return itemsOf(find<QComboBox>(root, "组合框_入住院系")); },
-                    [db](int) { return Floor::departmentDropDown(db); }});
-    {
-        // The department with the most majors.
-        std::string department;
-        size_t most = 0;
-        for (const Floor::Row &d : Floor::departmentList(db)) {
-            const size_t n = Floor::majors(db, d[0]).size();
-            if (n > most) {
-                most = n;
-                department = d[0];
-            }
-        }
-        list.push_back({"专业下拉", department, 0,
-                        [root, department](int) {
-                            if (auto *c = find<QComboBox>(root, "组合框_入住院系")) {
-                                const int i = c->findText(QString::fromStdString(department));
-                                if (i >= 0)
-                                    c->setCurrentIndex(i);
-                            }
-                        },
-                        [root](int) {
-                            if (auto *c = find<QComboBox>(root, "组合框_入住专业"))
-                                c->showPopup();
-                        },
-                        [root](int) {
-                            if (auto *c = find<QComboBox>(root, "组合框_入住专业"))
-                                c->hidePopup();
-                        },
-                        [root] { return itemsOf(find<QComboBox>(root, "组合框_入住专业")); },
-                        [db, department](int) { return Floor::majors(db, department); }});
-    }
-
-    // A check-in into a room with free places, then the check-out of the same student; every
-    // run uses a student number of its own, and each check-in is undone by its check-out.
-    const Rows free = Floor::availability(db, Floor::Availability::Free);
-    const std::string room = free.empty() ? std::string("101") : free.front()[0];
-    auto programNo = [](int run) { return "2099" + std::to_string(100000 + run); };
-    auto floorNo = [](int run) { return "2098" + std::to_string(100000 + run); };
-    list.push_back({"登记入住 + 确认", room, 0,
-                    [root, room, programNo](int run) {
-                        setText(root, "编辑框_入住姓名", "测试学生");
-                        setText(root, "编辑框_入住学号", programNo(run));
-                        setText(root, "编辑框_入住联系电话", "13800000000");
-                        setText(root, "编辑框_入住房号", room);
-                        for (const char *name : {"组合框_入住性别", "组合框_入住院系", "组合框_入住专业", "组合框_入住年级", "组合框_入住班级"}) {
-                            if (auto *c = find<QComboBox>(root, name); c && c->count() > 0)
-                                c->setCurrentIndex(0);
-                        }
-                    },
-                    [root](int) {
-                        click(find<QWidget>(root, "按钮_登记入住"));
-                        settle();
-                        if (QWidget *confirm = confirmWindow())
-                            click(find<QWidget>(confirm, "按钮1"));
-                    },
-                    [](int) {
-                        if (QWidget *confirm = confirmWindow())
-                            confirm->close();
-                    },
-                    messages,
-                    [db, room, floorNo](int run) {
-                        Floor::Resident r{floorNo(run), "测试学生", room, "男", "经济技术分院", "计算机技术应用", "2006级1班",
-                                          "13800000000", "2006-09-01 08:00:00"};
-                        return Rows{{Floor::checkIn(db, r)}};
-                    }});
-    list.push_back({"查询 + 确认迁出", "", 0, [root, programNo](int run) { setText(root, "编辑框_登记迁出_学号查询", programNo(run)); },
-                    [root](int) {
-                        click(find<QWidget>(root, "按钮5"));
-                        settle();
-                        click(find<QWidget>(root, "按钮_确认迁出"));
-                    },
-                    nullptr, messages, [db, floorNo](int run) { return Floor::checkOut(db, floorNo(run)); }});
-    for (ListExportBench::Step &s : ListExportBench::steps(w, db, fs::path(db).parent_path().string()))
-        list.push_back({s.name, "", s.page, s.prepare, s.act, nullptr, s.observe, s.floor, s.limitMs});
-    return list;
-}
-
-=======
->>>>>>> main
 // ------------------------------------------------------------------ printing
 
 // Columns of the table line up in a terminal: CJK characters take two cells.
@@ -866,18 +583,13 @@ int main(int argc, char **argv)
                 if (!ok)
                     misses.push_back(base[i].name + " " + what);
             };
-<<<<<<< HEAD
-            check(a.program <= base[i].limitMs, "<=" + fixed(base[i].limitMs, 0) + "ms");
-            check(a.program <= 3 * a.floor, "<=3x");
-=======
             for (double s : o.scales) {
                 const Measured &m = results[s][i];
                 if (s <= 4)
-                    check(clockOf(m.program) <= 100, "<=100ms@" + scaleName(s));
+                    check(clockOf(m.program) <= m.limitMs, "<=" + fixed(m.limitMs, 0) + "ms@" + scaleName(s));
                 if (s >= 1)
                     check(clockOf(m.program) <= 1.5 * clockOf(m.best()), "<=1.5x@" + scaleName(s));
             }
->>>>>>> main
             if (growth)
                 check(g <= growthLimit, "growth");
             if (cells == "DIFF")
@@ -921,14 +633,8 @@ int main(int argc, char **argv)
                     bare.shown.size(), o.idleMs);
     }
 
-<<<<<<< HEAD
-    std::printf("\nTargets: every action at scale %s <= 100 ms (an export of the whole list <= 2 s) and <= 3x its floor; start-up and idle memory <= 1.5x "
-                "the bare window%s.\n",
-                scaleName(first).c_str(),
-=======
-    std::printf("\nTargets: every action <= 100 ms at every scale up to 4 and <= 1.5x its best achievable at scales 1 and up; "
+    std::printf("\nTargets: every action <= 100 ms (an export of the whole list <= 2 s) at every scale up to 4 and <= 1.5x its best achievable at scales 1 and up; "
                 "start-up <= 1.3x and idle memory <= 1.2x the bare window showing Chinese text%s.\n",
->>>>>>> main
                 growth ? ("; no action more than " + fixed(growthLimit, 2) + "x slower at scale " + scaleName(last) +
                           " than at scale " + scaleName(first)).c_str()
                        : "");

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -16,6 +17,17 @@ namespace ListExportBench {
 
 namespace {
 
+// The files are written in UTF-8: the rows are turned into it once, outside the clock.
+using Utf8Rows = std::vector<std::vector<std::string>>;
+
+Floor::Rows one(const std::vector<std::string> &cells)
+{
+    Floor::Row row;
+    for (const std::string &c : cells)
+        row.push_back(Floor::u16(c));
+    return {row};
+}
+
 const char *const kHeader[] = {"姓名", "学号", "性别", "院系", "专业", "班级", "联系方式", "入住日期", "宿舍号"};
 
 // The list shows every resident, put there directly (not timed: the search has rows of its own).
@@ -24,10 +36,10 @@ void showAllResidents(ReportListView *list, const std::string &db)
     if (!list || list->rowCount() > 0)
         return;
     std::vector<QStringList> rows;
-    for (const Floor::Row &r : Floor::residents(db, "学号", "")) {
+    for (const Floor::Row &r : Floor::residents(db, u"学号", {}).rows()) {
         QStringList row;
-        for (const std::string &cell : r)
-            row << QString::fromStdString(cell);
+        for (const Floor::Text &cell : r)
+            row << QString::fromStdU16String(cell);
         rows.push_back(std::move(row));
     }
     list->setRows(std::move(rows));
@@ -65,7 +77,7 @@ void csvField(std::string &out, const std::string &cell)
         out += '"';
 }
 
-Floor::Rows floorCsv(const Floor::Rows &rows, const std::string &path)
+Floor::Table floorCsv(const Utf8Rows &rows, const std::string &path)
 {
     std::string out = "\xEF\xBB\xBF";
     for (size_t c = 0; c < std::size(kHeader); ++c) {
@@ -74,7 +86,7 @@ Floor::Rows floorCsv(const Floor::Rows &rows, const std::string &path)
         out += kHeader[c];
     }
     out += "\r\n";
-    for (const Floor::Row &r : rows) {
+    for (const std::vector<std::string> &r : rows) {
         for (size_t c = 0; c < r.size(); ++c) {
             if (c)
                 out += ',';
@@ -84,13 +96,13 @@ Floor::Rows floorCsv(const Floor::Rows &rows, const std::string &path)
     }
     std::FILE *f = std::fopen(path.c_str(), "wb");
     if (!f)
-        return {};
+        return Floor::Table{};
     std::fwrite(out.data(), 1, out.size(), f);
     std::fclose(f);
-    return {{std::to_string(rows.size()), digest(path)}};
+    return Floor::Table::of(one({std::to_string(rows.size()), digest(path)}));
 }
 
-Floor::Rows floorXlsx(const Floor::Rows &rows, const std::string &path)
+Floor::Table floorXlsx(const Utf8Rows &rows, const std::string &path)
 {
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;
@@ -102,7 +114,7 @@ Floor::Rows floorXlsx(const Floor::Rows &rows, const std::string &path)
     for (size_t c = 0; c < std::size(kHeader); ++c)
         worksheet_write_string(sheet, 0, lxw_col_t(c), kHeader[c], bold);
     lxw_row_t at = 1;
-    for (const Floor::Row &r : rows) {
+    for (const std::vector<std::string> &r : rows) {
         for (size_t c = 0; c < r.size(); ++c) {
             if (!r[c].empty())
                 worksheet_write_string(sheet, at, lxw_col_t(c), r[c].c_str(), nullptr);
@@ -110,42 +122,59 @@ Floor::Rows floorXlsx(const Floor::Rows &rows, const std::string &path)
         ++at;
     }
     workbook_close(book);
-    return {{std::to_string(rows.size())}};
+    return Floor::Table::of(one({std::to_string(rows.size())}));
 }
 
 } // namespace
 
-std::vector<Step> steps(MainWindow &window, const std::string &db, const std::string &folder)
+std::vector<Bench::Action> actions(MainWindow &window, const std::string &db, const std::string &folder)
 {
     auto *list = window.findChild<ReportListView *>(QStringLiteral("超级列表框4"));
     const std::string programXlsx = folder + "/program.xlsx", floorXlsxPath = folder + "/floor.xlsx";
     const std::string programCsv = folder + "/program.csv", floorCsvPath = folder + "/floor.csv";
     const auto prepare = [list, db](int) { showAllResidents(list, db); };
     // The floor writes rows already read: the program's export does not read the database either.
-    // They are read on the floor's first (warm-up) run.
-    auto rows = std::make_shared<Floor::Rows>();
-    const auto residents = [rows, db]() -> const Floor::Rows & {
-        if (rows->empty())
-            *rows = Floor::residents(db, "学号", "");
-        return *rows;
+    // They are read on the floor's first (warm-up) run, outside the clock.
+    auto rows = std::make_shared<Utf8Rows>();
+    const auto floorPrepare = [rows, db](int) {
+        if (!rows->empty())
+            return;
+        for (const Floor::Row &r : Floor::residents(db, u"学号", {}).rows()) {
+            std::vector<std::string> row;
+            for (const Floor::Text &cell : r)
+                row.push_back(Floor::utf8(cell));
+            rows->push_back(std::move(row));
+        }
     };
-    std::vector<Step> out;
-    out.push_back({"导出为Excel文件 (个人信息)", 2, prepare,
-                   [list, programXlsx](int) {
+    const auto count = [list] { return std::to_string(list ? list->rowCount() : 0); };
+    std::vector<Bench::Action> out;
+    out.push_back({.name = "导出为Excel文件 (个人信息)",
+                   .page = 2,
+                   .prepare = prepare,
+                   .act = [list, programXlsx](int) {
                        ListActions::of(list)->exportTo(QString::fromStdString(programXlsx), ListActions::Format::Xlsx);
                    },
-                   [list] { return Floor::Rows{{std::to_string(list ? list->rowCount() : 0)}}; },
-                   [residents, floorXlsxPath](int) { return floorXlsx(residents(), floorXlsxPath); }});
+                   .observe = [count] { return one({count()}); },
+                   .floorPrepare = floorPrepare,
+                   .floor = [rows, floorXlsxPath](int) { return floorXlsx(*rows, floorXlsxPath); },
+                   .limitMs = kExportLimitMs});
     // The CSV files must be the same byte for byte: the row count, size and a hash are compared.
-    out.push_back({"导出为CSV文件 (个人信息)", 2, prepare,
-                   [list, programCsv](int) {
+    out.push_back({.name = "导出为CSV文件 (个人信息)",
+                   .page = 2,
+                   .prepare = prepare,
+                   .act = [list, programCsv](int) {
                        ListActions::of(list)->exportTo(QString::fromStdString(programCsv), ListActions::Format::Csv);
                    },
-                   [list, programCsv] {
-                       return Floor::Rows{{std::to_string(list ? list->rowCount() : 0), digest(programCsv)}};
-                   },
-                   [residents, floorCsvPath](int) { return floorCsv(residents(), floorCsvPath); }});
+                   .observe = [count, programCsv] { return one({count(), digest(programCsv)}); },
+                   .floorPrepare = floorPrepare,
+                   .floor = [rows, floorCsvPath](int) { return floorCsv(*rows, floorCsvPath); },
+                   .limitMs = kExportLimitMs});
     return out;
 }
 
 } // namespace ListExportBench
+
+std::vector<Bench::Action> Bench::exportActions(const Context &c)
+{
+    return ListExportBench::actions(c.window, c.db, std::filesystem::path(c.db).parent_path().string());
+}
