@@ -26,6 +26,10 @@ enum class Field { StudentNo, Name, RoomNo };
 Result<List> search(Database &db, Field field, const QString &key,
                     size_t most = std::numeric_limits<size_t>::max());
 
+// The same search as the texts a list of residents shows, packed (see PackedRows): per resident
+// 姓名, 学号, 性别, 院系, 专业, 班级, 个人联系方式, 入住日期 and 宿舍号, as stored.
+Result<PackedRows> searchRows(Database &db, Field field, const QString &key);
+
 // Stores the resident and raises the room's count, in one transaction. A student number already
 // stored is refused (DuplicateKey). A room number that names no room stores the resident and
 // changes no room.

@@ -1,10 +1,13 @@
 #pragma once
 // A report-style list: titled columns of fixed width and alignment, rows of texts. It holds its
-// rows in a plain table, so refilling it with tens of thousands of rows stays quick.
+// rows packed in one buffer (PackedRows), so refilling it with tens of thousands of rows stays
+// quick: no string per cell is made until a cell is painted or asked for.
 //
 // A click on a column title sorts the rows by that column (again: the other way round). The
 // sort reorders the table itself, so a row number always means the row shown at that place:
 // the row handlers read what the user clicked, sorted or not.
+#include "data/PackedRows.h"
+
 #include <QAbstractTableModel>
 #include <QStringList>
 #include <QTreeView>
@@ -29,7 +32,11 @@ public:
     void setColumns(std::vector<Column> columns);
     const std::vector<Column> &columns() const { return m_columns; }
     void setRows(std::vector<QStringList> rows);
-    const std::vector<QStringList> &rows() const { return m_rows; }
+    // The same, rows packed as read (see PackedRows).
+    void setPackedRows(PackedRows rows);
+    // Every row as texts (for exporting; a list of many rows is better read through packed()).
+    std::vector<QStringList> rows() const;
+    const PackedRows &packed() const { return m_rows; }
 
     // Whole-number columns by value (texts that are no number after the numbers), the others
     // by the Chinese collation (pinyin order for Chinese characters); equal rows keep their order.
@@ -37,7 +44,7 @@ public:
 
 private:
     std::vector<Column> m_columns;
-    std::vector<QStringList> m_rows;
+    PackedRows m_rows;
 };
 
 class ReportListView : public QTreeView {
@@ -51,6 +58,8 @@ public:
     // Deletes every row, then shows the given rows in order; a row may hold fewer cells than
     // there are columns (the rest show empty).
     void setRows(std::vector<QStringList> rows);
+    // The same, rows packed as read (see PackedRows).
+    void setPackedRows(PackedRows rows);
     int rowCount() const;
     QString cell(int row, int column) const;
     // The selected row, or -1 when none is selected.
