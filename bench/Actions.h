@@ -46,7 +46,11 @@ struct Action {
     // On a small school only (untimed): the cells worked out another way, by the statements the
     // rules are written in; the page must show these too.
     std::function<Rows()> reference{};
-    double limitMs = 100; // the target at every scale up to 4
+    // The target for the program's time: at most limitMs at every scale up to 4; for an action
+    // whose work grows with every row (an export of the whole list), limitMs at scale 1 and in
+    // proportion above it.
+    double limitMs = 100;
+    bool limitGrowsWithScale = false;
 };
 
 struct Context {
@@ -60,7 +64,7 @@ using RowSource = std::vector<Action> (*)(const Context &);
 
 // The actions of the pages present from the start (bench/ActionsPages.cpp).
 std::vector<Action> pageActions(const Context &c);
-// Exporting the resident list (bench/ListExportBench.cpp).
+// Exporting the resident list to .xlsx and CSV (bench/ActionsExport.cpp).
 std::vector<Action> exportActions(const Context &c);
 
 // ---- driving the widgets

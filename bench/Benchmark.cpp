@@ -212,9 +212,10 @@ struct Measured {
     size_t rows = 0;
     std::string cells; // same, DIFF, not built
     std::string diff;  // the first differing cell
-    double limitMs = 100;
 
     // Best achievable: the fair floor plus showing the same cells in a plain list view.
+    double limitMs = 100;
+    bool limitGrowsWithScale = false;
     Sample best() const { return {floor.wall + show.wall, floor.cpu + show.cpu, floor.instructions + show.instructions}; }
 };
 
@@ -269,6 +270,7 @@ Measured measure(QTabWidget *tabs, const Action &a, const Options &o, Bench::Pla
     m.name = a.name;
     m.key = a.key;
     m.limitMs = a.limitMs;
+    m.limitGrowsWithScale = a.limitGrowsWithScale;
     if (tabs)
         tabs->setCurrentIndex(a.page);
     settle();
@@ -585,8 +587,9 @@ int main(int argc, char **argv)
             };
             for (double s : o.scales) {
                 const Measured &m = results[s][i];
+                const double limit = m.limitMs * (m.limitGrowsWithScale ? std::max(1.0, s) : 1.0);
                 if (s <= 4)
-                    check(clockOf(m.program) <= m.limitMs, "<=" + fixed(m.limitMs, 0) + "ms@" + scaleName(s));
+                    check(clockOf(m.program) <= limit, "<=" + fixed(limit, 0) + "ms@" + scaleName(s));
                 if (s >= 1)
                     check(clockOf(m.program) <= 1.5 * clockOf(m.best()), "<=1.5x@" + scaleName(s));
             }
@@ -633,7 +636,7 @@ int main(int argc, char **argv)
                     bare.shown.size(), o.idleMs);
     }
 
-    std::printf("\nTargets: every action <= 100 ms (an export of the whole list <= 2 s) at every scale up to 4 and <= 1.5x its best achievable at scales 1 and up; "
+    std::printf("\nTargets: every action <= 100 ms (an export of the whole list <= 2 s at scale 1, in proportion above) at every scale up to 4 and <= 1.5x its best achievable at scales 1 and up; "
                 "start-up <= 1.3x and idle memory <= 1.2x the bare window showing Chinese text%s.\n",
                 growth ? ("; no action more than " + fixed(growthLimit, 2) + "x slower at scale " + scaleName(last) +
                           " than at scale " + scaleName(first)).c_str()

@@ -51,8 +51,14 @@ start_app() {
 click_at() { xdotool mousemove --window "$WID" "$1" "$2" click 1; sleep 0.3; }
 key() { xdotool key "$@"; sleep 0.2; }
 
-# What the focused edit box holds, read through the clipboard (select all, copy).
-box_text() { key ctrl+a; key ctrl+c; timeout 5 xclip -o -selection clipboard 2>/dev/null; }
+# What the focused edit box holds, read through the clipboard (select all, copy). The clipboard
+# is set to a mark first, so that a copy that did not happen never passes for one that did.
+box_text() {
+    printf '<nothing copied>' | xclip -selection clipboard >/dev/null 2>&1 || true
+    key ctrl+a
+    key ctrl+c
+    timeout 5 xclip -o -selection clipboard 2>/dev/null || true
+}
 
 # Makes the focused edit box hold exactly $1 (a newline is typed as Return), and goes on only
 # once the box shows it. xdotool types a character that has no key by mapping one on the fly;
