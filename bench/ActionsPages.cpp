@@ -161,8 +161,16 @@ std::vector<Action> pageActions(const Context &c)
     // leaves the school as it found it: every run uses a student number of its own, the
     // check-in's students are checked out again outside the clock, and the check-out's students
     // are checked in outside the clock first.
+    // The room is one with a free place that is not for 女 (the form's student is 男), so that
+    // the confirmation asks nothing first.
     const Floor::Table free = Floor::availability(db, Floor::Availability::Free);
-    const Floor::Text room = free.rowCount() == 0 ? Floor::Text(u"101") : Floor::Text(free.at(0, 0));
+    Floor::Text room = u"101";
+    for (size_t r = 0; r < free.rowCount(); ++r) {
+        if (Floor::Text(free.at(r, 1)) != Floor::Text(u"女")) {
+            room = Floor::Text(free.at(r, 0));
+            break;
+        }
+    }
     const auto student = [room](const std::string &head, int run) {
         return Floor::Resident{u16(head + std::to_string(100000 + run)), u"测试学生", room, u"男", u"经济技术分院",
                                u"计算机技术应用", u"2006级1班", u"13800000000", u"2006-09-01 08:00:00"};

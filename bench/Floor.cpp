@@ -405,10 +405,11 @@ Table availability(const std::string &db, Availability which, const Text &key)
     while (q.step()) {
         bool take;
         if (q.isInteger(cap) && q.isInteger(occ)) {
-            take = which == Availability::Full ? q.integer(cap) == q.integer(occ) : q.integer(cap) > q.integer(occ);
+            take = which == Availability::Full ? q.integer(cap) <= q.integer(occ) : q.integer(cap) > q.integer(occ);
         } else {
+            // Full takes the over-full rooms too.
             const double d = q.real(cap) - q.real(occ);
-            take = which == Availability::Full ? (d <= 1e-07 && d >= -1e-07) : d > 1e-07;
+            take = which == Availability::Full ? d <= 1e-07 : d > 1e-07;
         }
         if (!take)
             continue;

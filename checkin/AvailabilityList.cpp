@@ -66,9 +66,7 @@ void AvailabilityList::list(const Rooms::Selection &selection)
         noRoomStored = stored.ok() && stored.value == QStringLiteral("0");
     }
     session.end();
-    if (reportReadFailure(m_page, rooms.outcome))
-        return;
-    FillAvailabilityList(*m_page.ui.超级列表框1, rooms.value);
+    showRead(m_page, rooms, [&](const Rooms::List &shown) { FillAvailabilityList(*m_page.ui.超级列表框1, shown); });
     m_page.ui.超级列表框1->setPlaceholderText(noRoomStored ? noRoomsHint() : QString());
 }
 

@@ -42,6 +42,13 @@ ConfirmWindow *CheckInPage::confirmWindow() const
 void CheckInPage::submit()
 {
     Ui::MainWindow &ui = m_page.ui;
+    // Without a name, a student number and a room there is nothing to confirm.
+    for (const QLineEdit *required : {ui.编辑框_入住姓名, ui.编辑框_入住学号, ui.编辑框_入住房号}) {
+        if (required->text().trimmed().isEmpty()) {
+            m_page.say(QStringLiteral("请填写姓名、学号和宿舍号!"));
+            return;
+        }
+    }
     PendingCheckIn record;
     record.Name = ui.编辑框_入住姓名->text();
     record.Gender = pickedText(ui.组合框_入住性别);

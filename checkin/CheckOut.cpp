@@ -13,9 +13,17 @@ CheckOut::CheckOut(const PageContext &page)
     connect(ui.按钮_确认迁出, &QPushButton::clicked, this, &CheckOut::checkOut);
 }
 
+namespace {
+const QString kNoStudentNo = QStringLiteral("请输入学号!");
+}
+
 void CheckOut::lookUp()
 {
     Ui::MainWindow &ui = m_page.ui;
+    if (ui.编辑框_登记迁出_学号查询->text().trimmed().isEmpty()) {
+        m_page.say(kNoStudentNo);
+        return;
+    }
     Session session(m_page);
     // The first resident the database gives; further matches are not shown.
     const Result<Residents::List> found =
@@ -37,11 +45,16 @@ void CheckOut::checkOut()
 {
     Ui::MainWindow &ui = m_page.ui;
     const QString studentNo = ui.编辑框_登记迁出_学号查询->text();
+    if (studentNo.trimmed().isEmpty()) {
+        m_page.say(kNoStudentNo);
+        return;
+    }
     Session session(m_page);
     const Outcome removed = Residents::checkOut(session.db(), studentNo);
     session.end();
     if (!removed.ok) {
-        m_page.say(removed.cause == Cause::WrongForm ? kSchemaMismatchMessage : QStringLiteral("删除失败"));
+        const QString failed = QStringLiteral("删除失败");
+        m_page.say(writeFailureMessage(removed, m_page.state.DatabasePath, failed, failed));
         return;
     }
     m_page.say(QStringLiteral("删除成功"));

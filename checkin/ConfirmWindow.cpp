@@ -64,17 +64,47 @@ void ConfirmWindow::confirm()
 {
     if (m_finished)
         return;
-    m_finished = true;
+    const PendingCheckIn &record = m_state.pendingCheckIn;
+    const QString noSuchRoom = QStringLiteral("录入失败,宿舍号不存在");
 
-    Session session(*m_database, m_state.DatabasePath);
-    const Outcome stored = Residents::checkIn(session.db(), m_state.pendingCheckIn);
-    session.end();
+    // The questions are read and asked before the write transaction begins, so that no lock is
+    // held while a person reads them. A refusal leaves the window open: the form can be
+    // corrected and 登记入住 pressed again.
+    Result<Residents::CheckInQuestions> questions;
+    {
+        Session session(*m_database, m_state.DatabasePath);
+        questions = Residents::questionsBeforeCheckIn(session.db(), record);
+    }
+    if (questions.ok()) {
+        const Residents::CheckInQuestions &q = questions.value;
+        if (!q.roomExists) {
+            Messages::show(this, noSuchRoom);
+            return;
+        }
+        if (q.full
+            && !Messages::askYesNo(this, QStringLiteral("该宿舍已住满(已住%1人,可住%2人),仍要入住吗?").arg(q.occupancy).arg(q.capacity)))
+            return;
+        if (!q.otherGender.isEmpty()
+            && !Messages::askYesNo(this, QStringLiteral("该宿舍为%1生宿舍,仍要入住吗?").arg(q.otherGender)))
+            return;
+    }
+
+    m_finished = true;
+    Outcome stored;
+    {
+        Session session(*m_database, m_state.DatabasePath);
+        stored = Residents::checkIn(session.db(), record);
+    }
+    if (stored.cause == Cause::NoSuchRow) { // deleted at another desk since the questions
+        m_finished = false;
+        Messages::show(this, noSuchRoom);
+        return;
+    }
     if (stored.ok)
         Messages::show(this, QStringLiteral("录入成功"));
-    else if (stored.cause == Cause::WrongForm)
-        Messages::show(this, kSchemaMismatchMessage);
     else
-        Messages::show(this, QStringLiteral("录入失败,请检查学号是否重复"));
+        Messages::show(this, writeFailureMessage(stored, m_state.DatabasePath, QStringLiteral("录入失败,请检查学号是否重复"),
+                                                 QStringLiteral("录入失败")));
     close();
 }
 

@@ -30,10 +30,7 @@ void DepartmentPickers::FillDepartmentDropDown()
     Session session(m_page);
     const Result<QStringList> names = Departments::names(session.db(), Departments::Listing::DropDown);
     session.end();
-    // A file of the wrong form leaves the list as it was.
-    if (reportReadFailure(m_page, names.outcome))
-        return;
-    refill(m_page.ui.组合框_入住院系, names.value);
+    showRead(m_page, names, [&](const QStringList &items) { refill(m_page.ui.组合框_入住院系, items); });
 }
 
 void DepartmentPickers::FillMajorDropDown()
@@ -43,7 +40,5 @@ void DepartmentPickers::FillMajorDropDown()
     Session session(m_page);
     const Result<QStringList> majors = Departments::majors(session.db(), department);
     session.end();
-    if (reportReadFailure(m_page, majors.outcome))
-        return;
-    refill(m_page.ui.组合框_入住专业, majors.value);
+    showRead(m_page, majors, [&](const QStringList &items) { refill(m_page.ui.组合框_入住专业, items); });
 }

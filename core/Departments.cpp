@@ -40,7 +40,7 @@ Result<QStringList> majors(Database &db, const QString &department)
 
 Outcome add(Database &db, const QString &department)
 {
-    return db.execute(Sql::insertDepartment(department));
+    return changedOneRow(db.execute(Sql::insertDepartment(department)));
 }
 
 Outcome remove(Database &db, const QString &department)

@@ -1,26 +1,32 @@
 #include "core/Residents.h"
 
 #include "core/DateTimeText.h"
+#include "core/Rooms.h"
 #include "core/Transaction.h"
 #include "data/Convert.h"
 
 #include <QStringList>
+#include <algorithm>
 
 namespace Residents {
 
 namespace {
 
-// Moves one room's count by delta. A room that is not there changes nothing and counts as done.
+// Moves one room's count by delta, never below 0. A room that is not there changes nothing and
+// gives NoSuchRow.
 Outcome adjustOccupancy(Database &db, const QString &roomNo, int delta)
 {
     qint64 count = 0;
-    {
-        RecordSet occupancy = db.query(Sql::selectOccupancy(roomNo));
-        if (occupancy.isNone())
-            return occupancy.status();
-        count = occupancy.integer(QStringLiteral("已住人数")); // no room: 0
-    }
-    return db.execute(Sql::updateOccupancy(Convert::clamp32(count + delta), roomNo));
+    bool found = false;
+    const Outcome read = db.each(Sql::selectOccupancy(roomNo), [&](const RecordSet &row) {
+        count = row.integer(QStringLiteral("已住人数"));
+        found = true;
+    });
+    if (!read.ok)
+        return read;
+    if (!found)
+        return Outcome::failure(Cause::NoSuchRow);
+    return db.execute(Sql::updateOccupancy(Convert::clamp32(std::max<qint64>(0, count + delta)), roomNo));
 }
 
 } // namespace
@@ -77,16 +83,36 @@ Result<List> search(Database &db, Field field, const QString &key, size_t most)
     return out;
 }
 
+Result<CheckInQuestions> questionsBeforeCheckIn(Database &db, const PendingCheckIn &record)
+{
+    const Result<std::optional<Sql::Room>> room = Rooms::find(db, record.RoomNo);
+    Result<CheckInQuestions> out;
+    out.outcome = room.outcome;
+    if (!room.ok() || !room.value)
+        return out;
+    const Sql::Room &r = *room.value;
+    out.value.roomExists = true;
+    out.value.occupancy = r.occupancy;
+    out.value.capacity = r.capacity;
+    out.value.full = r.occupancy >= r.capacity;
+    const auto gendered = [](const QString &g) { return g == QStringLiteral("男") || g == QStringLiteral("女"); };
+    if (gendered(r.gender) && gendered(record.Gender) && r.gender != record.Gender)
+        out.value.otherGender = r.gender;
+    return out;
+}
+
 Outcome checkIn(Database &db, const PendingCheckIn &record)
 {
     return inWriteTransaction(db, [&] {
+        // The room is checked again under the lock: another desk may have deleted it since the
+        // questions were read. The count is raised first, so a missing room stores nothing.
+        const Outcome raised = adjustOccupancy(db, record.RoomNo, +1);
+        if (!raised.ok)
+            return raised;
         const Sql::Resident resident{record.StudentNo, record.Name,        record.RoomNo,
                                      record.Gender,    record.Department,  record.Major,
                                      record.GradeClass, record.Contact,    dateTimeText(record.CheckInTime)};
-        const Outcome inserted = db.execute(Sql::insertResident(resident));
-        if (!inserted.ok)
-            return inserted;
-        return adjustOccupancy(db, record.RoomNo, +1);
+        return changedOneRow(db.execute(Sql::insertResident(resident)));
     });
 }
 
@@ -112,8 +138,9 @@ Outcome checkOut(Database &db, const QString &studentNo)
         if (removed.rowsChanged == 0)
             return Outcome::failure(Cause::NoSuchRow);
         for (const QString &room : rooms) {
+            // A resident whose room no longer exists is removed all the same.
             const Outcome adjusted = adjustOccupancy(db, room, -1);
-            if (!adjusted.ok)
+            if (!adjusted.ok && adjusted.cause != Cause::NoSuchRow)
                 return adjusted;
         }
         return removed;

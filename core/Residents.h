@@ -30,13 +30,23 @@ Result<List> search(Database &db, Field field, const QString &key,
 // 姓名, 学号, 性别, 院系, 专业, 班级, 个人联系方式, 入住日期 and 宿舍号, as stored.
 Result<PackedRows> searchRows(Database &db, Field field, const QString &key);
 
-// Stores the resident and raises the room's count, in one transaction. A student number already
-// stored is refused (DuplicateKey). A room number that names no room stores the resident and
-// changes no room.
+// What the desk is asked before a check-in is stored, read without any lock (a person answers
+// the questions; the transaction that follows checks the room again).
+struct CheckInQuestions {
+    bool roomExists = false;
+    bool full = false;           // 已住人数 at or above 可住人数
+    qint32 occupancy = 0, capacity = 0;
+    QString otherGender;         // the room's 入住性别 (男 or 女) when the student's is the other one
+};
+Result<CheckInQuestions> questionsBeforeCheckIn(Database &db, const PendingCheckIn &record);
+
+// Stores the resident and raises the room's count, in one transaction. A room number that names
+// no room (deleted meanwhile at another desk) is refused (NoSuchRow); a student number already
+// stored is refused (DuplicateKey).
 Outcome checkIn(Database &db, const PendingCheckIn &record);
 
 // Removes the resident with exactly this number and lowers the count of that resident's own
-// room, in one transaction. No such resident: NoSuchRow, nothing changed. A resident whose room
+// room (never below 0), in one transaction. No such resident: NoSuchRow, nothing changed. A resident whose room
 // no longer exists is removed and no room changes.
 Outcome checkOut(Database &db, const QString &studentNo);
 

@@ -1,6 +1,7 @@
 #include "core/Rooms.h"
 
 #include "core/MemberLists.h"
+#include "core/Transaction.h"
 #include "data/Convert.h"
 
 #include <cmath>
@@ -25,9 +26,9 @@ bool keeps(const Selection &s, const Convert::Number &capacity, const Convert::N
     }
     const bool full = s.keep == Keep::Full;
     if (capacity.whole && occupancy.whole)
-        return full ? capacity.integer == occupancy.integer : capacity.integer > occupancy.integer;
+        return full ? capacity.integer <= occupancy.integer : capacity.integer > occupancy.integer;
     const double difference = capacity.asDouble() - occupancy.asDouble();
-    return full ? std::fabs(difference) <= kTolerance : difference > kTolerance;
+    return full ? difference <= kTolerance : difference > kTolerance;
 }
 
 QString statementFor(const Database &db, const Selection &s)
@@ -94,9 +95,27 @@ Result<QStringList> memberTexts(Database &db, const List &rooms, const Selection
     return out;
 }
 
+Result<std::optional<Sql::Room>> find(Database &db, const QString &roomNo)
+{
+    Result<std::optional<Sql::Room>> out;
+    out.outcome = db.each(Sql::selectRoom(roomNo), [&](const RecordSet &row) {
+        if (!out.value)
+            out.value = fromRow(row);
+    });
+    return out;
+}
+
+Result<qint64> residentCount(Database &db, const QString &roomNo)
+{
+    Result<qint64> out;
+    out.outcome = db.each(Sql::countResidentsOfRoom(roomNo),
+                          [&](const RecordSet &row) { out.value = row.number(QStringLiteral("人数")).integer; });
+    return out;
+}
+
 Outcome registerRoom(Database &db, const Sql::Room &room)
 {
-    return db.execute(Sql::insertRoom(room));
+    return changedOneRow(db.execute(Sql::insertRoom(room)));
 }
 
 Outcome modifyRoom(Database &db, const Sql::Room &room)
@@ -106,7 +125,18 @@ Outcome modifyRoom(Database &db, const Sql::Room &room)
 
 Outcome deleteRoom(Database &db, const QString &roomNo)
 {
-    return db.execute(Sql::deleteRoom(roomNo));
+    return inWriteTransaction(db, [&] {
+        const Result<qint64> residents = residentCount(db, roomNo);
+        if (!residents.ok())
+            return residents.outcome;
+        if (residents.value > 0) {
+            Outcome refused = Outcome::failure(Cause::Occupied);
+            refused.count = residents.value;
+            return refused;
+        }
+        // A room no longer stored (deleted meanwhile at another desk) is gone as asked.
+        return db.execute(Sql::deleteRoom(roomNo));
+    });
 }
 
 } // namespace Rooms

@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 #include <vector>
 
 namespace Rooms {
@@ -25,7 +26,7 @@ enum class Match {
 enum class Keep {
     Every,
     WithFreePlaces, // capacity above occupancy
-    Full,           // capacity equal to occupancy
+    Full,           // capacity not above occupancy: full, or over-full
     Vacancy,        // capacity minus occupancy equal to Selection::vacancy
 };
 
@@ -47,12 +48,18 @@ Result<List> select(Database &db, const Selection &selection);
 // same match the search used).
 Result<QStringList> memberTexts(Database &db, const List &rooms, const Selection &found = {});
 
+// The one room of exactly this number, or none.
+Result<std::optional<Sql::Room>> find(Database &db, const QString &roomNo);
+// How many residents name exactly this room, counted from the residents (not from 已住人数).
+Result<qint64> residentCount(Database &db, const QString &roomNo);
+
 // Stores a new room with occupancy 0; a number already stored is refused (DuplicateKey).
 Outcome registerRoom(Database &db, const Sql::Room &room);
 // Writes capacity, telephone, facilities, gender and port over the room of the same number;
 // the number and the occupancy are never changed.
 Outcome modifyRoom(Database &db, const Sql::Room &room);
-// Deletes the room of that number.
+// Deletes the room of that number, in one write transaction that first counts its residents: a
+// room anyone still lives in is refused (Occupied, count = the residents), nothing deleted.
 Outcome deleteRoom(Database &db, const QString &roomNo);
 
 // A room's values as one row of a 宿舍信息 record set gives them.

@@ -3,6 +3,15 @@
 // back unless committed, also when a read inside it throws. Core-internal.
 #include "data/Database.h"
 
+// A write that the database accepted but that changed another number of rows than the one it
+// was meant for (a trigger of a foreign file may swallow an insert) has not done its work.
+inline Outcome changedOneRow(const Outcome &written)
+{
+    if (written.ok && written.rowsChanged != 1)
+        return Outcome::failure(Cause::NotStored, QStringLiteral("the statement changed %1 rows").arg(written.rowsChanged));
+    return written;
+}
+
 class WriteTransaction {
 public:
     explicit WriteTransaction(Database &db)

@@ -44,6 +44,35 @@ qint32 toInt32(const QString &text)
     return clamp32(negative ? -magnitude : magnitude);
 }
 
+bool typedWholeNumber(const QString &text, qint64 min, qint64 max, qint64 &out)
+{
+    QString ascii = text.trimmed();
+    for (QChar &c : ascii) {
+        const char16_t u = c.unicode();
+        if (u >= 0xFF10 && u <= 0xFF19)
+            c = QChar(char16_t(u'0' + (u - 0xFF10)));
+        else if (u == 0xFF0D)
+            c = u'-';
+        else if (u == 0xFF0B)
+            c = u'+';
+    }
+    qsizetype i = 0;
+    if (!ascii.isEmpty() && (ascii.front() == u'+' || ascii.front() == u'-'))
+        i = 1;
+    if (i >= ascii.size())
+        return false;
+    for (qsizetype k = i; k < ascii.size(); ++k) {
+        if (ascii.at(k) < u'0' || ascii.at(k) > u'9')
+            return false;
+    }
+    bool ok = false;
+    const qint64 value = ascii.toLongLong(&ok);
+    if (!ok || value < min || value > max)
+        return false;
+    out = value;
+    return true;
+}
+
 qint32 Number::toInt32() const
 {
     if (whole)

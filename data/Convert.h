@@ -14,6 +14,11 @@ qint32 clamp32(qint64 value);
 // without such digits gives 0, and a value beyond 32 bits is held at the 32-bit limit.
 qint32 toInt32(const QString &text);
 
+// A whole number typed by a person: blanks around it are dropped and full-width digits and signs
+// ("３", "－") read as ASCII; then nothing but an optional sign and digits may remain. Gives false
+// for anything else ("abc", "3.7", "1e10", "0x10", "") and for a value outside [min, max].
+bool typedWholeNumber(const QString &text, qint64 min, qint64 max, qint64 &out);
+
 // A number as the database delivered it: either a whole number or a floating value.
 struct Number {
     bool whole = true;

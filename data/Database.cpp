@@ -35,6 +35,7 @@ QString statementKind(const QString &sql)
 
 // SQLite's primary result codes the program tells apart.
 enum SqliteCode {
+    kSqliteError = 1,
     kSqliteBusy = 5,
     kSqliteLocked = 6,
     kSqliteReadOnly = 8,
@@ -310,6 +311,12 @@ Cause Database::causeOf(const QSqlError &error, bool onServer)
     case kSqliteConstraint:
         if (text.contains(QLatin1String("UNIQUE")) || text.contains(QLatin1String("PRIMARY KEY")))
             return Cause::DuplicateKey;
+        return Cause::Other;
+    case kSqliteError:
+        // A statement naming a column or table the file does not have: the file is of another form.
+        if (text.contains(QLatin1String("no such column")) || text.contains(QLatin1String("has no column named"))
+            || text.contains(QLatin1String("no such table")))
+            return Cause::WrongForm;
         return Cause::Other;
     default:
         return Cause::Other;

@@ -96,6 +96,11 @@ QString selectOccupancy(const QString &roomNo)
     return QStringLiteral("select 已住人数 from 宿舍信息 where 宿舍号='") + quote(roomNo) + u'\'';
 }
 
+QString selectRoom(const QString &roomNo)
+{
+    return QStringLiteral("select * from 宿舍信息 where 宿舍号='") + quote(roomNo) + u'\'';
+}
+
 QString updateOccupancy(qint32 occupancy, const QString &roomNo)
 {
     return QStringLiteral("update 宿舍信息 set 已住人数='") + num(occupancy)
@@ -170,6 +175,11 @@ QString selectResidentRoom(const QString &studentNo)
 QString countResidents()
 {
     return QStringLiteral("select count(*) as 学号 from 个人信息");
+}
+
+QString countResidentsOfRoom(const QString &roomNo)
+{
+    return QStringLiteral("select count(*) as 人数 from 个人信息 where 宿舍号='") + quote(roomNo) + u'\'';
 }
 
 QString lockRoomsForWrite()

@@ -49,6 +49,8 @@ QString selectAllRooms(Dialect d);
 QString selectRoomsByNumber(Dialect d, const QString &key);
 QString selectRoomsByPort(Dialect d, const QString &key);
 QString selectOccupancy(const QString &roomNo);
+// The one room of exactly this number.
+QString selectRoom(const QString &roomNo);
 QString updateOccupancy(qint32 occupancy, const QString &roomNo);
 // Writes capacity, telephone, facilities, gender and port over the room of the same number.
 QString updateRoom(const Room &room);
@@ -71,6 +73,8 @@ QString deleteResident(const QString &studentNo);
 // The room of the resident with exactly this student number (check-out).
 QString selectResidentRoom(const QString &studentNo);
 QString countResidents();
+// How many residents name exactly this room.
+QString countResidentsOfRoom(const QString &roomNo);
 
 // Server only: the statement that makes the write transaction that runs it the only one touching
 // the rooms until it ends (other desks still read), and the session setting that makes a

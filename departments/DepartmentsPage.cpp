@@ -13,7 +13,6 @@ const QString kWarningTitle = QStringLiteral("警告!");
 const QString kPickToDelete = QStringLiteral("请选择需要删除的项目!");
 const QString kDeleteFailed = QStringLiteral("删除失败!");
 const QString kAddFailed = QStringLiteral("添加失败!");
-const QString kQueryFailed = QStringLiteral("查询数据库出错!");
 
 // The text of a list box's selected entry; the empty text when none is selected.
 QString selectedText(const QListWidget *list)
@@ -57,15 +56,21 @@ QString DepartmentsPage::pickedMajor() const
 
 void DepartmentsPage::ReloadDepartmentList()
 {
+    reloadDepartments(false);
+}
+
+void DepartmentsPage::reloadDepartments(bool saved)
+{
     Session session(m_page);
     const Result<QStringList> names = Departments::names(session.db(), Departments::Listing::List);
     session.end();
-    // A file of the wrong form leaves the list as it was.
-    if (reportReadFailure(m_page, names.outcome))
+    if (saved && reportListAfterSave(m_page, names.outcome))
         return;
-    m_reloading = true;
-    refill(m_page.ui.列表框1, names.value);
-    m_reloading = false;
+    showRead(m_page, names, [&](const QStringList &shown) {
+        m_reloading = true;
+        refill(m_page.ui.列表框1, shown);
+        m_reloading = false;
+    });
 }
 
 void DepartmentsPage::ShowDepartmentMajors()
@@ -73,9 +78,7 @@ void DepartmentsPage::ShowDepartmentMajors()
     Session session(m_page);
     const Result<QStringList> majors = Departments::majors(session.db(), pickedDepartment());
     session.end();
-    if (reportReadFailure(m_page, majors.outcome))
-        return;
-    refill(m_page.ui.列表框2, majors.value);
+    showRead(m_page, majors, [&](const QStringList &shown) { refill(m_page.ui.列表框2, shown); });
 }
 
 void DepartmentsPage::AddDepartment()
@@ -87,10 +90,10 @@ void DepartmentsPage::AddDepartment()
         added = Departments::add(session.db(), name);
     }
     if (!added.ok) {
-        m_page.say(kAddFailed);
+        m_page.say(writeFailureMessage(added, m_page.state.DatabasePath, kAddFailed, kAddFailed));
         return;
     }
-    ReloadDepartmentList();
+    reloadDepartments(true);
 }
 
 void DepartmentsPage::DeleteDepartment()
@@ -110,10 +113,10 @@ void DepartmentsPage::DeleteDepartment()
         deleted = Departments::remove(session.db(), pickedDepartment());
     }
     if (!deleted.ok) {
-        m_page.say(kDeleteFailed);
+        m_page.say(writeFailureMessage(deleted, m_page.state.DatabasePath, kDeleteFailed, kDeleteFailed));
         return;
     }
-    ReloadDepartmentList();
+    reloadDepartments(true);
 }
 
 void DepartmentsPage::AddMajor()
@@ -135,9 +138,11 @@ void DepartmentsPage::changeMajors(Departments::MajorChange change)
         Session session(m_page);
         changed = Departments::changeMajors(session.db(), pickedDepartment(), change, major);
     }
-    // When the write lock cannot be had, nothing is written and the list shows what is stored.
-    if (!changed.ok && changed.cause != Cause::Busy && changed.cause != Cause::ReadOnly) {
-        m_page.say(changed.cause == Cause::WrongForm ? kSchemaMismatchMessage : kQueryFailed);
+    // Whatever stopped it (the write lock not had, a failed commit, an unreadable file), nothing
+    // was saved, and the user is told so; the list keeps what it showed.
+    if (!changed.ok) {
+        const QString why = causeText(changed.cause, m_page.state.DatabasePath);
+        m_page.say(QStringLiteral("专业分类未保存,数据未作任何修改") + (why.isEmpty() ? QString() : QStringLiteral(": ") + why));
         return;
     }
     ShowDepartmentMajors();

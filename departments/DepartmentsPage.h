@@ -30,6 +30,8 @@ public:
 
 private:
     void changeMajors(Departments::MajorChange change);
+    // Refills 列表框1; after a change was stored (saved), a failed read says the change was saved.
+    void reloadDepartments(bool saved);
     QString pickedDepartment() const;
     QString pickedMajor() const;
 

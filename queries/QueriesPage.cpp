@@ -7,15 +7,8 @@
 #include "ui_MainWindow.h"
 
 #include <QPushButton>
+#include <limits>
 #include <optional>
-
-namespace {
-
-// Shown when a count cannot be read at all (for instance the database file is missing),
-// instead of a count with no number in it.
-const QString kQueryFailed = QStringLiteral("查询数据库出错!");
-
-} // namespace
 
 QueriesPage::QueriesPage(const PageContext &page)
     : m_page(page)
@@ -73,12 +66,10 @@ void QueriesPage::searchResidents()
     }
 
     Session session(m_page);
-    Result<PackedRows> found = Residents::searchRows(session.db(), *field, key);
+    const Result<PackedRows> found = Residents::searchRows(session.db(), *field, key);
     session.end();
-    if (reportReadFailure(m_page, found.outcome))
-        return;
     // The rows go to the list as read: a big school's list needs no string per cell.
-    m_page.ui.超级列表框4->setPackedRows(std::move(found.value));
+    showRead(m_page, found, [&](const PackedRows &shown) { m_page.ui.超级列表框4->setPackedRows(shown); });
 }
 
 void QueriesPage::count(Counts::Of what)
@@ -87,10 +78,9 @@ void QueriesPage::count(Counts::Of what)
     const Result<QString> counted = Counts::count(session.db(), what);
     // Closed before the box waits for the user, so that no read stays open meanwhile.
     session.end();
-    if (!counted.ok()) {
-        m_page.say(kQueryFailed);
+    // Shown when a count cannot be read, instead of a count with no number in it.
+    if (reportReadFailure(m_page, counted.outcome))
         return;
-    }
     const QString noun = what == Counts::Of::Residents ? QStringLiteral("条人物信息记录") : QStringLiteral("条宿舍信息记录");
     m_page.say(QStringLiteral("数据库中共有") + counted.value + noun, QStringLiteral("统计结果"));
 }
@@ -109,8 +99,15 @@ void QueriesPage::searchRooms()
         selection = Rooms::Selection{Rooms::Match::NumberContains, t};
     if (const QString t = ui.编辑框_宿舍信息查询_按网线端口->text(); !t.isEmpty())
         selection = Rooms::Selection{Rooms::Match::PortContains, t};
-    if (const QString t = ui.编辑框_宿舍信息查询_按空缺人数->text(); !t.isEmpty())
-        selection = Rooms::Selection{Rooms::Match::All, QString(), Rooms::Keep::Vacancy, Convert::toInt32(t)};
+    if (const QString t = ui.编辑框_宿舍信息查询_按空缺人数->text(); !t.isEmpty()) {
+        // A vacancy is a whole number (negative for an over-full room).
+        qint64 vacancy = 0;
+        if (!Convert::typedWholeNumber(t, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max(), vacancy)) {
+            m_page.say(QStringLiteral("请输入整数"));
+            return;
+        }
+        selection = Rooms::Selection{Rooms::Match::All, QString(), Rooms::Keep::Vacancy, qint32(vacancy)};
+    }
     if (!selection) {
         m_page.say(QStringLiteral("请填写任意一项查询条件!"));
         return;
@@ -121,8 +118,12 @@ void QueriesPage::searchRooms()
     // No room listed reads no member.
     const Result<QStringList> members = Rooms::memberTexts(session.db(), rooms.value, *selection);
     session.end();
-    if (reportReadFailure(m_page, rooms.outcome) || reportReadFailure(m_page, members.outcome))
+    const Outcome &failed = rooms.ok() ? members.outcome : rooms.outcome;
+    if (reportReadFailure(m_page, failed)) {
+        if (failed.cause != Cause::WrongForm) // a file of the wrong form leaves the list as it was
+            FillRoomQueryList({}, {});
         return;
+    }
     FillRoomQueryList(rooms.value, members.value);
 }
 

@@ -26,15 +26,22 @@ RoomsPage::RoomsPage(const PageContext &page)
     connect(ui.按钮所有房间列表, &QPushButton::clicked, this, [this] { showAllRooms(); });
     connect(ui.按钮_删除房间, &QPushButton::clicked, this, [this] { deleteRoom(); });
     connect(ui.超级列表框2, &ReportListView::rowPicked, this, [this](int row) { pickRow(row); });
+    // Tab goes on to the next control; facilities are never written with a tab in them.
+    ui.编辑框_宿舍设施登记->setTabChangesFocus(true);
 }
 
-Sql::Room RoomsPage::readForm() const
+std::optional<Sql::Room> RoomsPage::readForm() const
 {
     Ui::MainWindow &ui = m_page.ui;
+    qint64 capacity = 0;
+    if (!Convert::typedWholeNumber(ui.编辑框_宿舍可住人数登记->text(), 0, 999, capacity)) {
+        m_page.say(QStringLiteral("可住人数必须是0到999之间的整数"));
+        return std::nullopt;
+    }
     Sql::Room room;
     room.roomNo = ui.编辑框_宿舍房号登记->text();
     room.telephone = ui.编辑框_宿舍电话登记->text();
-    room.capacity = Convert::toInt32(ui.编辑框_宿舍可住人数登记->text());
+    room.capacity = qint32(capacity);
     room.networkPort = ui.编辑框_宿舍网线端口号登记->text();
     room.facilities = ui.编辑框_宿舍设施登记->toPlainText();
     // With nothing picked the index is -1 and the item text is empty.
@@ -47,38 +54,98 @@ Sql::Room RoomsPage::readForm() const
 // number that is already stored; the list then keeps its rows.
 void RoomsPage::registerRoom()
 {
-    const Sql::Room room = readForm();
+    const std::optional<Sql::Room> room = readForm();
+    if (!room)
+        return;
     Session session(m_page);
-    const Outcome stored = Rooms::registerRoom(session.db(), room);
+    const Outcome stored = Rooms::registerRoom(session.db(), *room);
     if (stored.ok) {
-        listAllRooms(session);
+        listAllRooms(session, true);
         return;
     }
     session.end();
-    m_page.say(QStringLiteral("录入失败,请检查房号是否重复"));
+    m_page.say(writeFailureMessage(stored, m_page.state.DatabasePath, QStringLiteral("录入失败,请检查房号是否重复"),
+                                   QStringLiteral("录入失败")));
 }
 
 // 信息修改: writes the form over the room whose number the form shows. The number itself is
 // never changed and the occupancy is not touched; a number that names no room changes nothing.
+// A capacity below the room's occupancy is asked about first.
 void RoomsPage::modifyRoom()
 {
-    const Sql::Room room = readForm();
+    const std::optional<Sql::Room> room = readForm();
+    if (!room)
+        return;
+    const QString failed = QStringLiteral("修改失败");
+    {
+        Session session(m_page);
+        const Result<std::optional<Sql::Room>> stored = Rooms::find(session.db(), room->roomNo);
+        session.end();
+        if (!stored.ok()) {
+            m_page.say(writeFailureMessage(stored.outcome, m_page.state.DatabasePath, failed, failed));
+            return;
+        }
+        if (stored.value && room->capacity < stored.value->occupancy
+            && !Messages::askYesNo(&m_page.window,
+                                   QStringLiteral("可住人数少于已住人数(%1),仍要修改吗?").arg(stored.value->occupancy)))
+            return;
+    }
     Session session(m_page);
-    Rooms::modifyRoom(session.db(), room);
-    listAllRooms(session);
+    const Outcome modified = Rooms::modifyRoom(session.db(), *room);
+    if (!modified.ok) {
+        session.end();
+        m_page.say(writeFailureMessage(modified, m_page.state.DatabasePath, failed, failed));
+        return;
+    }
+    listAllRooms(session, true);
 }
 
 // 删除房间: removes the room of the selected list row, whatever the form shows. With no row
-// selected nothing is deleted (an unselected list must not read as the room numbered ""); the
-// list is rebuilt either way, so it shows the table as it is now.
+// selected nothing is deleted (an unselected list must not read as the room numbered "") and
+// the list is rebuilt, so it shows the table as it is now. A room anyone still lives in is never
+// deleted; an empty one only after the user agrees.
 void RoomsPage::deleteRoom()
 {
     const ReportListView *list = m_page.ui.超级列表框2;
     const int row = list->selectedRow();
+    if (row < 0) {
+        Session session(m_page);
+        listAllRooms(session);
+        return;
+    }
+    const QString roomNo = list->cell(row, 0);
+    const QString failed = QStringLiteral("删除失败");
+    const auto refuse = [&](qint64 residents) {
+        m_page.say(QStringLiteral("删除失败,该宿舍还住着%1名学生,请先办理迁出").arg(residents));
+    };
+    {
+        Session session(m_page);
+        const Result<qint64> residents = Rooms::residentCount(session.db(), roomNo);
+        session.end();
+        if (!residents.ok()) {
+            m_page.say(writeFailureMessage(residents.outcome, m_page.state.DatabasePath, failed, failed));
+            return;
+        }
+        if (residents.value > 0) {
+            refuse(residents.value);
+            return;
+        }
+    }
+    if (!Messages::askYesNo(&m_page.window, QStringLiteral("确定要删除宿舍%1吗?").arg(roomNo)))
+        return;
+    // The residents are counted again in the transaction that deletes: someone may have moved in
+    // while the question was open.
     Session session(m_page);
-    if (row >= 0)
-        Rooms::deleteRoom(session.db(), list->cell(row, 0));
-    listAllRooms(session);
+    const Outcome deleted = Rooms::deleteRoom(session.db(), roomNo);
+    if (!deleted.ok) {
+        session.end();
+        if (deleted.cause == Cause::Occupied)
+            refuse(deleted.count);
+        else
+            m_page.say(writeFailureMessage(deleted, m_page.state.DatabasePath, failed, failed));
+        return;
+    }
+    listAllRooms(session, true);
 }
 
 void RoomsPage::showAllRooms()
@@ -87,13 +154,13 @@ void RoomsPage::showAllRooms()
     listAllRooms(session);
 }
 
-void RoomsPage::listAllRooms(Session &session)
+void RoomsPage::listAllRooms(Session &session, bool saved)
 {
     const Result<Rooms::List> rooms = Rooms::select(session.db(), {});
     session.end();
-    if (reportReadFailure(m_page, rooms.outcome))
+    if (saved && reportListAfterSave(m_page, rooms.outcome))
         return;
-    FillRoomList(rooms.value);
+    showRead(m_page, rooms, [&](const Rooms::List &shown) { FillRoomList(shown); });
 }
 
 void RoomsPage::FillRoomList(const Rooms::List &rooms)

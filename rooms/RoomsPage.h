@@ -8,6 +8,7 @@
 #include "widgets/PageContext.h"
 
 #include <QObject>
+#include <optional>
 
 class Session;
 
@@ -28,11 +29,13 @@ private:
     // The row event: copies a list row into the room form.
     void pickRow(int row);
 
-    // The form's values as a room.
-    Sql::Room readForm() const;
+    // The form's values as a room; none (and the user told) when 可住人数 is not a whole number
+    // from 0 to 999.
+    std::optional<Sql::Room> readForm() const;
     // The all-rooms listing within a handler's session: reads every room, ends the session and
-    // shows the rooms (or tells the user why it could not).
-    void listAllRooms(Session &session);
+    // shows the rooms (or tells the user why it could not). After a change was stored (saved),
+    // a failed listing says that the change was saved all the same.
+    void listAllRooms(Session &session, bool saved = false);
 
     PageContext m_page;
 };

@@ -102,13 +102,13 @@ void TestAvailability::conditions_data()
     QTest::newRow("empty") << "4" << "0" << true << false << QStringList{"4", "0", "4"};
     QTest::newRow("places left") << "4" << "3" << true << false << QStringList{"4", "3", "1"};
     QTest::newRow("full, 4 of 4") << "4" << "4" << false << true << QStringList{"4", "4", "0"};
-    QTest::newRow("over-full, 5 of 4") << "4" << "5" << false << false << QStringList{};
+    QTest::newRow("over-full, 5 of 4") << "4" << "5" << false << true << QStringList{"4", "5", "-1"};
     QTest::newRow("negative count") << "2" << "-1" << true << false << QStringList{"2", "-1", "3"};
     QTest::newRow("largest whole numbers") << "2147483647" << "2147483646" << true << false << QStringList{"2147483647", "2147483646", "1"};
     QTest::newRow("float capacity within 1e-07 above") << "4.00000001" << "4" << false << true << QStringList{"4", "4", "0"};
     QTest::newRow("float capacity within 1e-07 below") << "3.99999999" << "4" << false << true << QStringList{"3", "4", "-1"};
     QTest::newRow("float capacity beyond 1e-07") << "4.000001" << "4" << true << false << QStringList{"4", "4", "0"};
-    QTest::newRow("float capacity below") << "3.5" << "4" << false << false << QStringList{};
+    QTest::newRow("float capacity below") << "3.5" << "4" << false << true << QStringList{"3", "4", "-1"};
     QTest::newRow("both floats, equal") << "4.5" << "4.5" << false << true << QStringList{"4", "4", "0"};
     QTest::newRow("float count, places left") << "4" << "2.5" << true << false << QStringList{"4", "2", "2"};
 }
@@ -222,6 +222,8 @@ void TestAvailability::rowPickFillsTheRoomBox()
     QCOMPARE(roomBox->text(), QString("101"));
 
     // A hand edit after the pick is what the press takes.
+    typeInto(w.ui().编辑框_入住姓名, "王伟");
+    typeInto(w.ui().编辑框_入住学号, "2006010001");
     typeInto(roomBox, "101A");
     click(w.ui().按钮_登记入住);
     QCOMPARE(w.state().pendingCheckIn.RoomNo, QString("101A"));
@@ -242,7 +244,8 @@ void TestAvailability::missingFileEmptiesTheList()
     QCOMPARE(shownRooms(w), QStringList{});
     search(w, "1");
     QCOMPARE(shownRooms(w), QStringList{});
-    QVERIFY(log.boxes.isEmpty());
+    const QString missing = plainBox("无法打开数据库文件: " + ws.databasePath());
+    QCOMPARE(describeAll(log.boxes), (QStringList{missing, missing}));
     QVERIFY(!QFile::exists(ws.databasePath()));
 }
 

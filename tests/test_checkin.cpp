@@ -64,6 +64,11 @@ private slots:
     void summaryText();
     void confirmStoresAndRaisesTheCount();
     void confirmIntoARoomThatIsNotThere();
+    void requiredBoxesEmpty_data();
+    void requiredBoxesEmpty();
+    void questionsBeforeStoring_data();
+    void questionsBeforeStoring();
+    void roomDeletedWhileAsking();
     void quotesAndWildcardsStoredExactly();
     void secondPressReusesTheOpenWindow();
     void cancelOrCloseStoresNothing_data();
@@ -91,9 +96,9 @@ void TestCheckIn::pressCopiesTheForm_data()
     QTest::addColumn<QStringList>("expected"); // Name, Gender, StudentNo, RoomNo, Department, Major, GradeClass, Contact
     QTest::newRow("everything") << wang()
                                 << QStringList{"王伟", "男", "2006010001", "101", "经济技术分院", "计算机技术应用", "2006级3班", "13800000000"};
-    QTest::newRow("all empty, nothing picked") << Form{} << QStringList{"", "", "", "", "", "", "", ""};
-    QTest::newRow("grade without class") << Form{"", "", "", "", -1, -1, -1, 1, -1} << QStringList{"", "", "", "", "", "", "2007级", ""};
-    QTest::newRow("class without grade") << Form{"", "", "", "", 1, -1, -1, -1, 9} << QStringList{"", "女", "", "", "", "", "10班", ""};
+    QTest::newRow("only the required boxes, nothing picked") << Form{"甲", "1", "", "101"} << QStringList{"甲", "", "1", "101", "", "", "", ""};
+    QTest::newRow("grade without class") << Form{"甲", "1", "", "101", -1, -1, -1, 1, -1} << QStringList{"甲", "", "1", "101", "", "", "2007级", ""};
+    QTest::newRow("class without grade") << Form{"甲", "1", "", "101", 1, -1, -1, -1, 9} << QStringList{"甲", "女", "1", "101", "", "", "10班", ""};
     QTest::newRow("blanks and quotes as typed")
         << Form{" O'Brien ", " 20'06 ", "  ", "1'01 ", -1, -1, -1, 2, 0}
         << QStringList{" O'Brien ", "", " 20'06 ", "1'01 ", "", "", "2008级1班", "  "};
@@ -131,6 +136,7 @@ void TestCheckIn::windowStandsAlone()
 {
     TestSupport::Workspace ws;
     MainWindow w(ws.dir());
+    fill(w, wang());
     click(w.ui().按钮_登记入住);
     ConfirmWindow *c = openConfirmWindows().value(0);
     QVERIFY(c);
@@ -193,22 +199,149 @@ void TestCheckIn::confirmStoresAndRaisesTheCount()
     QVERIFY(!w.database().isOpen());
 }
 
-// No room is tested: a number that names no room stores the student and changes no room.
+// A number that names no room stores nothing; the window stays open, so that the number can be
+// corrected in the form and the form pressed again.
 void TestCheckIn::confirmIntoARoomThatIsNotThere()
 {
     TestSupport::Workspace ws;
-    addRoom(ws, "101", "4", "4");
-    const auto rooms = ws.rows("select * from 宿舍信息");
+    addRoom(ws, "101", "4", "3");
+    const QString before = ws.snapshot();
     TestSupport::MessageLog log;
     MainWindow w(ws.dir());
     Form f = wang();
     f.roomNo = "999";
     fill(w, f);
     click(w.ui().按钮_登记入住);
-    click(openConfirmWindows().value(0)->ui().按钮1);
+    ConfirmWindow *c = openConfirmWindows().value(0);
+    click(c->ui().按钮1);
+    QCOMPARE(describeAll(log.boxes), QStringList{plainBox("录入失败,宿舍号不存在")});
+    QCOMPARE(ws.snapshot(), before);
+    QCOMPARE(openConfirmWindows(), QList<ConfirmWindow *>{c});
+
+    log.clear();
+    typeInto(w.ui().编辑框_入住房号, "101");
+    click(w.ui().按钮_登记入住);
+    QCOMPARE(openConfirmWindows(), QList<ConfirmWindow *>{c});
+    click(c->ui().按钮1);
     QCOMPARE(describeAll(log.boxes), QStringList{plainBox("录入成功")});
-    QCOMPARE(ws.scalar("select 宿舍号 from 个人信息 where 学号='2006010001'"), QString("999"));
-    QCOMPARE(ws.rows("select * from 宿舍信息"), rooms);
+    QCOMPARE(ws.scalar("select 宿舍号 from 个人信息 where 学号='2006010001'"), QString("101"));
+    QCOMPARE(occupancy(ws, "101"), QString("4"));
+}
+
+// Without a name, a student number and a room number (blanks alone count as none) no window opens.
+void TestCheckIn::requiredBoxesEmpty_data()
+{
+    QTest::addColumn<Form>("form");
+    QTest::newRow("all empty") << Form{};
+    QTest::newRow("name only blanks") << Form{"  ", "1", "", "101"};
+    QTest::newRow("no student number") << Form{"甲", "", "", "101"};
+    QTest::newRow("student number only blanks") << Form{"甲", "\t ", "", "101"};
+    QTest::newRow("no room number") << Form{"甲", "1", "", ""};
+}
+
+void TestCheckIn::requiredBoxesEmpty()
+{
+    QFETCH(Form, form);
+    TestSupport::Workspace ws;
+    addRoom(ws, "101", "4", "0");
+    const QString before = ws.snapshot();
+    TestSupport::MessageLog log;
+    MainWindow w(ws.dir());
+    fill(w, form);
+    click(w.ui().按钮_登记入住);
+    QCOMPARE(describeAll(log.boxes), QStringList{plainBox("请填写姓名、学号和宿舍号!")});
+    QVERIFY(openConfirmWindows().isEmpty());
+    QCOMPARE(ws.snapshot(), before);
+}
+
+// A full or over-full room, or a room for the other gender, is asked about (是/否, 否 the
+// default) before anything is stored. 否 stores nothing and keeps the window open; 是 stores.
+void TestCheckIn::questionsBeforeStoring_data()
+{
+    QTest::addColumn<QString>("capacity");
+    QTest::addColumn<QString>("occupied");
+    QTest::addColumn<QString>("roomGender");
+    QTest::addColumn<int>("studentGender"); // 0 男, 1 女, -1 none
+    QTest::addColumn<QStringList>("questions");
+    QTest::addColumn<bool>("yes");
+    const QString full = "该宿舍已住满(已住4人,可住4人),仍要入住吗?";
+    const QString overFull = "该宿舍已住满(已住5人,可住4人),仍要入住吗?";
+    const QString girls = "该宿舍为女生宿舍,仍要入住吗?";
+    for (bool yes : {false, true}) {
+        const char *answer = yes ? "是" : "否";
+        QTest::addRow("full, %s", answer) << "4" << "4" << "男" << 0 << QStringList{full} << yes;
+        QTest::addRow("over-full, %s", answer) << "4" << "5" << "男" << 0 << QStringList{overFull} << yes;
+        QTest::addRow("other gender, %s", answer) << "4" << "1" << "女" << 0 << QStringList{girls} << yes;
+    }
+    QTest::newRow("full and other gender, both 是") << "4" << "4" << "女" << 0 << QStringList{full, girls} << true;
+    QTest::newRow("room without gender asks nothing") << "4" << "1" << "" << 0 << QStringList{} << true;
+    QTest::newRow("student without gender asks nothing") << "4" << "1" << "女" << -1 << QStringList{} << true;
+}
+
+void TestCheckIn::questionsBeforeStoring()
+{
+    QFETCH(QString, capacity);
+    QFETCH(QString, occupied);
+    QFETCH(QString, roomGender);
+    QFETCH(int, studentGender);
+    QFETCH(QStringList, questions);
+    QFETCH(bool, yes);
+    TestSupport::Workspace ws;
+    addRoom(ws, "101", capacity, occupied, roomGender);
+    for (int i = 0; i < occupied.toInt(); ++i)
+        addResident(ws, QString("S%1").arg(i), "住户", "101");
+    const QString before = ws.snapshot();
+    TestSupport::MessageLog log;
+    log.unqueuedYesNo = yes ? Messages::Answer::Yes : Messages::Answer::No;
+    MainWindow w(ws.dir());
+    Form f = wang();
+    f.gender = studentGender;
+    fill(w, f);
+    click(w.ui().按钮_登记入住);
+    ConfirmWindow *c = openConfirmWindows().value(0);
+    click(c->ui().按钮1);
+
+    QStringList expected;
+    for (const QString &q : questions)
+        expected << describe({q, QString(), Messages::Buttons::YesNo});
+    if (!yes) {
+        QCOMPARE(describeAll(log.boxes), expected.mid(0, 1));
+        QCOMPARE(ws.snapshot(), before);
+        QCOMPARE(openConfirmWindows(), QList<ConfirmWindow *>{c});
+        return;
+    }
+    expected << plainBox("录入成功");
+    QCOMPARE(describeAll(log.boxes), expected);
+    QCOMPARE(occupancy(ws, "101"), QString::number(occupied.toInt() + 1));
+    QVERIFY(TestSupport::driftedRooms({}, TestSupport::roomCounts(ws)).isEmpty());
+    QVERIFY(openConfirmWindows().isEmpty());
+}
+
+// Another desk deletes the room while the question is open: the transaction checks the room
+// again, stores nothing and says the room is not there; the window stays open.
+void TestCheckIn::roomDeletedWhileAsking()
+{
+    TestSupport::Workspace ws;
+    addRoom(ws, "101", "1", "1");
+    addResident(ws, "S0", "住户", "101");
+    TestSupport::MessageLog log;
+    MainWindow w(ws.dir());
+    fill(w, wang());
+    click(w.ui().按钮_登记入住);
+    ConfirmWindow *c = openConfirmWindows().value(0);
+    QStringList shown;
+    Messages::setResponder([&](const Messages::Box &box) {
+        shown << box.text;
+        if (box.buttons != Messages::Buttons::YesNo)
+            return Messages::Answer::Ok;
+        ws.execAll({"delete from 个人信息", "delete from 宿舍信息"});
+        return Messages::Answer::Yes;
+    });
+    click(c->ui().按钮1);
+    QCOMPARE(shown, (QStringList{"该宿舍已住满(已住1人,可住1人),仍要入住吗?", "录入失败,宿舍号不存在"}));
+    QCOMPARE(ws.scalar("select count(*) from 个人信息"), QString("0"));
+    QCOMPARE(ws.scalar("select count(*) from 宿舍信息"), QString("0"));
+    QCOMPARE(openConfirmWindows(), QList<ConfirmWindow *>{c});
 }
 
 // Quotes are stored as typed, and the room is found by its exact number: a _ in it is no
@@ -236,7 +369,7 @@ void TestCheckIn::secondPressReusesTheOpenWindow()
 {
     TestSupport::Workspace ws;
     addRoom(ws, "101", "4", "0");
-    addRoom(ws, "202", "4", "0");
+    addRoom(ws, "202", "4", "0", "女");
     TestSupport::MessageLog log;
     MainWindow w(ws.dir());
     fill(w, wang());
@@ -302,10 +435,10 @@ void TestCheckIn::failureStoresNothing_data()
     QTest::addColumn<QString>("situation");
     QTest::addColumn<QString>("message");
     QTest::newRow("student number already checked in") << "duplicate" << "录入失败,请检查学号是否重复";
-    QTest::newRow("another desk holds the write lock") << "locked" << "录入失败,请检查学号是否重复";
-    QTest::newRow("the count update is refused") << "update refused" << "录入失败,请检查学号是否重复";
+    QTest::newRow("another desk holds the write lock") << "locked" << "数据库正忙,请稍后再试";
+    QTest::newRow("the count update is refused") << "update refused" << "录入失败";
     QTest::newRow("a count that is not a number") << "text count" << kSchemaMismatchMessage;
-    QTest::newRow("database file missing") << "missing" << "录入失败,请检查学号是否重复";
+    QTest::newRow("database file missing") << "missing" << "无法打开数据库文件: <path>";
 }
 
 void TestCheckIn::failureStoresNothing()
@@ -339,7 +472,7 @@ void TestCheckIn::failureStoresNothing()
         QVERIFY(!QFile::exists(ws.databasePath()));
         QVERIFY(QFile::rename(ws.databasePath() + ".away", ws.databasePath()));
     }
-    QCOMPARE(describeAll(log.boxes), QStringList{plainBox(message)});
+    QCOMPARE(describeAll(log.boxes), QStringList{plainBox(QString(message).replace("<path>", ws.databasePath()))});
     QCOMPARE(ws.snapshot(), before);
     QVERIFY(openConfirmWindows().isEmpty());
 }

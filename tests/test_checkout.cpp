@@ -54,6 +54,9 @@ private slots:
     void anotherNumberAfterTheLookUpLowersTheRightRoom();
     void failureHalfWayLeavesNothingHalfDone_data();
     void failureHalfWayLeavesNothingHalfDone();
+    void emptyStudentNumberBox_data();
+    void emptyStudentNumberBox();
+    void countNeverGoesBelowZero();
 };
 
 // A student checked into a room through both windows and out again: the count rises and falls,
@@ -97,11 +100,11 @@ void TestCheckOut::wholeCheckInAndCheckOut()
     click(ui.按钮_查询空房);
     QCOMPARE(ui.超级列表框1->cell(0, 0), QString("1203"));
 
-    // The second press finds the box emptied: nobody is removed.
+    // The second press finds the box emptied: nobody is removed, and the number is asked for.
     log.clear();
     const QString before = ws.snapshot();
     click(ui.按钮_确认迁出);
-    QCOMPARE(describeAll(log.boxes), QStringList{plainBox("删除失败")});
+    QCOMPARE(describeAll(log.boxes), QStringList{plainBox("请输入学号!")});
     QCOMPARE(ws.snapshot(), before);
     QVERIFY(!w.database().isOpen());
 }
@@ -117,7 +120,6 @@ void TestCheckOut::lookUp_data()
     QTest::newRow("whole number") << "2006010001" << first;
     QTest::newRow("part of a number") << "0100" << first;
     QTest::newRow("part of another number") << "0200" << second;
-    QTest::newRow("empty box: first resident") << "" << first;
     QTest::newRow("% matches everyone") << "%" << first;
     QTest::newRow("_ matches one character") << "2007_2" << second;
     QTest::newRow("no such number") << "2005" << QStringList{};
@@ -160,7 +162,6 @@ void TestCheckOut::checkOutRemovesExactlyTheTypedNumber_data()
     QTest::newRow("a number holding _") << "06_1" << QStringList{"0601", "O'1"} << QStringList{"2", "1", "1"};
     QTest::newRow("a number holding a quote") << "O'1" << QStringList{"0601", "06_1"} << QStringList{"2", "2", "0"};
     QTest::newRow("% removes nobody") << "%" << QStringList{"0601", "06_1", "O'1"} << QStringList{"2", "2", "1"};
-    QTest::newRow("empty removes nobody") << "" << QStringList{"0601", "06_1", "O'1"} << QStringList{"2", "2", "1"};
 }
 
 void TestCheckOut::checkOutRemovesExactlyTheTypedNumber()
@@ -246,10 +247,10 @@ void TestCheckOut::failureHalfWayLeavesNothingHalfDone_data()
 {
     QTest::addColumn<QString>("situation");
     QTest::addColumn<QString>("message");
-    QTest::newRow("another desk holds the write lock") << "locked" << "删除失败";
+    QTest::newRow("another desk holds the write lock") << "locked" << "数据库正忙,请稍后再试";
     QTest::newRow("the count update is refused") << "update refused" << "删除失败";
     QTest::newRow("a count that is not a number") << "text count" << kSchemaMismatchMessage;
-    QTest::newRow("database file missing") << "missing" << "查询数据库失败,或者没有这个学号的入住信息";
+    QTest::newRow("database file missing") << "missing" << "无法打开数据库文件: <path>";
 }
 
 void TestCheckOut::failureHalfWayLeavesNothingHalfDone()
@@ -282,7 +283,8 @@ void TestCheckOut::failureHalfWayLeavesNothingHalfDone()
     if (situation == "missing") {
         QVERIFY(!QFile::exists(ws.databasePath()));
         QVERIFY(QFile::rename(ws.databasePath() + ".away", ws.databasePath()));
-        QCOMPARE(describeAll(log.boxes), (QStringList{plainBox("删除失败"), plainBox(message)}));
+        const QString missing = QString(message).replace("<path>", ws.databasePath());
+        QCOMPARE(describeAll(log.boxes), (QStringList{plainBox(missing), plainBox(missing)}));
     } else {
         QCOMPARE(describeAll(log.boxes), QStringList{plainBox(message)});
     }
@@ -290,6 +292,51 @@ void TestCheckOut::failureHalfWayLeavesNothingHalfDone()
     QCOMPARE(ws.rows("select 学号 from 个人信息"), QList<QStringList>{{"2006010001"}});
     QCOMPARE(occupancy(ws, "101"), situation == "text count" ? QString("two") : QString("2"));
     QVERIFY(!w.database().isOpen());
+}
+
+// An empty student number box (blanks alone count as empty) looks nobody up and removes nobody,
+// not even a resident stored with an empty number.
+void TestCheckOut::emptyStudentNumberBox_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("typed");
+    for (const char *button : {"按钮5", "按钮_确认迁出"}) {
+        QTest::addRow("%s, empty", button) << QString(button) << "";
+        QTest::addRow("%s, blanks", button) << QString(button) << "  ";
+    }
+}
+
+void TestCheckOut::emptyStudentNumberBox()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, typed);
+    TestSupport::Workspace ws;
+    addRoom(ws, "101", "4", "2");
+    addResident(ws, "", "无学号", "101");
+    addResident(ws, "2006010001", "王伟", "101");
+    const QString before = ws.snapshot();
+    TestSupport::MessageLog log;
+    MainWindow w(ws.dir());
+    const QStringList start = group(w);
+    typeInto(w.ui().编辑框_登记迁出_学号查询, typed);
+    click(child<QPushButton>(&w, button));
+    QCOMPARE(describeAll(log.boxes), QStringList{plainBox("请输入学号!")});
+    QCOMPARE(group(w).mid(0, 3), start.mid(0, 3));
+    QCOMPARE(ws.snapshot(), before);
+}
+
+// A check-out from a room whose stored count is already 0 leaves it at 0, never below.
+void TestCheckOut::countNeverGoesBelowZero()
+{
+    TestSupport::Workspace ws;
+    addRoom(ws, "101", "4", "0");
+    addResident(ws, "2006010001", "王伟", "101");
+    TestSupport::MessageLog log;
+    MainWindow w(ws.dir());
+    checkOut(w, "2006010001");
+    QCOMPARE(describeAll(log.boxes), QStringList{plainBox("删除成功")});
+    QCOMPARE(ws.scalar("select count(*) from 个人信息"), QString("0"));
+    QCOMPARE(occupancy(ws, "101"), QString("0"));
 }
 
 SORVANE_TEST_MAIN(TestCheckOut)

@@ -18,6 +18,10 @@ using TestSupport::Workspace;
 class TestData : public QObject {
     Q_OBJECT
 private slots:
+    void failuresAreLoggedWithoutValues();
+    void walkBrokenOffIsAFailure();
+    void typedWholeNumbers_data();
+    void typedWholeNumbers();
     void majorListRead_data();
     void majorListRead();
     void majorListRemove_data();
@@ -333,6 +337,92 @@ void TestData::wrongFormIsReported()
     db.open(path);
     QVERIFY(db.query(Sql::selectAllRooms(db.dialect())).isNone());
     QVERIFY(!db.execute(Sql::deleteRoom("101")).ok);
+}
+
+namespace {
+QStringList g_logged;
+void keepDataLog(QtMsgType, const QMessageLogContext &context, const QString &text)
+{
+    if (QLatin1String(context.category) == QLatin1String("sorvane.data"))
+        g_logged << text;
+}
+} // namespace
+
+// A failed statement is written to the log with its kind and the driver's own text, never with
+// the values it carried; the outcome names the cause.
+void TestData::failuresAreLoggedWithoutValues()
+{
+    SORVANE_SKIP_ON_SERVER();
+    Workspace ws;
+    Database db;
+    QVERIFY(db.open(ws.databasePath()));
+    QVERIFY(db.execute(Sql::insertDepartment("秘密院系")).ok);
+    g_logged.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(keepDataLog);
+    const Outcome refused = db.execute(Sql::insertDepartment("秘密院系"));
+    qInstallMessageHandler(previous);
+    db.close();
+    QCOMPARE(refused.cause, Cause::DuplicateKey);
+    QCOMPARE(g_logged.size(), 1);
+    QVERIFY2(g_logged.first().startsWith("insert 院系专业 failed: "), qPrintable(g_logged.first()));
+    QVERIFY2(g_logged.first().contains("UNIQUE"), qPrintable(g_logged.first()));
+    QVERIFY(!g_logged.first().contains("秘密"));
+}
+
+// A walk that the database breaks off (a damaged page in the middle of the rooms) is a failure
+// with its cause, not a short list that looks whole.
+void TestData::walkBrokenOffIsAFailure()
+{
+    SORVANE_SKIP_ON_SERVER();
+    Workspace ws;
+    QStringList rows;
+    for (int i = 0; i < 2003; ++i)
+        rows << QStringLiteral("('%1', 4, 0, '%2', '', '', '男')").arg(1000 + i).arg(QString(200, u'x'));
+    ws.exec("insert into 宿舍信息 values " + rows.join(u','));
+    const qint64 pageSize = ws.scalar("pragma page_size").toLongLong();
+    const qint64 pages = ws.scalar("pragma page_count").toLongLong();
+    {
+        QFile f(ws.databasePath());
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.seek(pageSize * (pages / 2)));
+        f.write(QByteArray(int(pageSize), '\xff'));
+    }
+    Database db;
+    QVERIFY(db.open(ws.databasePath()));
+    qsizetype walked = 0;
+    const Outcome walk = db.each(Sql::selectAllRooms(db.dialect()), [&](const RecordSet &) { ++walked; });
+    db.close();
+    QVERIFY(walked > 0 && walked < 2003);
+    QVERIFY(!walk.ok);
+    QCOMPARE(walk.cause, Cause::Damaged);
+}
+
+void TestData::typedWholeNumbers_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<qint64>("value");
+    QTest::newRow("digits") << "42" << true << qint64(42);
+    QTest::newRow("blanks around, ideographic space too") << " \u3000 7\t" << true << qint64(7);
+    QTest::newRow("full-width") << "３" << true << qint64(3);
+    QTest::newRow("full-width minus") << "－１２" << true << qint64(-12);
+    QTest::newRow("plus sign") << "+5" << true << qint64(5);
+    QTest::newRow("upper bound") << "999" << true << qint64(999);
+    QTest::newRow("above the bound") << "1000" << false << qint64(0);
+    QTest::newRow("below the bound") << "-1000" << false << qint64(0);
+    for (const char *bad : {"", " ", "abc", "3.7", "1e10", "0x10", "1 2", "-", "99999999999999999999"})
+        QTest::addRow("not a whole number: '%s'", bad) << QString(bad) << false << qint64(0);
+}
+
+void TestData::typedWholeNumbers()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, ok);
+    QFETCH(qint64, value);
+    qint64 out = 0;
+    QCOMPARE(Convert::typedWholeNumber(typed, -999, 999, out), ok);
+    if (ok)
+        QCOMPARE(out, value);
 }
 
 SORVANE_TEST_MAIN(TestData)

@@ -493,6 +493,15 @@ void TestDepartments::fileOfTheWrongFormChangesNothing()
     QCOMPARE(log.boxes.size(), 3);
     QCOMPARE(entries(p.departments), QStringList({"A", "B"}));
     QVERIFY(!w.database().isOpen());
+
+    // A department added now is stored, but the list rebuilt after it cannot be shown: the user
+    // is told that it was saved, not that nothing was changed.
+    typeInto(p.departmentEdit, "C");
+    click(child<QPushButton>(&w, "按钮_院系分类添加"));
+    QCOMPARE(log.boxes.size(), 4);
+    QCOMPARE(log.lastText(), QString("修改已保存,但列表无法显示: 数据库文件的格式不正确"));
+    QCOMPARE(ws.scalar("select count(*) from 院系专业 where 院系分类='C'"), QString("1"));
+    QCOMPARE(entries(p.departments), QStringList({"A", "B"}));
 }
 
 // The database cannot do what is asked: the file is gone, or another desk holds the write lock.
@@ -503,12 +512,17 @@ void TestDepartments::failures_data()
     QTest::addColumn<QString>("button");
     QTest::addColumn<QStringList>("messages");
     const QString question = kQuestion;
-    QTest::newRow("add department, file gone") << "gone" << "按钮_院系分类添加" << QStringList{"添加失败!"};
-    QTest::newRow("delete department, file gone") << "gone" << "按钮_院系分类删除" << QStringList{question, "删除失败!"};
-    QTest::newRow("add major, file gone") << "gone" << "按钮_专业分类添加" << QStringList{"查询数据库出错!"};
-    QTest::newRow("remove major, file gone") << "gone" << "按钮_专业分类删除" << QStringList{"查询数据库出错!"};
-    QTest::newRow("add department, locked") << "locked" << "按钮_院系分类添加" << QStringList{"添加失败!"};
-    QTest::newRow("delete department, locked") << "locked" << "按钮_院系分类删除" << QStringList{question, "删除失败!"};
+    const QString gone = "无法打开数据库文件: <path>";
+    const QString busy = "数据库正忙,请稍后再试";
+    const QString notSaved = "专业分类未保存,数据未作任何修改: ";
+    QTest::newRow("add department, file gone") << "gone" << "按钮_院系分类添加" << QStringList{gone};
+    QTest::newRow("delete department, file gone") << "gone" << "按钮_院系分类删除" << QStringList{question, gone};
+    QTest::newRow("add major, file gone") << "gone" << "按钮_专业分类添加" << QStringList{notSaved + gone};
+    QTest::newRow("remove major, file gone") << "gone" << "按钮_专业分类删除" << QStringList{notSaved + gone};
+    QTest::newRow("add department, locked") << "locked" << "按钮_院系分类添加" << QStringList{busy};
+    QTest::newRow("delete department, locked") << "locked" << "按钮_院系分类删除" << QStringList{question, busy};
+    QTest::newRow("add major, locked") << "locked" << "按钮_专业分类添加" << QStringList{notSaved + busy};
+    QTest::newRow("remove major, locked") << "locked" << "按钮_专业分类删除" << QStringList{notSaved + busy};
 }
 
 void TestDepartments::failures()
@@ -540,7 +554,7 @@ void TestDepartments::failures()
 
     QCOMPARE(log.boxes.size(), messages.size());
     for (int i = 0; i < messages.size(); ++i) {
-        QCOMPARE(log.boxes[i].text, messages[i]);
+        QCOMPARE(log.boxes[i].text, QString(messages[i]).replace("<path>", ws.databasePath()));
         if (messages[i] != kQuestion) {
             QCOMPARE(log.boxes[i].title, QString());
             QVERIFY(log.boxes[i].buttons == Buttons::Ok);
@@ -558,8 +572,8 @@ void TestDepartments::failures()
     QCOMPARE(ws.snapshot(), before);
 }
 
-// Another desk holds the write lock: the change cannot be written, nothing is shown, and the
-// major list shows what is stored. Once the lock is gone the same press works.
+// Another desk holds the write lock: the change cannot be written, the user is told that nothing
+// was saved, and the major list shows what is stored. Once the lock is gone the same press works.
 void TestDepartments::majorChangeWhileAnotherDeskWrites()
 {
     SORVANE_SKIP_ON_SERVER();
@@ -577,10 +591,13 @@ void TestDepartments::majorChangeWhileAnotherDeskWrites()
         clickRow(p.majors, 0);
         click(p.removeMajor);
     }
-    QVERIFY(log.boxes.isEmpty());
+    const QString notSaved = "专业分类未保存,数据未作任何修改: 数据库正忙,请稍后再试";
+    QCOMPARE(TestSupport::texts(log.boxes), (QStringList{notSaved, notSaved}));
     QCOMPARE(departmentRows(ws), QList<QStringList>({{"A", "a1|a2|"}}));
     QCOMPARE(entries(p.majors), QStringList({"a1", "a2"}));
+    log.clear();
     click(p.addMajor);
+    QVERIFY(log.boxes.isEmpty());
     QCOMPARE(departmentRows(ws), QList<QStringList>({{"A", "a1|a2|a3|"}}));
     QCOMPARE(entries(p.majors), QStringList({"a1", "a2", "a3"}));
 }

@@ -5,10 +5,12 @@
 // changes: after undoing the one change the action was meant to make, every table is as before.
 #include "app/MainWindow.h"
 #include "widgets/ReportListView.h"
+#include "data/Convert.h"
 #include "tests/support/TestSupport.h"
 #include "ui_MainWindow.h"
 
 #include <QApplication>
+#include <limits>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -18,6 +20,7 @@
 
 using TestSupport::child;
 using TestSupport::click;
+using TestSupport::texts;
 using TestSupport::pick;
 using TestSupport::typeInto;
 using TestSupport::Workspace;
@@ -116,14 +119,6 @@ QListWidgetItem *itemOf(QListWidget *list, const QString &text)
 }
 
 
-QStringList texts(const QList<Messages::Box> &boxes)
-{
-    QStringList out;
-    for (const Messages::Box &b : boxes)
-        out << b.text;
-    return out;
-}
-
 // The scratch folders of this test live in memory-backed storage where there is one: what is
 // tested here does not depend on the disk, and hundreds of small commits run much faster.
 void useMemoryBackedScratch()
@@ -176,7 +171,6 @@ void TestHostile::roomForm()
 {
     QFETCH(QString, box);
     QFETCH(QString, value);
-    QFETCH(int, asNumber);
     Workspace ws;
     fill(ws);
     const QString before = ws.snapshot();
@@ -192,10 +186,17 @@ void TestHostile::roomForm()
         typeInto(child<QWidget>(&w, it.key()), it.value());
     pick(ui.组合框_宿舍性别登记, 1);
     click(ui.按钮_房间信息录入);
+    // 可住人数 takes only a whole number from 0 to 999; anything else is refused, storing nothing.
+    qint64 typedCapacity = 4;
+    if (box == "编辑框_宿舍可住人数登记" && !Convert::typedWholeNumber(value, 0, 999, typedCapacity)) {
+        QCOMPARE(texts(log.boxes), QStringList{"可住人数必须是0到999之间的整数"});
+        QCOMPARE(ws.snapshot(), before);
+        return;
+    }
     QCOMPARE(texts(log.boxes), QStringList());
 
     const QString roomNo = form["编辑框_宿舍房号登记"];
-    const QString capacity = box == "编辑框_宿舍可住人数登记" ? QString::number(asNumber) : "4";
+    const QString capacity = QString::number(typedCapacity);
     const QStringList stored{roomNo, capacity, "0", form["编辑框_宿舍设施登记"], form["编辑框_宿舍电话登记"],
                              form["编辑框_宿舍网线端口号登记"], "女"};
     QCOMPARE(ws.rows("select 宿舍号,可住人数,已住人数,宿舍设施,宿舍电话,网线端口,入住性别 from 宿舍信息 where 宿舍号 = " + lit(roomNo)),
@@ -208,7 +209,9 @@ void TestHostile::roomForm()
         QCOMPARE(ui.超级列表框2->cell(row, c), listed[c]);
 
     ui.超级列表框2->selectRow(row);
+    log.unqueuedYesNo = Messages::Answer::Yes;
     click(ui.按钮_删除房间);
+    QCOMPARE(texts(log.boxes), QStringList{"确定要删除宿舍" + roomNo + "吗?"});
     QCOMPARE(ui.超级列表框2->rowCount(), 5);
     QCOMPARE(ws.snapshot(), before);
 }
@@ -226,7 +229,6 @@ void TestHostile::roomModification()
 {
     QFETCH(QString, box);
     QFETCH(QString, value);
-    QFETCH(int, asNumber);
     Workspace ws;
     fill(ws);
     const QString before = ws.snapshot();
@@ -238,6 +240,12 @@ void TestHostile::roomModification()
     QCOMPARE(ui.编辑框_宿舍房号登记->text(), QString("101"));
     typeInto(child<QWidget>(&w, box), value);
     click(ui.按钮_修改房间信息);
+    qint64 typedCapacity = 4;
+    if (box == "编辑框_宿舍可住人数登记" && !Convert::typedWholeNumber(value, 0, 999, typedCapacity)) {
+        QCOMPARE(texts(log.boxes), QStringList{"可住人数必须是0到999之间的整数"});
+        QCOMPARE(ws.snapshot(), before);
+        return;
+    }
     QCOMPARE(texts(log.boxes), QStringList());
 
     const QMap<QString, QPair<QString, QString>> columns{
@@ -248,7 +256,7 @@ void TestHostile::roomModification()
     };
     if (box != "编辑框_宿舍房号登记") {
         const auto [col, old] = columns[box];
-        const QString expected = col == "可住人数" ? QString::number(asNumber) : value;
+        const QString expected = col == "可住人数" ? QString::number(typedCapacity) : value;
         QCOMPARE(ws.scalar("select " + col + " from 宿舍信息 where 宿舍号 = '101'"), expected);
         QCOMPARE(ws.scalar("select 已住人数 from 宿舍信息 where 宿舍号 = '101'"), QString("1"));
         const int listCol = QStringList{"宿舍号", "入住性别", "宿舍电话", "可住人数", "网线端口", "宿舍设施"}.indexOf(col);
@@ -287,6 +295,14 @@ void TestHostile::checkInAndOut()
     pick(ui.组合框_入住年级, 1);
     pick(ui.组合框_入住班级, 2);
     click(ui.按钮_登记入住);
+    // A name, a student number and a room number are required: blanks alone are none.
+    const bool required = box != "编辑框_入住联系电话";
+    if (required && value.trimmed().isEmpty()) {
+        QCOMPARE(texts(log.boxes), QStringList({"请填写姓名、学号和宿舍号!"}));
+        QVERIFY(!TestSupport::confirmWindow());
+        QCOMPARE(ws.snapshot(), before);
+        return;
+    }
     QWidget *confirm = TestSupport::confirmWindow();
     QVERIFY(confirm);
     // The summary line of the value, up to the label of the next line.
@@ -297,6 +313,12 @@ void TestHostile::checkInAndOut()
                                        {"编辑框_入住房号", "入住房号: %1\n联系方式: "}};
     QVERIFY2(summary.contains(lines[box].arg(value)), qPrintable(summary.left(300)));
     click(child<QPushButton>(confirm, "按钮1"));
+    // A room number that names no room is refused, and nothing is stored.
+    if (form["编辑框_入住房号"] != "101") {
+        QCOMPARE(texts(log.boxes), QStringList({"录入失败,宿舍号不存在"}));
+        QCOMPARE(ws.snapshot(), before);
+        return;
+    }
     QCOMPARE(texts(log.boxes), QStringList({"录入成功"}));
     log.clear();
 
@@ -304,8 +326,7 @@ void TestHostile::checkInAndOut()
     QCOMPARE(ws.rows("select 学号,姓名,宿舍号,性别,班级,个人联系方式 from 个人信息 where 学号 = " + lit(studentNo)),
              QList<QStringList>({{studentNo, form["编辑框_入住姓名"], form["编辑框_入住房号"], "男", "2007级3班",
                                   form["编辑框_入住联系电话"]}}));
-    const bool realRoom = form["编辑框_入住房号"] == "101";
-    QCOMPARE(ws.scalar("select 已住人数 from 宿舍信息 where 宿舍号 = '101'"), QString(realRoom ? "2" : "1"));
+    QCOMPARE(ws.scalar("select 已住人数 from 宿舍信息 where 宿舍号 = '101'"), QString("2"));
 
     // The look-up shows the first resident whose number contains the typed text, as LIKE finds it.
     typeInto(ui.编辑框_登记迁出_学号查询, studentNo);
@@ -331,11 +352,20 @@ void TestHostile::searches_data()
              "编辑框_宿舍信息查询_按宿舍号", "编辑框_宿舍信息查询_按网线端口", "编辑框_宿舍信息查询_按空缺人数"});
 }
 
+namespace {
+// The vacancy a typed whole number asks for (0 when it is none; such a search is refused).
+qint64 vacancyOf(const QString &typed)
+{
+    qint64 v = 0;
+    Convert::typedWholeNumber(typed, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max(), v);
+    return v;
+}
+} // namespace
+
 void TestHostile::searches()
 {
     QFETCH(QString, box);
     QFETCH(QString, value);
-    QFETCH(int, asNumber);
     Workspace ws;
     fill(ws);
     const QString before = ws.snapshot();
@@ -361,7 +391,7 @@ void TestHostile::searches()
         {"编辑框_宿舍信息查询_按宿舍号", {ui.按钮_宿舍信息查询, ui.超级列表框5, "请填写任意一项查询条件!", rooms + like("宿舍号", value)}},
         {"编辑框_宿舍信息查询_按网线端口", {ui.按钮_宿舍信息查询, ui.超级列表框5, "请填写任意一项查询条件!", rooms + like("网线端口", value)}},
         {"编辑框_宿舍信息查询_按空缺人数", {ui.按钮_宿舍信息查询, ui.超级列表框5, "请填写任意一项查询条件!",
-                                           rooms + "可住人数 - 已住人数 = " + QString::number(asNumber)}},
+                                           rooms + "可住人数 - 已住人数 = " + QString::number(vacancyOf(value))}},
     };
     const Search s = searches[box];
     // Rows of an earlier search, which a refused search must leave in place.
@@ -369,6 +399,14 @@ void TestHostile::searches()
 
     typeInto(child<QWidget>(&w, box), value);
     click(s.button);
+    qint64 vacancy = 0;
+    if (box == "编辑框_宿舍信息查询_按空缺人数" && !value.isEmpty()
+        && !Convert::typedWholeNumber(value, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max(), vacancy)) {
+        QCOMPARE(texts(log.boxes), QStringList{"请输入整数"});
+        QCOMPARE(column(s.list, 0), QStringList({"earlier"}));
+        QCOMPARE(ws.snapshot(), before);
+        return;
+    }
     if (value.isEmpty()) {
         QCOMPARE(texts(log.boxes), QStringList({s.emptyMessage}));
         QCOMPARE(column(s.list, 0), QStringList({"earlier"}));

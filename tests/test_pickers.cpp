@@ -279,7 +279,7 @@ void TestPickers::quotesAreOfferedExactly()
     QCOMPARE(ws.snapshot(), before);
 }
 
-// A failed query shows nothing and leaves the list without items; the file is not created.
+// A failed query names the missing file and leaves the list without items; the file is not created.
 void TestPickers::missingFileLeavesTheListsEmpty()
 {
     SORVANE_SKIP_ON_SERVER();
@@ -292,7 +292,9 @@ void TestPickers::missingFileLeavesTheListsEmpty()
     dropDown(p.majors);
     QCOMPARE(p.departments->count(), 0);
     QCOMPARE(p.majors->count(), 0);
-    QVERIFY(log.boxes.isEmpty());
+    const QString missing = "无法打开数据库文件: " + ws.databasePath();
+    QCOMPARE(TestSupport::texts(log.boxes), (QStringList{missing, missing}));
+    log.clear();
     QVERIFY(!QFile::exists(ws.databasePath()));
     QVERIFY(!w.database().isOpen());
 

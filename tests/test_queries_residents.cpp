@@ -193,10 +193,12 @@ void TestQueriesResidents::emptyBoxesAskForAConditionAndLeaveEverything()
     QVERIFY(!QFile::exists(ws.databasePath()));
     QVERIFY(!p.w.database().isOpen());
 
-    // With a box filled the search does reach the missing file: the list is emptied, no message.
+    // With a box filled the search does reach the missing file: the list is emptied and the
+    // missing file named.
     p.search("1", "", "");
     QCOMPARE(p.list()->rowCount(), 0);
-    QCOMPARE(log.boxes.size(), 1);
+    QCOMPARE(log.boxes.size(), 2);
+    QCOMPARE(log.boxes[1].text, "无法打开数据库文件: " + ws.databasePath());
     QVERIFY(!QFile::exists(ws.databasePath()));
 }
 
@@ -239,7 +241,7 @@ void TestQueriesResidents::countWithoutTheFileSaysTheQueryFailed()
         log.clear();
         click(child<QPushButton>(&p.w, button));
         QCOMPARE(log.boxes.size(), 1);
-        QCOMPARE(log.boxes[0].text, QString("查询数据库出错!"));
+        QCOMPARE(log.boxes[0].text, "无法打开数据库文件: " + ws.databasePath());
         QCOMPARE(log.boxes[0].title, QString());
         QCOMPARE(log.boxes[0].buttons, Messages::Buttons::Ok);
     }

@@ -101,6 +101,8 @@ class TestQueriesRooms : public QObject {
 private slots:
     void search_data();
     void search();
+    void vacancyMustBeAWholeNumber_data();
+    void vacancyMustBeAWholeNumber();
     void rowsShowNumbersAndMembers();
     void fractionalCountsShowWholeNumbers();
     void sameSearchTwiceGivesTheSameRows();
@@ -130,9 +132,7 @@ void TestQueriesRooms::search_data()
     QTest::newRow("vacancy -1: the over-full room") << "" << "-1" << "" << QStringList{"210"};
     QTest::newRow("vacancy 4") << "" << "4" << "" << QStringList{"10"};
     QTest::newRow("vacancy with a leading blank") << "" << " 2" << "" << QStringList{"1010", "2a1"};
-    QTest::newRow("vacancy of letters counts as 0") << "" << "abc" << "" << QStringList{"101", "302"};
-    QTest::newRow("vacancy of one blank wins and counts as 0") << "1" << " " << "" << QStringList{"101", "302"};
-    QTest::newRow("vacancy with a fraction is cut") << "" << "1.9" << "" << QStringList{"110"};
+    QTest::newRow("vacancy in full-width digits") << "" << "－１" << "" << QStringList{"210"};
     QTest::newRow("number of one blank finds no room") << " " << "" << "" << QStringList{};
     QTest::newRow("port %: every room") << "" << "" << "%" << QStringList{"101", "10", "210", "1010", "2a1", "302", "110"};
     QTest::newRow("_ is any one character") << "1_1" << "" << "" << QStringList{"101", "1010"};
@@ -166,6 +166,35 @@ void TestQueriesRooms::search()
     QCOMPARE(p.port()->text(), portKey);
     QVERIFY(!p.w.database().isOpen());
     compareMembersWithLike(p, ws);
+}
+
+// A vacancy that is not a whole number (after the blanks around it are dropped and full-width
+// digits read as ASCII) lists nothing new: the user is asked for a whole number.
+void TestQueriesRooms::vacancyMustBeAWholeNumber_data()
+{
+    QTest::addColumn<QString>("numberKey");
+    QTest::addColumn<QString>("vacancyKey");
+    QTest::newRow("letters") << "" << "abc";
+    QTest::newRow("one blank wins over the number box") << "1" << " ";
+    QTest::newRow("a fraction") << "" << "1.9";
+    QTest::newRow("an exponent") << "" << "1e1";
+}
+
+void TestQueriesRooms::vacancyMustBeAWholeNumber()
+{
+    QFETCH(QString, numberKey);
+    QFETCH(QString, vacancyKey);
+    Workspace ws;
+    addRoomsAndResidents(ws);
+    Page p(ws);
+    MessageLog log;
+    p.search("", "", "C");
+    const QStringList earlier = p.column(0);
+    p.search(numberKey, vacancyKey, "");
+    QCOMPARE(log.boxes.size(), 1);
+    QCOMPARE(log.lastText(), QString("请输入整数"));
+    QCOMPARE(p.column(0), earlier);
+    QVERIFY(!p.w.database().isOpen());
 }
 
 void TestQueriesRooms::rowsShowNumbersAndMembers()
@@ -254,8 +283,8 @@ void TestQueriesRooms::emptyBoxesAskForAConditionAndLeaveEverything()
     QCOMPARE(p.rows(), shown);
     QVERIFY(!QFile::exists(ws.databasePath()));
 
-    // A filled box reaches the missing file: the list is emptied, without a message, in the
-    // search by number as in the search by vacancy.
+    // A filled box reaches the missing file: the list is emptied and the missing file named, in
+    // the search by number as in the search by vacancy.
     for (const char *vacancy : {"", "0"}) {
         if (!QFile::exists(ws.databasePath())) {
             QVERIFY(QFile::copy(SORVANE_EMPTY_DB, ws.databasePath()));
@@ -269,7 +298,9 @@ void TestQueriesRooms::emptyBoxesAskForAConditionAndLeaveEverything()
         QCOMPARE(p.list()->rowCount(), 0);
         QVERIFY(!QFile::exists(ws.databasePath()));
     }
-    QCOMPARE(log.boxes.size(), 1);
+    QCOMPARE(log.boxes.size(), 3);
+    QCOMPARE(log.boxes[1].text, "无法打开数据库文件: " + ws.databasePath());
+    QCOMPARE(log.boxes[2].text, "无法打开数据库文件: " + ws.databasePath());
 }
 
 void TestQueriesRooms::aFileOfTheWrongFormStopsTheSearch()

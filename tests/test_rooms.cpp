@@ -140,6 +140,13 @@ private slots:
     void deletionTakesTheSelectedRowNotTheForm();
     void deletionWithNothingSelected();
     void quotesThroughEveryAction();
+    void deletionOfAnOccupiedRoomIsRefused();
+    void deletionOfAnEmptyRoomAsks_data();
+    void deletionOfAnEmptyRoomAsks();
+    void capacityMustBeAWholeNumber_data();
+    void capacityMustBeAWholeNumber();
+    void tabInFacilitiesMovesFocus();
+    void insertThatStoresNoRowFails();
 };
 
 void TestRooms::pageAtStart()
@@ -185,12 +192,12 @@ void TestRooms::registration_data()
     QTest::newRow("male room") << "101" << 0 << "866" << "4" << "B3" << kDefaultFacilities << "4" << "男";
     QTest::newRow("female room") << "2201" << 1 << "8650573" << "6" << "2-14" << kDefaultFacilities << "6" << "女";
     QTest::newRow("leading zero") << "102" << 0 << "866" << "04" << "B3" << "x" << "4" << "男";
-    QTest::newRow("no number in capacity") << "103" << 1 << "866" << "abc" << "B3" << "x" << "0" << "女";
-    QTest::newRow("nothing picked, everything empty") << "" << -1 << "" << "" << "" << "" << "0" << "";
+    QTest::newRow("full-width digits in capacity") << "103" << 1 << "866" << "３" << "B3" << "x" << "3" << "女";
+    QTest::newRow("nothing picked, everything else empty") << "" << -1 << "" << "0" << "" << "" << "0" << "";
     QTest::newRow("blanks kept") << " 104 " << 0 << " 866" << " 5" << "B3 " << " x " << "5" << "男";
     QTest::newRow("facilities over several lines")
         << "105" << 1 << "866" << "4" << "B3" << "热水器1台\n电风扇2台\n\n桌椅4套\n" << "4" << "女";
-    QTest::newRow("quotes in every field") << "1'01" << 0 << "86'6" << "4'" << "B'3" << "It's" << "4" << "男";
+    QTest::newRow("quotes in every other field") << "1'01" << 0 << "86'6" << "4" << "B'3" << "It's" << "4" << "男";
     QTest::newRow("statement-like text")
         << "x'); delete from 宿舍信息; --" << 0 << "'" << "3" << "''" << "'); drop table 宿舍信息; --" << "3" << "男";
 }
@@ -260,13 +267,16 @@ void TestRooms::registrationWithoutDatabaseFile()
     QVERIFY(QFile::remove(p.ws.databasePath()));
     p.fill({"101", 0, "866", "4", "B3", "x"});
     p.registerRoom();
-    QCOMPARE(p.log.lastText(), kDuplicate);
+    const QString missing = "无法打开数据库文件: " + p.ws.databasePath();
+    QCOMPARE(p.log.lastText(), missing);
     QVERIFY(!QFile::exists(p.ws.databasePath()));
-    // Changing, deleting and listing say nothing and show an empty list.
+    // Changing, deleting and listing name the same cause and show an empty list.
     p.modifyRoom();
     p.deleteRoom();
     p.listAll();
-    QCOMPARE(p.log.boxes.size(), 1);
+    QCOMPARE(p.log.boxes.size(), 4);
+    for (const Messages::Box &box : p.log.boxes)
+        QCOMPARE(box.text, missing);
     QCOMPARE(p.list()->rowCount(), 0);
     QVERIFY(!QFile::exists(p.ws.databasePath()));
     QVERIFY(!p.w.database().isOpen());
@@ -317,11 +327,14 @@ void TestRooms::listingOfAFileOfTheWrongForm()
     QCOMPARE(p.log.lastText(), kSchemaMismatchMessage);
     QCOMPARE(p.shown(), (QList<QStringList>{{"101", "男", "1", "4", "B1", "a"}}));
     QVERIFY(!p.w.database().isOpen());
-    // The other actions stop the same way after their own statement.
+    // A registration is stored, but the list rebuilt after it cannot be shown: the user is told
+    // that the room was saved, not that nothing was changed.
     p.fill({"103", 0, "3", "2", "B3", "c"});
     p.registerRoom();
     QCOMPARE(p.log.boxes.size(), 2);
-    QCOMPARE(p.log.lastText(), kSchemaMismatchMessage);
+    QCOMPARE(p.log.lastText(), QString("修改已保存,但列表无法显示: 数据库文件的格式不正确"));
+    QCOMPARE(p.stored("103"), (QStringList{"2", "0", "c", "3", "B3", "男"}));
+    QCOMPARE(p.shown(), (QList<QStringList>{{"101", "男", "1", "4", "B1", "a"}}));
     QVERIFY(!p.w.database().isOpen());
 }
 
@@ -434,16 +447,20 @@ void TestRooms::modification_data()
 {
     QTest::addColumn<QString>("capacity");
     QTest::addColumn<QString>("storedCapacity");
-    QTest::newRow("below the occupancy") << "2" << "2";
-    QTest::newRow("leading zero") << "08" << "8";
-    QTest::newRow("no number") << "abc" << "0";
+    QTest::addColumn<bool>("asked"); // below the occupancy: asked first, answered 是
+    QTest::newRow("below the occupancy") << "2" << "2" << true;
+    QTest::newRow("leading zero") << "08" << "8" << false;
+    QTest::newRow("full-width digits") << "０８" << "8" << false;
+    QTest::newRow("equal to the occupancy") << "3" << "3" << false;
 }
 
 void TestRooms::modification()
 {
     QFETCH(QString, capacity);
     QFETCH(QString, storedCapacity);
+    QFETCH(bool, asked);
     Page p;
+    p.log.unqueuedYesNo = Messages::Answer::Yes;
     seed(p.ws, {{"101", "4", "3", "a", "866", "B1", "男"}, {"102", "6", "5", "b", "867", "B2", "女"}});
     p.listAll();
     p.clickRow(0);
@@ -455,7 +472,11 @@ void TestRooms::modification()
 
     p.modifyRoom();
 
-    QVERIFY(p.log.boxes.isEmpty());
+    QCOMPARE(p.log.boxes.size(), asked ? 1 : 0);
+    if (asked) {
+        QCOMPARE(p.log.boxes.first().text, QString("可住人数少于已住人数(3),仍要修改吗?"));
+        QCOMPARE(p.log.boxes.first().buttons, Messages::Buttons::YesNo);
+    }
     QCOMPARE(p.stored("101"), (QStringList{storedCapacity, "3", "空调1台\n桌椅4套", "8651234", "C7", "女"}));
     QCOMPARE(p.stored("102"), (QStringList{"6", "5", "b", "867", "B2", "女"}));
     QCOMPARE(p.shown(), p.table());
@@ -496,19 +517,21 @@ void TestRooms::deletionTakesTheSelectedRowNotTheForm()
     seed(p.ws, {{"101", "4", "0", "a", "866", "B1", "男"},
                 {"102", "6", "2", "b", "867", "B2", "女"},
                 {"103", "2", "0", "c", "868", "B3", "男"}});
-    p.ws.exec("insert into 个人信息(学号,姓名,宿舍号) values ('20080101','张三','102')");
+    p.ws.exec("insert into 个人信息(学号,姓名,宿舍号) values ('20080101','张三','103')");
+    p.log.unqueuedYesNo = Messages::Answer::Yes;
     p.listAll();
     p.clickRow(1);
     typeInto(p.number(), "101"); // the form now names another room
 
     p.deleteRoom();
 
-    QVERIFY(p.log.boxes.isEmpty());
+    QCOMPARE(p.log.boxes.size(), 1);
+    QCOMPARE(p.log.lastText(), QString("确定要删除宿舍102吗?"));
     QCOMPARE(p.ws.rows("select 宿舍号 from 宿舍信息 order by rowid"), (QList<QStringList>{{"101"}, {"103"}}));
     QCOMPARE(p.shown(), p.table());
     QCOMPARE(p.list()->rowCount(), 2);
-    // Its resident keeps the room's number; the form keeps its contents.
-    QCOMPARE(p.ws.rows("select 学号,宿舍号 from 个人信息"), (QList<QStringList>{{"20080101", "102"}}));
+    // The other rooms' residents stay; the form keeps its contents.
+    QCOMPARE(p.ws.rows("select 学号,宿舍号 from 个人信息"), (QList<QStringList>{{"20080101", "103"}}));
     QCOMPARE(p.form().number, QString("101"));
     QCOMPARE(p.form().facilities, QString("b"));
     QVERIFY(!p.w.database().isOpen());
@@ -562,10 +585,138 @@ void TestRooms::quotesThroughEveryAction()
     QCOMPARE(p.shown(), p.table());
 
     p.clickRow(2);
+    p.log.unqueuedYesNo = Messages::Answer::Yes;
     p.deleteRoom();
     QCOMPARE(p.ws.rows("select 宿舍号 from 宿舍信息 order by rowid"), (QList<QStringList>{{"1"}, {"101"}}));
     QCOMPARE(p.shown(), p.table());
-    QVERIFY(p.log.boxes.isEmpty());
+    QCOMPARE(p.log.boxes.size(), 1);
+    QCOMPARE(p.log.lastText(), QString("确定要删除宿舍1'01吗?"));
+}
+
+// A room that any resident names is never deleted: the count comes from the residents, not from
+// 已住人数, and nothing is asked.
+void TestRooms::deletionOfAnOccupiedRoomIsRefused()
+{
+    Page p;
+    seed(p.ws, {{"101", "4", "0", "a", "866", "B1", "男"}, {"102", "4", "0", "b", "867", "B2", "女"}});
+    p.ws.exec("insert into 个人信息(学号,姓名,宿舍号) values ('1','张三','101'), ('2','李四','101')");
+    const QString before = p.ws.snapshot();
+    p.listAll();
+    p.clickRow(0);
+    p.deleteRoom();
+    QCOMPARE(p.log.boxes.size(), 1);
+    QCOMPARE(p.log.lastText(), QString("删除失败,该宿舍还住着2名学生,请先办理迁出"));
+    QCOMPARE(p.log.boxes.first().buttons, Messages::Buttons::Ok);
+    QCOMPARE(p.ws.snapshot(), before);
+    QVERIFY(!p.w.database().isOpen());
+}
+
+// An empty room is deleted only after 是; 否 (also the default) changes nothing. A resident who
+// moves in while the question is open makes the deletion refused all the same.
+void TestRooms::deletionOfAnEmptyRoomAsks_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::newRow("否") << "no";
+    QTest::newRow("是") << "yes";
+    QTest::newRow("是, but someone moved in meanwhile") << "moved in";
+}
+
+void TestRooms::deletionOfAnEmptyRoomAsks()
+{
+    QFETCH(QString, answer);
+    Page p;
+    seed(p.ws, {{"101", "4", "0", "a", "866", "B1", "男"}, {"102", "4", "0", "b", "867", "B2", "女"}});
+    const QString before = p.ws.snapshot();
+    p.listAll();
+    p.clickRow(1);
+    QStringList shown;
+    Messages::setResponder([&](const Messages::Box &box) {
+        shown << box.text;
+        if (box.buttons != Messages::Buttons::YesNo)
+            return Messages::Answer::Ok;
+        if (answer == "moved in")
+            p.ws.exec("insert into 个人信息(学号,姓名,宿舍号) values ('1','张三','102')");
+        return answer == "no" ? Messages::Answer::No : Messages::Answer::Yes;
+    });
+    p.deleteRoom();
+    if (answer == "yes") {
+        QCOMPARE(shown, QStringList{"确定要删除宿舍102吗?"});
+        QCOMPARE(p.ws.rows("select 宿舍号 from 宿舍信息"), QList<QStringList>{{"101"}});
+        QCOMPARE(p.list()->rowCount(), 1);
+        return;
+    }
+    if (answer == "no") {
+        QCOMPARE(shown, QStringList{"确定要删除宿舍102吗?"});
+        QCOMPARE(p.ws.snapshot(), before);
+    } else {
+        QCOMPARE(shown, (QStringList{"确定要删除宿舍102吗?", "删除失败,该宿舍还住着1名学生,请先办理迁出"}));
+        QCOMPARE(p.ws.rows("select 宿舍号 from 宿舍信息 order by rowid"), (QList<QStringList>{{"101"}, {"102"}}));
+    }
+    QCOMPARE(p.list()->rowCount(), 2);
+}
+
+// 可住人数 must be a whole number from 0 to 999 (blanks around it dropped, full-width digits
+// read as ASCII); anything else stores nothing, for a registration and a modification alike.
+void TestRooms::capacityMustBeAWholeNumber_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("stored"); // empty: refused
+    for (const char *bad : {"abc", "3.7", "1e10", "-1", "0x10", "1000", "", " ", "3人"})
+        QTest::addRow("refused: '%s'", bad) << QString(bad) << QString();
+    QTest::newRow("blanks around") << " 7 " << "7";
+    QTest::newRow("full-width") << "９９９" << "999";
+    QTest::newRow("zero") << "0" << "0";
+}
+
+void TestRooms::capacityMustBeAWholeNumber()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, stored);
+    Page p;
+    seed(p.ws, {{"101", "4", "0", "a", "866", "B1", "男"}});
+    const QString before = p.ws.snapshot();
+    for (const bool registering : {true, false}) {
+        p.log.clear();
+        p.fill({registering ? "102" : "101", 0, "866", typed, "B3", "x"});
+        registering ? p.registerRoom() : p.modifyRoom();
+        if (stored.isEmpty()) {
+            QCOMPARE(p.log.boxes.size(), 1);
+            QCOMPARE(p.log.lastText(), QString("可住人数必须是0到999之间的整数"));
+            QCOMPARE(p.ws.snapshot(), before);
+        } else {
+            QVERIFY(p.log.boxes.isEmpty());
+            QCOMPARE(p.stored(registering ? "102" : "101").first(), stored);
+        }
+    }
+}
+
+// Tab in the facilities box goes on to the next control; no tab character is stored.
+void TestRooms::tabInFacilitiesMovesFocus()
+{
+    Page p;
+    p.w.activateWindow();
+    p.facilities()->setFocus(Qt::OtherFocusReason);
+    QTRY_VERIFY(p.facilities()->hasFocus());
+    const QString before = p.facilities()->toPlainText();
+    QTest::keyClick(p.facilities(), Qt::Key_Tab);
+    QCOMPARE(p.facilities()->toPlainText(), before);
+    QVERIFY(!p.facilities()->hasFocus());
+}
+
+// An insert that the database runs but that stores no row (a trigger of a foreign file ignores
+// it) is a failure, never "stored".
+void TestRooms::insertThatStoresNoRowFails()
+{
+    SORVANE_SKIP_ON_SERVER();
+    Page p;
+    p.ws.exec("create trigger swallow before insert on 宿舍信息 begin select raise(ignore); end");
+    const QString before = p.ws.snapshot();
+    p.fill({"101", 0, "866", "4", "B3", "x"});
+    p.registerRoom();
+    QCOMPARE(p.log.boxes.size(), 1);
+    QCOMPARE(p.log.lastText(), QString("数据库没有保存这条记录,数据未作任何修改"));
+    QCOMPARE(p.ws.snapshot(), before);
+    QCOMPARE(p.list()->rowCount(), 0);
 }
 
 SORVANE_TEST_MAIN(TestRooms)

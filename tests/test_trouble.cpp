@@ -23,6 +23,7 @@
 
 using TestSupport::child;
 using TestSupport::click;
+using TestSupport::texts;
 using TestSupport::confirmWindow;
 using TestSupport::pick;
 using TestSupport::typeInto;
@@ -65,9 +66,10 @@ int perform(MainWindow &w, const QString &action)
         return -1;
     }
     if (action == "delete room") {
+        // The last room, 103, has no residents: its deletion is asked about, then tried.
         click(ui.按钮所有房间列表);
         if (ui.超级列表框2->rowCount() > 0)
-            ui.超级列表框2->selectRow(0);
+            ui.超级列表框2->selectRow(ui.超级列表框2->rowCount() - 1);
         click(ui.按钮_删除房间);
         return -1;
     }
@@ -172,19 +174,14 @@ int perform(MainWindow &w, const QString &action)
     qFatal("unknown action %s", qPrintable(action));
 }
 
-QStringList texts(const QList<Messages::Box> &boxes)
-{
-    QStringList out;
-    for (const Messages::Box &b : boxes)
-        out << b.text;
-    return out;
-}
-
 const QString kAsk = QStringLiteral("删除该项也将删除所有对应的专业分类,是否继续?");
+// Stands in an expected message for the text that names the fixture's cause.
+const QString kCause = QStringLiteral("<cause>");
+const QString kMajorsNotSaved = QStringLiteral("专业分类未保存,数据未作任何修改: <cause>");
 
 // What each action shows, and how many rows it lists, when the file cannot be read at all
 // (missing, garbage) and when it can be read but not written (read-only, locked by another
-// desk).
+// desk). Every failure names its cause.
 struct Expectation {
     const char *action;
     QStringList unreadable;
@@ -196,31 +193,43 @@ struct Expectation {
 const QList<Expectation> &expectations()
 {
     static const QList<Expectation> table{
-        {"all rooms", {}, 0, {}, 3},
-        {"register room", {"录入失败,请检查房号是否重复"}, -1, {"录入失败,请检查房号是否重复"}, -1},
-        {"modify room", {}, -1, {}, -1},
-        {"delete room", {}, -1, {}, -1},
-        {"free rooms", {}, 0, {}, 2},
-        {"full rooms", {}, 0, {}, 1},
-        {"free rooms by number", {}, 0, {}, 2},
-        {"check in", {"录入失败,请检查学号是否重复"}, -1, {"录入失败,请检查学号是否重复"}, -1},
-        {"look up resident", {"查询数据库失败,或者没有这个学号的入住信息"}, 0, {}, 1},
-        {"check out", {"删除失败"}, -1, {"删除失败"}, -1},
-        {"resident search", {}, 0, {}, 1},
-        {"resident count", {"查询数据库出错!"}, -1, {"数据库中共有1条人物信息记录"}, -1},
-        {"room search", {}, 0, {}, 3},
-        {"vacancy search", {}, 0, {}, 1},
-        {"room count", {"查询数据库出错!"}, -1, {"数据库中共有3条宿舍信息记录"}, -1},
-        {"departments", {}, 0, {}, 1},
-        {"add department", {"添加失败!"}, -1, {"添加失败!"}, -1},
-        {"delete department", {kAsk, "请选择需要删除的项目!"}, -1, {kAsk, "删除失败!"}, -1},
-        {"add major", {"查询数据库出错!"}, 0, {}, 1},
-        {"remove major", {"查询数据库出错!"}, 0, {}, 1},
-        {"department drop-down", {}, 0, {}, 1},
-        {"major drop-down", {}, 0, {}, 1},
+        {"all rooms", {kCause}, 0, {}, 3},
+        {"register room", {kCause}, -1, {kCause}, -1},
+        {"modify room", {kCause}, -1, {kCause}, -1},
+        {"delete room", {kCause, kCause}, -1, {"确定要删除宿舍103吗?", kCause}, -1},
+        {"free rooms", {kCause}, 0, {}, 2},
+        {"full rooms", {kCause}, 0, {}, 1},
+        {"free rooms by number", {kCause}, 0, {}, 2},
+        {"check in", {kCause}, -1, {kCause}, -1},
+        {"look up resident", {kCause}, 0, {}, 1},
+        {"check out", {kCause}, -1, {kCause}, -1},
+        {"resident search", {kCause}, 0, {}, 1},
+        {"resident count", {kCause}, -1, {"数据库中共有1条人物信息记录"}, -1},
+        {"room search", {kCause}, 0, {}, 3},
+        {"vacancy search", {kCause}, 0, {}, 1},
+        {"room count", {kCause}, -1, {"数据库中共有3条宿舍信息记录"}, -1},
+        {"departments", {kCause}, 0, {}, 1},
+        {"add department", {kCause}, -1, {kCause}, -1},
+        {"delete department", {kCause, kAsk, "请选择需要删除的项目!"}, -1, {kAsk, kCause}, -1},
+        {"add major", {kCause, kMajorsNotSaved}, 0, {kMajorsNotSaved}, 1},
+        {"remove major", {kCause, kMajorsNotSaved}, 0, {kMajorsNotSaved}, 1},
+        {"department drop-down", {kCause}, 0, {}, 1},
+        {"major drop-down", {kCause, kCause}, 0, {}, 1},
     };
     return table;
 }
+
+// The expected messages with the cause's own text put in.
+QStringList naming(QStringList messages, const QString &cause)
+{
+    for (QString &m : messages)
+        m.replace(kCause, cause);
+    return messages;
+}
+
+const QString kDamaged = QStringLiteral("数据库文件已损坏,请从备份恢复");
+const QString kReadOnly = QStringLiteral("数据库文件是只读的,无法保存");
+const QString kBusy = QStringLiteral("数据库正忙,请稍后再试");
 
 void addExpectationRows(bool unreadable)
 {
@@ -285,9 +294,10 @@ void TestTrouble::missingFile()
     QFETCH(int, rows);
     QTemporaryDir dir;
     TestSupport::MessageLog log;
+    log.unqueuedYesNo = Messages::Answer::Yes;
     MainWindow w(dir.path());
     QCOMPARE(perform(w, action), rows);
-    QCOMPARE(texts(log.boxes), messages);
+    QCOMPARE(texts(log.boxes), naming(messages, "无法打开数据库文件: " + MainWindow::databasePathFor(dir.path())));
     QVERIFY(!QFile::exists(MainWindow::databasePathFor(dir.path())));
     QVERIFY(!w.database().isOpen());
 }
@@ -353,9 +363,10 @@ void TestTrouble::garbage()
         f.write(bytes);
     }
     TestSupport::MessageLog log;
+    log.unqueuedYesNo = Messages::Answer::Yes;
     MainWindow w(ws.dir());
     QCOMPARE(perform(w, action), rows);
-    QCOMPARE(texts(log.boxes), messages);
+    QCOMPARE(texts(log.boxes), naming(messages, kDamaged));
     QVERIFY(!w.database().isOpen());
     QCOMPARE(contentOf(path), bytes);
 }
@@ -385,9 +396,10 @@ void TestTrouble::readOnlyFile()
         if (probe.open(QIODevice::ReadWrite))
             QSKIP("this process can write a read-only file and cannot give up that power");
         TestSupport::MessageLog log;
+        log.unqueuedYesNo = Messages::Answer::Yes;
         MainWindow w(ws.dir());
         QCOMPARE(perform(w, action), rows);
-        QCOMPARE(texts(log.boxes), messages);
+        QCOMPARE(texts(log.boxes), naming(messages, kReadOnly));
         QVERIFY(!w.database().isOpen());
     }
     QFile::setPermissions(ws.dir(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -416,9 +428,10 @@ void TestTrouble::lockedByAnotherDesk()
         TestSupport::AnotherDeskWriting other(ws.databasePath());
         other.exec("insert into 院系专业(院系分类) values ('占用中的院系')");
         TestSupport::MessageLog log;
+        log.unqueuedYesNo = Messages::Answer::Yes;
         MainWindow w(ws.dir());
         QCOMPARE(perform(w, action), rows);
-        QCOMPARE(texts(log.boxes), messages);
+        QCOMPARE(texts(log.boxes), naming(messages, kBusy));
         QVERIFY(!w.database().isOpen());
     }
     QCOMPARE(ws.snapshot(), before);
@@ -455,12 +468,12 @@ void TestTrouble::wrongForm_data()
         {"text occupancy: free rooms", occupancyText, "free rooms", {damaged}},
         {"no port column: all rooms", noPort, "all rooms", {damaged}},
         {"no port column: room search", noPort, "room search", {damaged}},
-        {"no port column: register room", noPort, "register room", {"录入失败,请检查房号是否重复"}},
+        {"no port column: register room", noPort, "register room", {damaged}},
         {"no date column: look up resident", noDate, "look up resident", {damaged}},
         {"no date column: resident search", noDate, "resident search", {damaged}},
-        {"no date column: check in", noDate, "check in", {"录入失败,请检查学号是否重复"}},
-        {"no majors column: add major", noMajors, "add major", {"查询数据库出错!"}},
-        {"no majors column: remove major", noMajors, "remove major", {"查询数据库出错!"}},
+        {"no date column: check in", noDate, "check in", {damaged}},
+        {"no majors column: add major", noMajors, "add major", {damaged, "专业分类未保存,数据未作任何修改: " + damaged}},
+        {"no majors column: remove major", noMajors, "remove major", {damaged, "专业分类未保存,数据未作任何修改: " + damaged}},
     };
     for (const Row &r : rows)
         QTest::newRow(r.name) << r.damage << r.action << r.messages;

@@ -2,10 +2,69 @@
 
 #include "widgets/PageContext.h"
 
+QString causeText(Cause cause, const QString &databasePath)
+{
+    switch (cause) {
+    case Cause::FileMissing:
+        return QStringLiteral("无法打开数据库文件: ") + databasePath;
+    case Cause::ReadOnly:
+        return QStringLiteral("数据库文件是只读的,无法保存");
+    case Cause::Busy:
+        return QStringLiteral("数据库正忙,请稍后再试");
+    case Cause::Damaged:
+        return QStringLiteral("数据库文件已损坏,请从备份恢复");
+    case Cause::WrongForm:
+        return kSchemaMismatchMessage;
+    case Cause::NotStored:
+        return QStringLiteral("数据库没有保存这条记录,数据未作任何修改");
+    case Cause::None:
+    case Cause::DuplicateKey:
+    case Cause::ServerUnreachable:
+    case Cause::NoSuchRow:
+    case Cause::Occupied:
+    case Cause::Other:
+        break;
+    }
+    return QString();
+}
+
+QString writeFailureMessage(const Outcome &failure, const QString &databasePath, const QString &duplicateText,
+                            const QString &failedText)
+{
+    if (failure.cause == Cause::DuplicateKey)
+        return duplicateText;
+    const QString named = causeText(failure.cause, databasePath);
+    return named.isEmpty() ? failedText : named;
+}
+
+namespace {
+QString readFailureText(const PageContext &page, const Outcome &read)
+{
+    // Reading a read-only file works; a read that still says read-only could not open its journal.
+    if (read.cause == Cause::ReadOnly)
+        return kQueryFailed;
+    const QString named = causeText(read.cause, page.state.DatabasePath);
+    return named.isEmpty() ? kQueryFailed : named;
+}
+} // namespace
+
 bool reportReadFailure(const PageContext &page, const Outcome &read)
 {
-    if (read.ok || read.cause != Cause::WrongForm)
+    if (read.ok)
         return false;
-    page.say(kSchemaMismatchMessage);
+    // An unreachable server has been named by the connection itself.
+    if (read.cause != Cause::ServerUnreachable)
+        page.say(readFailureText(page, read));
+    return true;
+}
+
+bool reportListAfterSave(const PageContext &page, const Outcome &read)
+{
+    if (read.ok)
+        return false;
+    QString why = readFailureText(page, read);
+    if (read.cause == Cause::WrongForm)
+        why = QStringLiteral("数据库文件的格式不正确");
+    page.say(QStringLiteral("修改已保存,但列表无法显示: ") + why);
     return true;
 }

@@ -10,7 +10,38 @@ struct PageContext;
 // A handler that met a table of the wrong form: it stopped and changed nothing.
 inline const QString kSchemaMismatchMessage =
     QStringLiteral("数据库文件的格式不正确,操作已取消,数据未作任何修改。");
+// A read that failed for a reason no other message names.
+inline const QString kQueryFailed = QStringLiteral("查询数据库出错!");
 
-// After a read (a list, a search, a drop-down): tells the user when the read failed in a way
-// that must stop the action, and then gives true; the caller leaves its list as it was.
+// The sentence that names a cause the user can act on (the missing file with its full path, the
+// read-only file, the busy database, the damaged file, the file of the wrong form); empty for
+// the causes an action words itself.
+QString causeText(Cause cause, const QString &databasePath);
+
+// What a write that failed says. A refused duplicate keeps the action's own duplicate text; a
+// cause the user can act on is named; anything else (and a server that cannot be reached, which
+// the connection names itself once) gives the action's own failure text.
+QString writeFailureMessage(const Outcome &failure, const QString &databasePath, const QString &duplicateText,
+                            const QString &failedText);
+
+// After a read (a list, a search, a drop-down, a count): when it failed, tells the user why and
+// gives true. A read the database broke off part-way is a failure too: a short list is never
+// shown as if it were whole.
 bool reportReadFailure(const PageContext &page, const Outcome &read);
+
+// After a read that follows a write that was stored (the list rebuilt after a registration):
+// when the read failed, says that the change was saved but the list cannot be shown, and why.
+bool reportListAfterSave(const PageContext &page, const Outcome &read);
+
+// Shows a read's rows with fill. A failed read is reported (see reportReadFailure); the list is
+// then emptied, except for a file of the wrong form, which leaves it as it was.
+template <typename T, typename Fill>
+void showRead(const PageContext &page, const Result<T> &read, Fill &&fill)
+{
+    if (!reportReadFailure(page, read.outcome)) {
+        fill(read.value);
+        return;
+    }
+    if (read.outcome.cause != Cause::WrongForm)
+        fill(T{});
+}

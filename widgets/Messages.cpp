@@ -1,6 +1,7 @@
 #include "widgets/Messages.h"
 
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace Messages {
 
@@ -26,6 +27,14 @@ Answer show(QWidget *parent, const QString &text, const QString &title, Buttons 
     mb.setText(text);
     mb.setWindowTitle(title);
     mb.setIcon(QMessageBox::NoIcon);
+    if (buttons == Buttons::YesNo) {
+        QPushButton *yes = mb.addButton(QStringLiteral("是"), QMessageBox::YesRole);
+        QPushButton *no = mb.addButton(QStringLiteral("否"), QMessageBox::NoRole);
+        mb.setDefaultButton(no);
+        mb.setEscapeButton(no);
+        mb.exec();
+        return mb.clickedButton() == yes ? Answer::Yes : Answer::No;
+    }
     if (buttons == Buttons::OkCancel) {
         mb.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
         mb.setDefaultButton(QMessageBox::Ok);

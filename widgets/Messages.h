@@ -9,8 +9,8 @@ class QWidget;
 
 namespace Messages {
 
-enum class Buttons { Ok, OkCancel };
-enum class Answer { Ok, Cancel };
+enum class Buttons { Ok, OkCancel, YesNo };
+enum class Answer { Ok, Cancel, Yes, No };
 
 struct Box {
     QString text;
@@ -23,6 +23,12 @@ Answer show(QWidget *parent, const QString &text, const QString &title = QString
 inline Answer ask(QWidget *parent, const QString &text, const QString &title)
 {
     return show(parent, text, title, Buttons::OkCancel);
+}
+
+// A question with 是 and 否, 否 the default (Enter and Escape both answer 否); no title.
+inline bool askYesNo(QWidget *parent, const QString &text)
+{
+    return show(parent, text, QString(), Buttons::YesNo) == Answer::Yes;
 }
 
 using Responder = std::function<Answer(const Box &)>;

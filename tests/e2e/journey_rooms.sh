@@ -75,9 +75,14 @@ at_form 203 332                                           # 信息修改
 [ "$(room_row 101)" = "101|3|0|fan 2
 desk 4|8661234|B3|女" ] || fail "room 101 not modified: $(room_row 101)"
 
-# Pick the second row and delete it.
+# Pick the second row and delete it; the empty room is asked about first (是/否, 否 the
+# default): Tab moves the focus from 否 to 是, space presses it.
 pick_row 1
 at_list 323 469                                           # 删除房间
+sleep 0.5
+key Tab
+key space
+sleep 0.5
 [ "$(sql 'select 宿舍号 from 宿舍信息')" = 101 ] || fail "room 102 not deleted: $(sql 'select 宿舍号 from 宿舍信息')"
 screenshot rooms_after_delete
 

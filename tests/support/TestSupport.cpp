@@ -251,12 +251,12 @@ MessageLog::MessageLog()
 {
     Messages::setResponder([this](const Messages::Box &box) {
         boxes << box;
-        if (box.buttons == Messages::Buttons::OkCancel && !answers.empty()) {
+        if (box.buttons != Messages::Buttons::Ok && !answers.empty()) {
             const Messages::Answer a = answers.front();
             answers.pop_front();
             return a;
         }
-        return Messages::Answer::Ok;
+        return box.buttons == Messages::Buttons::YesNo ? unqueuedYesNo : Messages::Answer::Ok;
     });
 }
 
@@ -415,6 +415,18 @@ WithoutPermissionOverride::~WithoutPermissionOverride()
 {
     if (m_changed)
         syscall(SYS_capset, &m_header, m_saved);
+}
+
+} // namespace TestSupport
+
+namespace TestSupport {
+
+QStringList texts(const QList<Messages::Box> &boxes)
+{
+    QStringList out;
+    for (const Messages::Box &b : boxes)
+        out << b.text;
+    return out;
 }
 
 } // namespace TestSupport

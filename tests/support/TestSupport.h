@@ -69,16 +69,22 @@ struct TestServer {
     void createTables(const QString &database) const;
 };
 
-// Records every message box and answers it: questions take the queued answers, OK otherwise.
+// Records every message box and answers it: questions take the queued answers; otherwise OK, or
+// 否 for a 是/否 question (its default).
 class MessageLog {
 public:
     MessageLog();
     ~MessageLog();
     QList<Messages::Box> boxes;
     std::deque<Messages::Answer> answers;
+    // The answer to a 是/否 question when none is queued.
+    Messages::Answer unqueuedYesNo = Messages::Answer::No;
     void clear() { boxes.clear(); }
     QString lastText() const { return boxes.isEmpty() ? QString() : boxes.last().text; }
 };
+
+// The texts of message boxes, in order.
+QStringList texts(const QList<Messages::Box> &boxes);
 
 // A control by its object name; fails loudly when there is none.
 template <typename T>
