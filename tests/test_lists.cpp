@@ -784,9 +784,14 @@ void TestLists::sortThenPick()
             QCOMPARE(child<QLineEdit>(&win.w, "编辑框_宿舍可住人数登记")->text(), view->cell(row, 3));
     }
     if (list == QStringLiteral("超级列表框2")) {
-        // 删除房间 removes the room of the row clicked last, sorted or not.
+        // 删除房间 removes the room of the row clicked last, sorted or not. Room 210 is the one
+        // without residents, and it stands at another row than before the sort.
+        const int emptyRow = after.indexOf(QStringLiteral("210"));
+        QVERIFY(emptyRow != before.indexOf(QStringLiteral("210")));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(emptyRow, 1)).center());
+        win.log.answers.push_back(Messages::Answer::Yes);
         click(child<QPushButton>(&win.w, "按钮_删除房间"));
-        QCOMPARE(win.ws.scalar(QStringLiteral("select count(*) from 宿舍信息 where 宿舍号='%1'").arg(after.last())), QStringLiteral("0"));
+        QCOMPARE(win.ws.scalar(QStringLiteral("select count(*) from 宿舍信息 where 宿舍号='210'")), QStringLiteral("0"));
         QCOMPARE(win.ws.scalar(QStringLiteral("select count(*) from 宿舍信息")), QStringLiteral("2"));
     }
 }
@@ -999,6 +1004,7 @@ void TestLists::gradeAndClassChoices()
     const QString thisYear = QString::number(QDate::currentDate().year()) + QStringLiteral("级");
     grade->setCurrentIndex(grade->findText(thisYear));
     classes->setCurrentIndex(classes->findText(QStringLiteral("25班")));
+    typeInto(child<QLineEdit>(&win.w, "编辑框_入住姓名"), QStringLiteral("赵六"));
     typeInto(child<QLineEdit>(&win.w, "编辑框_入住学号"), QStringLiteral("2026000001"));
     typeInto(child<QLineEdit>(&win.w, "编辑框_入住房号"), QStringLiteral("210"));
     click(child<QPushButton>(&win.w, "按钮_登记入住"));
