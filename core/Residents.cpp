@@ -42,12 +42,31 @@ Sql::Resident fromRow(const RecordSet &row)
     return r;
 }
 
-Result<List> search(Database &db, Field field, const QString &key, size_t most)
+namespace {
+
+QString searchStatement(const Database &db, Field field, const QString &key)
 {
     const Sql::Dialect d = db.dialect();
-    const QString sql = field == Field::StudentNo ? Sql::selectResidentsByStudentNo(d, key)
-        : field == Field::Name                    ? Sql::selectResidentsByName(d, key)
-                                                  : Sql::selectResidentsByRoom(d, key);
+    return field == Field::StudentNo ? Sql::selectResidentsByStudentNo(d, key)
+        : field == Field::Name       ? Sql::selectResidentsByName(d, key)
+                                     : Sql::selectResidentsByRoom(d, key);
+}
+
+} // namespace
+
+Result<PackedRows> searchRows(Database &db, Field field, const QString &key)
+{
+    static const QStringList columns{QStringLiteral("姓名"), QStringLiteral("学号"),     QStringLiteral("性别"),
+                                     QStringLiteral("院系"), QStringLiteral("专业"),     QStringLiteral("班级"),
+                                     QStringLiteral("个人联系方式"), QStringLiteral("入住日期"), QStringLiteral("宿舍号")};
+    Result<PackedRows> out;
+    out.outcome = db.readTexts(searchStatement(db, field, key), columns, out.value);
+    return out;
+}
+
+Result<List> search(Database &db, Field field, const QString &key, size_t most)
+{
+    const QString sql = searchStatement(db, field, key);
     Result<List> out;
     try {
         RecordSet rs = db.query(sql);

@@ -26,6 +26,10 @@ enum class Field { StudentNo, Name, RoomNo };
 Result<List> search(Database &db, Field field, const QString &key,
                     size_t most = std::numeric_limits<size_t>::max());
 
+// The same search as the texts a list of residents shows, packed (see PackedRows): per resident
+// 姓名, 学号, 性别, 院系, 专业, 班级, 个人联系方式, 入住日期 and 宿舍号, as stored.
+Result<PackedRows> searchRows(Database &db, Field field, const QString &key);
+
 // What the desk is asked before a check-in is stored, read without any lock (a person answers
 // the questions; the transaction that follows checks the room again).
 struct CheckInQuestions {

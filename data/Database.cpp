@@ -10,6 +10,9 @@
 #include <QSqlQuery>
 #include <QUrl>
 
+#include <memory>
+#include <sqlite3.h>
+
 Q_LOGGING_CATEGORY(lcData, "sorvane.data")
 
 namespace {
@@ -448,6 +451,90 @@ Database::Outcome Database::each(const QString &sql, const std::function<void(co
     } catch (const SchemaMismatch &mismatch) {
         fail(statementKind(sql), Cause::WrongForm, mismatch.detail);
         return lastFailure();
+    }
+}
+
+Database::Outcome Database::readTexts(const QString &sql, const QStringList &columns, PackedRows &rows)
+{
+    if (!isOpen()) {
+        m_lastError = QStringLiteral("database not open");
+        return lastFailure();
+    }
+    if (!m_onServer) {
+        const QVariant h = handle().driver()->handle();
+        if (h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0) {
+            if (sqlite3 *file = *static_cast<sqlite3 *const *>(h.data()))
+                return readTextsFromFile(file, sql, columns, rows);
+        }
+    }
+    return each(sql, [&](const RecordSet &row) {
+        for (const QString &column : columns)
+            rows.appendCell(row.text(column));
+        rows.endRow();
+    });
+}
+
+Database::Outcome Database::readTextsFromFile(void *sqlite, const QString &sql, const QStringList &columns, PackedRows &rows)
+{
+    auto *file = static_cast<sqlite3 *>(sqlite);
+    const QString kind = statementKind(sql);
+    // A failure as the driver would have reported it, so that it carries the same cause.
+    const auto failed = [&](int code, const char *driverText) {
+        const QString text = QString::fromUtf16(static_cast<const char16_t *>(sqlite3_errmsg16(file)));
+        fail(kind, QSqlError(QString::fromLatin1(driverText), text, QSqlError::StatementError, QString::number(code)));
+        return lastFailure();
+    };
+    sqlite3_stmt *raw = nullptr;
+    const int prepared = sqlite3_prepare16_v2(file, sql.utf16(), int(sql.size() * qsizetype(sizeof(QChar))), &raw, nullptr);
+    // Finalized on every way out: no read stays open after the walk.
+    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> statement(raw, sqlite3_finalize);
+    if (prepared != SQLITE_OK || !statement)
+        return failed(prepared, "Unable to execute statement");
+    std::vector<int> at; // the statement's column of each wanted column, found on the first row
+    for (;;) {
+        const int stepped = sqlite3_step(statement.get());
+        if (stepped == SQLITE_DONE)
+            return Outcome::success();
+        if (stepped != SQLITE_ROW)
+            return failed(stepped, "Unable to fetch row");
+        if (at.empty()) {
+            // Found as the record set finds them: without regard to case, quotes dropped, a
+            // table name before a dot left out.
+            const int count = sqlite3_column_count(statement.get());
+            for (const QString &wanted : columns) {
+                int found = -1;
+                for (int i = 0; i < count && found < 0; ++i) {
+                    QString name = QString::fromUtf16(static_cast<const char16_t *>(sqlite3_column_name16(statement.get(), i)));
+                    name.remove(u'"');
+                    name = name.mid(name.lastIndexOf(u'.') + 1);
+                    if (name.compare(wanted, Qt::CaseInsensitive) == 0)
+                        found = i;
+                }
+                if (found < 0) {
+                    fail(kind, Cause::WrongForm, QStringLiteral("缺少列 %1").arg(wanted));
+                    return lastFailure();
+                }
+                at.push_back(found);
+            }
+        }
+        for (size_t c = 0; c < at.size(); ++c) {
+            switch (sqlite3_column_type(statement.get(), at[c])) {
+            case SQLITE_NULL:
+                rows.appendCell(QStringView());
+                break;
+            case SQLITE_TEXT: {
+                const void *text = sqlite3_column_text16(statement.get(), at[c]);
+                const int bytes = sqlite3_column_bytes16(statement.get(), at[c]);
+                rows.appendCell(static_cast<const QChar *>(text), bytes / qsizetype(sizeof(QChar)));
+                break;
+            }
+            default:
+                rows.dropOpenRow();
+                fail(kind, Cause::WrongForm, QStringLiteral("列 %1 的值不是文本").arg(columns.at(qsizetype(c))));
+                return lastFailure();
+            }
+        }
+        rows.endRow();
     }
 }
 

@@ -13,6 +13,7 @@
 // not reach, until a later open succeeds again.
 #include "data/Convert.h"
 #include "data/Outcome.h"
+#include "data/PackedRows.h"
 #include "data/Statements.h"
 
 #include <QObject>
@@ -115,6 +116,13 @@ public:
     // record set's readers) ends the walk with Cause::WrongForm; a failed query or a walk the
     // database breaks off gives its cause.
     Outcome each(const QString &sql, const std::function<void(const RecordSet &)> &row);
+    // Runs a query and packs the named columns of every row, as texts in that order, into rows:
+    // the same cells as reading each row's text() of those columns, without a string per cell.
+    // A column without a value is the empty text; a missing column or a value that is not text
+    // ends the walk with Cause::WrongForm. Nothing stays open when it returns. On the file the
+    // texts are read through SQLite's own handle in the file's encoding; on the server through
+    // the record set.
+    Outcome readTexts(const QString &sql, const QStringList &columns, PackedRows &rows);
 
     // A write transaction that holds the write lock from its start, so that a read inside it
     // and the write that follows cannot interleave with another desk's. On a server no other
@@ -176,4 +184,5 @@ private:
     QSqlDatabase connectionFor(const QString &driver);
     std::shared_ptr<int> m_openToken; // held while open; record sets watch it
     QSqlDatabase handle() const;
+    Outcome readTextsFromFile(void *sqlite, const QString &sql, const QStringList &columns, PackedRows &rows);
 };

@@ -66,18 +66,10 @@ void QueriesPage::searchResidents()
     }
 
     Session session(m_page);
-    const Result<Residents::List> found = Residents::search(session.db(), *field, key);
+    const Result<PackedRows> found = Residents::searchRows(session.db(), *field, key);
     session.end();
-    showRead(m_page, found, [&](const Residents::List &shown) { FillStudentQueryList(shown); });
-}
-
-void QueriesPage::FillStudentQueryList(const Residents::List &residents)
-{
-    std::vector<QStringList> rows;
-    rows.reserve(residents.size());
-    for (const Sql::Resident &r : residents)
-        rows.push_back({r.name, r.studentNo, r.gender, r.department, r.major, r.gradeClass, r.contact, r.checkInTime, r.roomNo});
-    m_page.ui.超级列表框4->setRows(std::move(rows));
+    // The rows go to the list as read: a big school's list needs no string per cell.
+    showRead(m_page, found, [&](const PackedRows &shown) { m_page.ui.超级列表框4->setPackedRows(shown); });
 }
 
 void QueriesPage::count(Counts::Of what)

@@ -14,8 +14,6 @@ class QueriesPage : public QObject {
 public:
     explicit QueriesPage(const PageContext &page);
 
-    // Fills the resident list.
-    void FillStudentQueryList(const Residents::List &residents);
     // Fills the room list with each room's member text.
     void FillRoomQueryList(const Rooms::List &rooms, const QStringList &members);
 

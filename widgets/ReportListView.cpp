@@ -13,7 +13,7 @@
 
 int ReportListModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(m_rows.size());
+    return parent.isValid() ? 0 : int(m_rows.rowCount());
 }
 
 int ReportListModel::columnCount(const QModelIndex &parent) const
@@ -23,12 +23,10 @@ int ReportListModel::columnCount(const QModelIndex &parent) const
 
 QVariant ReportListModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() >= int(m_rows.size()) || index.column() >= int(m_columns.size()))
+    if (!index.isValid() || index.row() >= int(m_rows.rowCount()) || index.column() >= int(m_columns.size()))
         return {};
-    if (role == Qt::DisplayRole) {
-        const QStringList &row = m_rows[size_t(index.row())];
-        return index.column() < row.size() ? row.at(index.column()) : QString();
-    }
+    if (role == Qt::DisplayRole)
+        return m_rows.at(index.row(), index.column()).toString();
     if (role == Qt::TextAlignmentRole)
         return QVariant::fromValue(Qt::Alignment((m_columns[size_t(index.column())].alignment == 1 ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter));
     if (isMarked(index.row())) {
@@ -60,10 +58,24 @@ void ReportListModel::setColumns(std::vector<Column> columns)
 
 void ReportListModel::setRows(std::vector<QStringList> rows, std::vector<bool> marked)
 {
+    setPackedRows(PackedRows::of(rows), std::move(marked));
+}
+
+void ReportListModel::setPackedRows(PackedRows rows, std::vector<bool> marked)
+{
     beginResetModel();
     m_rows = std::move(rows);
     m_marked = std::move(marked);
     endResetModel();
+}
+
+std::vector<QStringList> ReportListModel::rows() const
+{
+    std::vector<QStringList> out;
+    out.reserve(size_t(m_rows.rowCount()));
+    for (qsizetype r = 0; r < m_rows.rowCount(); ++r)
+        out.push_back(m_rows.row(r));
+    return out;
 }
 
 namespace {
@@ -78,13 +90,11 @@ bool wholeNumber(const QString &text, qint64 *value)
 
 void ReportListModel::sort(int column, Qt::SortOrder order)
 {
-    if (column < 0 || column >= int(m_columns.size()) || m_rows.empty())
+    const size_t rowCount = size_t(m_rows.rowCount());
+    if (column < 0 || column >= int(m_columns.size()) || rowCount == 0)
         return;
-    const auto cellOf = [&](size_t row) -> QString {
-        const QStringList &r = m_rows[row];
-        return column < r.size() ? r.at(column) : QString();
-    };
-    std::vector<size_t> sequence(m_rows.size());
+    const auto cellOf = [&](size_t row) { return m_rows.at(qsizetype(row), column).toString(); };
+    std::vector<size_t> sequence(rowCount);
     std::iota(sequence.begin(), sequence.end(), size_t(0));
 
     // Each row's key is computed once: a number, or a collation key of the text.
@@ -92,12 +102,12 @@ void ReportListModel::sort(int column, Qt::SortOrder order)
         bool isNumber = false;
         qint64 number = 0;
     };
-    std::vector<Key> numbers(m_rows.size());
+    std::vector<Key> numbers(rowCount);
     QCollator collator{QLocale(QLocale::Chinese, QLocale::China)};
     std::vector<QCollatorSortKey> texts;
-    texts.reserve(m_rows.size());
+    texts.reserve(rowCount);
     const bool numeric = m_columns[size_t(column)].wholeNumber;
-    for (size_t i = 0; i < m_rows.size(); ++i) {
+    for (size_t i = 0; i < rowCount; ++i) {
         const QString text = cellOf(i);
         if (numeric)
             numbers[i].isNumber = wholeNumber(text.trimmed(), &numbers[i].number);
@@ -117,16 +127,12 @@ void ReportListModel::sort(int column, Qt::SortOrder order)
         std::stable_sort(sequence.begin(), sequence.end(), [&](size_t a, size_t b) { return less(b, a); });
 
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-    std::vector<int> newPlace(m_rows.size());
-    std::vector<QStringList> sorted;
-    sorted.reserve(m_rows.size());
-    for (size_t i = 0; i < sequence.size(); ++i) {
+    std::vector<int> newPlace(rowCount);
+    for (size_t i = 0; i < sequence.size(); ++i)
         newPlace[sequence[i]] = int(i);
-        sorted.push_back(std::move(m_rows[sequence[i]]));
-    }
-    m_rows = std::move(sorted);
+    m_rows = m_rows.reordered(sequence);
     if (!m_marked.empty()) { // the marks follow their rows
-        std::vector<bool> marks(m_rows.size(), false);
+        std::vector<bool> marks(sequence.size(), false);
         for (size_t i = 0; i < sequence.size(); ++i)
             marks[i] = sequence[i] < m_marked.size() && m_marked[sequence[i]];
         m_marked = std::move(marks);
@@ -177,9 +183,14 @@ void ReportListView::setColumns(std::vector<Column> columns)
 
 void ReportListView::setRows(std::vector<QStringList> rows, std::vector<bool> marked)
 {
+    setPackedRows(PackedRows::of(rows), std::move(marked));
+}
+
+void ReportListView::setPackedRows(PackedRows rows, std::vector<bool> marked)
+{
     // A refill shows the new rows in the database's order again.
     header()->setSortIndicator(-1, Qt::AscendingOrder);
-    m_model->setRows(std::move(rows), std::move(marked));
+    m_model->setPackedRows(std::move(rows), std::move(marked));
 }
 
 bool ReportListView::isRowMarked(int row) const
@@ -194,10 +205,7 @@ int ReportListView::rowCount() const
 
 QString ReportListView::cell(int row, int column) const
 {
-    if (row < 0 || row >= m_model->rowCount())
-        return QString();
-    const QStringList &r = m_model->rows()[size_t(row)];
-    return column >= 0 && column < r.size() ? r.at(column) : QString();
+    return m_model->packed().at(row, column).toString();
 }
 
 int ReportListView::selectedRow() const

@@ -1,10 +1,13 @@
 #pragma once
 // A report-style list: titled columns of fixed width and alignment, rows of texts. It holds its
-// rows in a plain table, so refilling it with tens of thousands of rows stays quick.
+// rows packed in one buffer (PackedRows), so refilling it with tens of thousands of rows stays
+// quick: no string per cell is made until a cell is painted or asked for.
 //
 // A click on a column title sorts the rows by that column (again: the other way round). The
 // sort reorders the table itself, so a row number always means the row shown at that place:
 // the row handlers read what the user clicked, sorted or not.
+#include "data/PackedRows.h"
+
 #include <QAbstractTableModel>
 #include <QStringList>
 #include <QTreeView>
@@ -30,7 +33,11 @@ public:
     const std::vector<Column> &columns() const { return m_columns; }
     // marked: rows drawn in the warning colour (an index per row; may be shorter than rows).
     void setRows(std::vector<QStringList> rows, std::vector<bool> marked = {});
-    const std::vector<QStringList> &rows() const { return m_rows; }
+    // The same, rows packed as read (see PackedRows).
+    void setPackedRows(PackedRows rows, std::vector<bool> marked = {});
+    // Every row as texts (for exporting; a list of many rows is better read through packed()).
+    std::vector<QStringList> rows() const;
+    const PackedRows &packed() const { return m_rows; }
     bool isMarked(int row) const { return row >= 0 && size_t(row) < m_marked.size() && m_marked[size_t(row)]; }
 
     // Whole-number columns by value (texts that are no number after the numbers), the others
@@ -39,7 +46,7 @@ public:
 
 private:
     std::vector<Column> m_columns;
-    std::vector<QStringList> m_rows;
+    PackedRows m_rows;
     std::vector<bool> m_marked;
 };
 
@@ -55,6 +62,8 @@ public:
     // there are columns (the rest show empty).
     // Rows whose entry in marked is true are drawn in the warning colour.
     void setRows(std::vector<QStringList> rows, std::vector<bool> marked = {});
+    // The same, rows packed as read (see PackedRows).
+    void setPackedRows(PackedRows rows, std::vector<bool> marked = {});
     bool isRowMarked(int row) const;
     int rowCount() const;
     QString cell(int row, int column) const;
