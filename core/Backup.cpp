@@ -1,5 +1,6 @@
 #include "core/Backup.h"
 
+#include "core/StayHistory.h"
 #include "core/Transaction.h"
 #include "data/FileForm.h"
 #include "data/ManagementStatements.h"
@@ -164,8 +165,21 @@ Copy restore(Database &db, const QString &databasePath, const QString &chosen, c
         if (db.execute(Sql::attachForRestore(source)).ok) {
             const Outcome replaced = inWriteTransaction(db, [&] {
                 for (const Schema::Table &table : Schema::tables()) {
+                    // The history goes back to what the chosen file kept: none, when it was made
+                    // before the history was kept.
+                    bool inSource = true;
+                    if (table.history) {
+                        const Result<bool> kept = StayHistory::prepare(db);
+                        if (!kept.ok())
+                            return kept.outcome;
+                        const Outcome looked = db.each(Sql::restoreSourceHasTable(table.name), [&](const RecordSet &row) {
+                            inSource = row.number(QStringLiteral("有")).integer > 0;
+                        });
+                        if (!looked.ok)
+                            return looked;
+                    }
                     Outcome step = db.execute(Sql::deleteAllRows(table.name));
-                    if (step.ok)
+                    if (step.ok && inSource)
                         step = db.execute(Sql::copyRowsFromRestoreSource(table.name));
                     if (!step.ok)
                         return step;

@@ -24,6 +24,8 @@ QString check(const QSqlDatabase &db)
     q.finish();
     const QStringList present = db.tables();
     for (const Schema::Table &table : Schema::tables()) {
+        if (table.history && !present.contains(table.name))
+            continue; // a file made before the stay history was kept
         if (!present.contains(table.name))
             return QStringLiteral("缺少表 %1").arg(table.name);
         const QSqlRecord record = db.record(table.name);

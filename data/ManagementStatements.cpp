@@ -101,4 +101,10 @@ QString copyRowsFromRestoreSource(const QString &table)
         + QStringLiteral(" from 恢复源.") + table + QStringLiteral(" order by rowid");
 }
 
+QString restoreSourceHasTable(const QString &table)
+{
+    return QStringLiteral("select count(*) as 有 from 恢复源.sqlite_master where type='table' and name='") + quote(table)
+        + u'\'';
+}
+
 } // namespace Sql

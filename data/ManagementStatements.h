@@ -39,5 +39,8 @@ QString detachRestoreSource();
 // in the order they were stored there.
 QString deleteAllRows(const QString &table);
 QString copyRowsFromRestoreSource(const QString &table);
+// Whether the attached file has the table (as 有: 0 or 1); a file made before the stay history
+// has no history table.
+QString restoreSourceHasTable(const QString &table);
 
 } // namespace Sql

@@ -801,8 +801,8 @@ void TestDataPage::restoreGoodFile()
     p.files.answers << backup;
     p.log.answers.push_back(Messages::Answer::Cancel);
     p.press("按钮_恢复数据库");
-    QCOMPARE(p.log.boxes.size(), 1);
-    QCOMPARE(p.log.boxes[0].title, QStringLiteral("恢复数据库"));
+    QVERIFY2(p.log.boxes.size() == 1, qPrintable(p.log.lastText()));
+    QVERIFY2(p.log.boxes[0].title == QStringLiteral("恢复数据库"), qPrintable(p.log.boxes[0].text));
     QCOMPARE(p.log.boxes[0].buttons, Messages::Buttons::OkCancel);
     QVERIFY(p.log.boxes[0].text.contains(QStringLiteral("Sorvane-20260901-080000.mdb")));
     if (!damagedCurrent)

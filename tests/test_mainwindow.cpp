@@ -21,6 +21,9 @@ using TestSupport::child;
 
 class TestMainWindow : public QObject {
     Q_OBJECT
+    // The data page reads the database when it is shown; these windows have none, and the box
+    // that says so is answered here instead of waiting for a person.
+    TestSupport::MessageLog m_log;
 private slots:
     void frame();
     void pageCaptions();
