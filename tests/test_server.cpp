@@ -521,7 +521,7 @@ void TestServerMode::serverSilentMidStatementFailsWithinTheReplyBound_data()
     QTest::addColumn<QStringList>("ownMessages"); // the action's own, after the server is named
     QTest::addColumn<QString>("majorsAfter");     // the department's majors once the action has gone through
     QTest::newRow("write in a transaction") << "按钮_专业分类添加" << Sql::updateMajorList(MajorList::add("", "新专业"), "旧院系")
-                                            << QStringList{"查询数据库出错!"} << "新专业|";
+                                            << QStringList{"专业分类未保存,数据未作任何修改"} << "新专业|";
     QTest::newRow("read") << "按钮_院系分类刷新" << Sql::selectDepartments(Sql::Dialect::Server) << QStringList{} << "";
 }
 
