@@ -313,10 +313,13 @@ void TestHistory::olderFileGainsTheTableOnItsFirstCheckOut()
     QCOMPARE(history(ws).size(), 1);
     QCOMPARE(history(ws).first().last(), QString("迁出"));
 
-    // The same columns as the delivered file's table.
+    // The same columns and indexes as the delivered file's table.
     TestSupport::Workspace delivered;
     QCOMPARE(ws.rows("select name, type, \"notnull\", pk from pragma_table_info('住宿记录')"),
              delivered.rows("select name, type, \"notnull\", pk from pragma_table_info('住宿记录')"));
+    const QString indexes = "select l.name, l.\"unique\", i.seqno, i.name from pragma_index_list('住宿记录') l, "
+                            "pragma_index_info(l.name) i order by l.name, i.seqno";
+    QCOMPARE(ws.rows(indexes), delivered.rows(indexes));
     QCOMPARE(countsOff(ws), QStringList{});
 }
 
