@@ -94,7 +94,7 @@ void GraduationWindow::loadChoices()
     m_department->clear();
     m_department->addItems(choices.value.departments);
     if (!choices.ok())
-        Messages::show(this, choices.outcome.cause == Cause::WrongForm ? kSchemaMismatchMessage : QStringLiteral("查询数据库出错!"));
+        Messages::show(this, readFailureText(choices.outcome, m_databasePath));
 }
 
 StayMoves::Leavers GraduationWindow::picked() const
@@ -129,7 +129,7 @@ void GraduationWindow::listLeavers()
     m_count->setText(QStringLiteral("共%1人").arg(m_listedNumbers.size()));
     m_progress->setValue(0);
     if (!found.ok())
-        Messages::show(this, found.outcome.cause == Cause::WrongForm ? kSchemaMismatchMessage : QStringLiteral("查询数据库出错!"));
+        Messages::show(this, readFailureText(found.outcome, m_databasePath));
 }
 
 void GraduationWindow::confirm()
@@ -171,8 +171,7 @@ void GraduationWindow::confirm()
         return;
     default:
         m_progress->setValue(0);
-        Messages::show(this, result.failure.cause == Cause::WrongForm ? kSchemaMismatchMessage
-                                                                     : QStringLiteral("毕业迁出失败,数据未作任何修改。"));
+        Messages::show(this, StayNotices::failureText(result.failure, m_databasePath, QStringLiteral("毕业迁出失败,数据未作任何修改。")));
         return;
     }
 }

@@ -140,7 +140,7 @@ void HistoryWindow::showStays(const Sql::StayFilter &filter)
     m_list->setRows(std::move(rows));
     m_status->setText(QStringLiteral("共%1条记录").arg(m_stays.size()));
     if (!listing.ok())
-        Messages::show(this, listing.outcome.cause == Cause::WrongForm ? kSchemaMismatchMessage : QStringLiteral("查询数据库出错!"));
+        Messages::show(this, readFailureText(listing.outcome, m_databasePath));
     else if (!listing.value.historyKept && onServer)
         StayNotices::historyNotKept(this);
 }
@@ -191,7 +191,7 @@ void HistoryWindow::undoCheckOut()
         StayNotices::historyNotKept(this);
         break;
     default:
-        Messages::show(this, StayNotices::failureText(result.failure));
+        Messages::show(this, StayNotices::failureText(result.failure, m_databasePath));
         break;
     }
     showStays(m_filter);

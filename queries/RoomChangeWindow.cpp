@@ -75,7 +75,7 @@ void RoomChangeWindow::load()
     const Result<StayMoves::ChangeChoices> choices = StayMoves::changeChoices(session.db(), m_studentNo);
     session.end();
     if (!choices.ok()) {
-        Messages::show(this, choices.outcome.cause == Cause::WrongForm ? kSchemaMismatchMessage : QStringLiteral("查询数据库出错!"));
+        Messages::show(this, readFailureText(choices.outcome, m_databasePath));
         return;
     }
     if (!choices.value.found) {
@@ -123,7 +123,7 @@ void RoomChangeWindow::confirm()
         Messages::show(this, QStringLiteral("调换失败,没有这个学号的入住信息"));
         return;
     default:
-        Messages::show(this, StayNotices::failureText(outcome->failure));
+        Messages::show(this, StayNotices::failureText(outcome->failure, m_databasePath));
         return;
     }
 }
