@@ -3,8 +3,9 @@
 #include "core/Backup.h"
 #include "core/DataOverview.h"
 #include "datapage/ImportPreview.h"
-#include "widgets/FileDialogs.h"
 #include "widgets/Failure.h"
+#include "widgets/FileDialogs.h"
+#include "widgets/Named.h"
 #include "widgets/ReportListView.h"
 #include "widgets/Session.h"
 
@@ -22,8 +23,7 @@ namespace {
 
 QGroupBox *groupBox(QWidget *page, const char *name, const QString &caption, QRect where)
 {
-    auto *box = new QGroupBox(caption, page);
-    box->setObjectName(QString::fromUtf8(name));
+    auto *box = named<QGroupBox>(page, name, caption);
     box->setGeometry(where);
     return box;
 }
@@ -31,8 +31,7 @@ QGroupBox *groupBox(QWidget *page, const char *name, const QString &caption, QRe
 template <typename W>
 W *control(QWidget *parent, const char *name, QRect where)
 {
-    auto *w = new W(parent);
-    w->setObjectName(QString::fromUtf8(name));
+    auto *w = named<W>(parent, name);
     w->setGeometry(where);
     return w;
 }
