@@ -316,6 +316,7 @@ void DataPage::storeImport()
     const Import::Kind kind = preview->kind();
     const bool residents = kind == Import::Kind::Residents;
     const QList<Import::Checked> rows = preview->checked();
+    const bool allowOverride = preview->overrideAllowed();
     preview->deleteLater();
 
     QProgressDialog progress(QStringLiteral("正在导入..."), QStringLiteral("取消"), 0, 1, this);
@@ -328,7 +329,7 @@ void DataPage::storeImport()
     progress.setValue(0);
     Session session(m_page);
     const Import::Report report =
-        Import::store(session.db(), kind, rows, QDateTime::currentDateTime(), [&progress](int done, int total) {
+        Import::store(session.db(), kind, rows, allowOverride, QDateTime::currentDateTime(), [&progress](int done, int total) {
             progress.setMaximum(qMax(total, 1));
             progress.setValue(done);
             // Lets the bar and its cancel button work before the dialog shows up; the user's
@@ -348,6 +349,10 @@ void DataPage::storeImport()
         m_page.say(QStringLiteral("第%1行(%2 %3)已被登记,未导入任何数据。可能是其他用户刚刚登记了它,请重新导入。")
                        .arg(report.failedLine)
                        .arg(what, report.failedKey));
+    } else if (report.roomChanged == Import::Report::RoomChange::Full) {
+        m_page.say(QStringLiteral("宿舍 %1 在预览后已住满,未导入任何数据。请重新导入。").arg(report.failedKey));
+    } else if (report.roomChanged == Import::Report::RoomChange::OtherGender) {
+        m_page.say(QStringLiteral("宿舍 %1 的入住性别在预览后已改变,未导入任何数据。请重新导入。").arg(report.failedKey));
     } else if (report.outcome.cause == Cause::NoSuchRow) {
         m_page.say(QStringLiteral("宿舍 %1 已被删除,未导入任何数据。请重新导入。").arg(report.failedKey));
     } else {

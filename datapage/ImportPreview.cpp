@@ -72,3 +72,8 @@ void ImportPreview::importPressed()
     accept();
     emit importRequested();
 }
+
+bool ImportPreview::overrideAllowed() const
+{
+    return m_allow->isChecked();
+}
