@@ -3,6 +3,7 @@
 #include "core/Backup.h"
 #include "core/DataOverview.h"
 #include "datapage/ImportPreview.h"
+#include "lists/ListActions.h"
 #include "widgets/Failure.h"
 #include "widgets/FileDialogs.h"
 #include "widgets/Named.h"
@@ -120,6 +121,8 @@ void DataPage::build()
     QPushButton *refresh = button(overview, "按钮_刷新", QStringLiteral("刷新"), {466, 224, 74, 26});
     m_departments = control<ReportListView>(overview, "超级列表框_院系人数", {550, 20, 240, 230});
     m_departments->setColumns({{QStringLiteral("院系"), 160, 0}, {QStringLiteral("住宿人数"), 60, 1}});
+    ListActions::attach(m_overview);
+    ListActions::attach(m_departments, QStringLiteral("院系住宿人数"));
 
     QGroupBox *check = groupBox(this, "分组框_核对", QStringLiteral("核对已住人数"), {8, 298, 440, 230});
     m_check = control<ReportListView>(check, "超级列表框_核对", {10, 20, 420, 166});
@@ -131,6 +134,7 @@ void DataPage::build()
         {QStringLiteral("学号"), 76, 0},
         {QStringLiteral("姓名"), 60, 0},
     });
+    ListActions::attach(m_check);
     QPushButton *checkButton = button(check, "按钮_核对已住人数", QStringLiteral("核对已住人数"), {10, 194, 110, 26});
     m_correct = button(check, "按钮_按实际人数更正", QStringLiteral("按实际人数更正"), {128, 194, 120, 26});
     m_correct->setEnabled(false);

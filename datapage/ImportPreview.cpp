@@ -1,5 +1,6 @@
 #include "datapage/ImportPreview.h"
 
+#include "lists/ListActions.h"
 #include "widgets/Named.h"
 #include "widgets/ReportListView.h"
 
@@ -27,6 +28,7 @@ ImportPreview::ImportPreview(Import::Kind kind, QList<Import::Row> rows, Import:
         columns.push_back({field, field == QStringLiteral("宿舍设施") ? 110 : 66, 0});
     columns.push_back({QStringLiteral("问题"), 260, 0});
     m_list->setColumns(std::move(columns));
+    ListActions::attach(m_list);
 
     m_allow = named<QCheckBox>(this, "选择框_允许超员", QStringLiteral("允许超员/性别不符"));
     m_allow->setGeometry(12, 428, 200, 24);

@@ -1,6 +1,7 @@
 #include "queries/GraduationWindow.h"
 
 #include "data/Database.h"
+#include "lists/ListActions.h"
 #include "widgets/Failure.h"
 #include "widgets/Messages.h"
 #include "widgets/Named.h"
@@ -45,6 +46,7 @@ GraduationWindow::GraduationWindow(const QString &databasePath)
         {QStringLiteral("宿舍号"), 60, 0},
         {QStringLiteral("入住日期"), 130, 0},
     });
+    ListActions::attach(m_leavers);
     m_count = named<QLabel>(this, "标签_毕业迁出_人数");
     m_progress = named<QProgressBar>(this, "进度条_毕业迁出");
     m_progress->setValue(0);
