@@ -191,7 +191,10 @@ QString ReportListView::visiblePart(const QString &text, const QFont &font, int 
     // a mark on the last letter) could reach into what is drawn, and the text is still too wide
     // and elided exactly where the whole text is.
     const qreal enough = width + 2 * metrics.maxWidth();
-    for (qsizetype length = kShort / 2; length < text.size(); length *= 2) {
+    // First as many characters as would fill that at the font's average width; twice as many
+    // each time that is still too narrow (narrow letters).
+    const qsizetype first = qsizetype(enough / qMax<qreal>(1.0, metrics.averageCharWidth())) + 1;
+    for (qsizetype length = qMax<qsizetype>(16, first); length < text.size(); length *= 2) {
         qsizetype cut = length;
         if (text.at(cut - 1).isHighSurrogate())
             ++cut; // never between the two halves of one character
