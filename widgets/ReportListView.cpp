@@ -164,7 +164,9 @@ public:
     {
         QStyleOptionViewItem cell = option;
         initStyleOption(&cell, index);
-        cell.text = ReportListView::visiblePart(cell.text, cell.font, cell.rect.width());
+        // Only the end of a one-line text is ever elided: its start is what shows.
+        if (cell.textElideMode == Qt::ElideRight && !cell.features.testFlag(QStyleOptionViewItem::WrapText))
+            cell.text = ReportListView::visiblePart(cell.text, cell.font, cell.rect.width());
         const QWidget *widget = option.widget;
         QStyle *style = widget ? widget->style() : QApplication::style();
         style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, widget);
