@@ -4,6 +4,7 @@
 #include "core/Transaction.h"
 #include "data/Convert.h"
 
+#include <array>
 #include <cmath>
 
 namespace Rooms {
@@ -63,7 +64,7 @@ Sql::Room fromRow(const RecordSet &row)
 
 namespace {
 
-// The columns every room is read with, by their place in roomColumns().
+// The columns every room is read with, by their place in roomColumns(): the texts first.
 enum Column { kNumber, kGender, kFacilities, kTelephone, kPort, kCapacity, kOccupancy };
 
 const QStringList &roomColumns()
@@ -74,15 +75,18 @@ const QStringList &roomColumns()
     return columns;
 }
 
-void appendCell(PackedRows &rows, const RowCells &room, Cell cell, qint32 capacity, qint32 occupancy)
+// A room's texts by their Column, each read once.
+using RoomTexts = std::array<QStringView, kCapacity>;
+
+void appendCell(PackedRows &rows, const RoomTexts &room, Cell cell, qint32 capacity, qint32 occupancy)
 {
     switch (cell) {
     case Cell::Number:
-        return rows.appendCell(room.text(kNumber));
+        return rows.appendCell(room[kNumber]);
     case Cell::Gender:
-        return rows.appendCell(room.text(kGender));
+        return rows.appendCell(room[kGender]);
     case Cell::Telephone:
-        return rows.appendCell(room.text(kTelephone));
+        return rows.appendCell(room[kTelephone]);
     case Cell::Capacity:
         return rows.appendNumber(capacity);
     case Cell::Occupancy:
@@ -90,9 +94,9 @@ void appendCell(PackedRows &rows, const RowCells &room, Cell cell, qint32 capaci
     case Cell::Vacancy:
         return rows.appendNumber(qint64(capacity) - qint64(occupancy));
     case Cell::Port:
-        return rows.appendCell(room.text(kPort));
+        return rows.appendCell(room[kPort]);
     case Cell::Facilities:
-        return rows.appendCell(room.text(kFacilities));
+        return rows.appendCell(room[kFacilities]);
     }
 }
 
@@ -106,11 +110,12 @@ Result<PackedRows> listRows(Database &db, const Selection &selection, const std:
         const Convert::Number occupancy = room.number(kOccupancy);
         if (!keeps(selection, capacity, occupancy))
             return;
-        // Every text is checked for its form before the row is begun, shown or not.
-        for (const Column text : {kNumber, kGender, kFacilities, kTelephone, kPort})
-            room.text(text);
+        // Every text is read, and so checked for its form, before the row is begun, shown or not.
+        RoomTexts texts;
+        for (int c = 0; c < kCapacity; ++c)
+            texts[size_t(c)] = room.text(c);
         for (const Cell cell : cells)
-            appendCell(out.value, room, cell, capacity.toInt32(), occupancy.toInt32());
+            appendCell(out.value, texts, cell, capacity.toInt32(), occupancy.toInt32());
         out.value.endRow();
     });
     return out;
