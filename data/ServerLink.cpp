@@ -1,6 +1,7 @@
 #include "data/ServerLink.h"
 
-#include <QLibrary>
+#include "data/LibraryFunctions.h"
+
 #include <QSqlDriver>
 #include <QVariant>
 #include <chrono>
@@ -32,13 +33,11 @@ const ClientLibrary &clientLibrary()
 {
     static const ClientLibrary functions = [] {
         ClientLibrary f;
-        QLibrary library(QStringLiteral("pq"), 5);
-        if (!library.load())
-            return f;
-        f.status = reinterpret_cast<decltype(f.status)>(library.resolve("PQstatus"));
-        f.socket = reinterpret_cast<decltype(f.socket)>(library.resolve("PQsocket"));
-        f.parameterStatus = reinterpret_cast<decltype(f.parameterStatus)>(library.resolve("PQparameterStatus"));
-        return f.ready() ? f : ClientLibrary{};
+        LibraryFunctions library(QStringLiteral("pq"), QStringLiteral("5"));
+        library.find(f.status, "PQstatus");
+        library.find(f.socket, "PQsocket");
+        library.find(f.parameterStatus, "PQparameterStatus");
+        return library.complete() ? f : ClientLibrary{};
     }();
     return functions;
 }

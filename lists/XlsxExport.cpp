@@ -1,13 +1,12 @@
 #include "lists/XlsxExport.h"
 
+#include "data/LibraryFunctions.h"
 #include "lists/SafeWrite.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QLibrary>
 
 #include <algorithm>
-#include <type_traits>
 #include <xlsxwriter.h>
 
 namespace XlsxExport {
@@ -73,27 +72,20 @@ const Library &library()
 {
     static const Library functions = [] {
         Library f;
-        QLibrary file(QStringLiteral("xlsxwriter"), QStringLiteral(LXW_SOVERSION));
         f.fileName = QStringLiteral("libxlsxwriter.so." LXW_SOVERSION);
-        if (!file.load())
-            return f;
-        bool all = true;
-        auto resolve = [&file, &all](auto &function, const char *name) {
-            function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(file.resolve(name));
-            all = all && function;
-        };
-        resolve(f.workbook_new_opt, "workbook_new_opt");
-        resolve(f.workbook_add_worksheet, "workbook_add_worksheet");
-        resolve(f.workbook_add_format, "workbook_add_format");
-        resolve(f.format_set_bold, "format_set_bold");
-        resolve(f.worksheet_set_column, "worksheet_set_column");
-        resolve(f.worksheet_freeze_panes, "worksheet_freeze_panes");
-        resolve(f.worksheet_write_string, "worksheet_write_string");
-        resolve(f.worksheet_write_number, "worksheet_write_number");
-        resolve(f.lxw_workbook_free, "lxw_workbook_free");
-        resolve(f.workbook_close, "workbook_close");
-        resolve(f.lxw_strerror, "lxw_strerror");
-        f.loaded = all;
+        LibraryFunctions library(QStringLiteral("xlsxwriter"), QStringLiteral(LXW_SOVERSION));
+        library.find(f.workbook_new_opt, "workbook_new_opt");
+        library.find(f.workbook_add_worksheet, "workbook_add_worksheet");
+        library.find(f.workbook_add_format, "workbook_add_format");
+        library.find(f.format_set_bold, "format_set_bold");
+        library.find(f.worksheet_set_column, "worksheet_set_column");
+        library.find(f.worksheet_freeze_panes, "worksheet_freeze_panes");
+        library.find(f.worksheet_write_string, "worksheet_write_string");
+        library.find(f.worksheet_write_number, "worksheet_write_number");
+        library.find(f.lxw_workbook_free, "lxw_workbook_free");
+        library.find(f.workbook_close, "workbook_close");
+        library.find(f.lxw_strerror, "lxw_strerror");
+        f.loaded = library.complete();
         return f;
     }();
     return functions;

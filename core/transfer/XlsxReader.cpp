@@ -1,13 +1,13 @@
 #include "core/transfer/XlsxReader.h"
 
+#include "data/LibraryFunctions.h"
+
 #include <minizip/unzip.h>
 
 #include <QFile>
-#include <QLibrary>
 
 #include <QXmlStreamReader>
 #include <cmath>
-#include <type_traits>
 
 namespace Xlsx {
 
@@ -38,21 +38,14 @@ const ZipLibrary &zipLibrary()
 {
     static const ZipLibrary functions = [] {
         ZipLibrary f;
-        QLibrary file(QStringLiteral("minizip"), 1);
-        if (!file.load())
-            return f;
-        bool all = true;
-        auto resolve = [&file, &all](auto &function, const char *name) {
-            function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(file.resolve(name));
-            all = all && function;
-        };
-        resolve(f.open, "unzOpen64");
-        resolve(f.close, "unzClose");
-        resolve(f.locateFile, "unzLocateFile");
-        resolve(f.openCurrentFile, "unzOpenCurrentFile");
-        resolve(f.readCurrentFile, "unzReadCurrentFile");
-        resolve(f.closeCurrentFile, "unzCloseCurrentFile");
-        f.loaded = all;
+        LibraryFunctions library(QStringLiteral("minizip"), QStringLiteral("1"));
+        library.find(f.open, "unzOpen64");
+        library.find(f.close, "unzClose");
+        library.find(f.locateFile, "unzLocateFile");
+        library.find(f.openCurrentFile, "unzOpenCurrentFile");
+        library.find(f.readCurrentFile, "unzReadCurrentFile");
+        library.find(f.closeCurrentFile, "unzCloseCurrentFile");
+        f.loaded = library.complete();
         return f;
     }();
     return functions;
