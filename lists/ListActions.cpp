@@ -59,6 +59,19 @@ QString fileNamePart(QString name)
     return name.isEmpty() ? QStringLiteral("列表") : name;
 }
 
+// A print or preview of the table, with the wait cursor shown while the pages are made.
+ListPrinting::Request printRequest(const ListTable &table, QWidget *parent)
+{
+    ListPrinting::Request request;
+    request.table = &table;
+    request.parent = parent;
+    request.whileWaiting = [](const std::function<void()> &work) {
+        WaitCursor wait;
+        work();
+    };
+    return request;
+}
+
 } // namespace
 
 ListActions::ListActions(QWidget *list, std::function<ListTable()> source, std::function<std::vector<int>()> selected,
@@ -248,14 +261,8 @@ bool ListActions::exportTo(const QString &path, Format format)
 void ListActions::printWithDialog()
 {
     const ListTable t = table();
-    ListPrinting::Request request;
-    request.table = &t;
-    request.parent = dialogParent();
+    ListPrinting::Request request = printRequest(t, dialogParent());
     request.proposedPdfPath = proposedPath(QStringLiteral("pdf"));
-    request.whileWaiting = [](const std::function<void()> &work) {
-        WaitCursor wait;
-        work();
-    };
     ListPrinting::Outcome outcome;
     QString cause;
     if (!ListPrinting::printWithDialog(request, &outcome, &cause)) {
@@ -269,15 +276,8 @@ void ListActions::printWithDialog()
 void ListActions::previewWithDialog()
 {
     const ListTable t = table();
-    ListPrinting::Request request;
-    request.table = &t;
-    request.parent = dialogParent();
-    request.whileWaiting = [](const std::function<void()> &work) {
-        WaitCursor wait;
-        work();
-    };
     QString cause;
-    if (!ListPrinting::previewWithDialog(request, &cause))
+    if (!ListPrinting::previewWithDialog(printRequest(t, dialogParent()), &cause))
         Messages::show(dialogParent(), QStringLiteral("无法打印预览:%1").arg(cause));
 }
 
