@@ -4,8 +4,8 @@
 // itself is run unchanged. When the first top-level window is exposed, the plugin waits for
 // that expose to be handled (the window painted and put on screen) and then writes
 // "shown <seconds> <nanoseconds> <seconds> <nanoseconds>", the monotonic clock and the process's
-// processor time, to the file descriptor named by SORVANE_BENCH_PROBE_FD. The benchmark compares that moment with the moment it started the
-// process.
+// processor time, to the file descriptor named by SORVANE_BENCH_PROBE_FD. The benchmark compares
+// that moment with the moment it started the process.
 #include <QCoreApplication>
 #include <QEvent>
 #include <QGenericPlugin>
