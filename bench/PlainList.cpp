@@ -1,6 +1,7 @@
 #include "bench/PlainList.h"
 
 #include "bench/Actions.h"
+#include "widgets/ReportListView.h"
 
 #include <QComboBox>
 #include <QHeaderView>
@@ -22,7 +23,16 @@ QVariant PackedModel::data(const QModelIndex &index, int role) const
     if (role != Qt::DisplayRole || !index.isValid())
         return {};
     const std::u16string_view cell = m_rows.at(size_t(index.row()), size_t(index.column()));
-    return QString(reinterpret_cast<const QChar *>(cell.data()), qsizetype(cell.size()));
+    const QString text(reinterpret_cast<const QChar *>(cell.data()), qsizetype(cell.size()));
+    if (size_t(index.column()) < m_widths.size())
+        return ReportListView::visiblePart(text, m_font, m_widths[size_t(index.column())]);
+    return text;
+}
+
+void PackedModel::setShownWidths(std::vector<int> widths, const QFont &font)
+{
+    m_widths = std::move(widths);
+    m_font = font;
 }
 
 void PackedModel::setRows(const Floor::Table &rows)
@@ -51,10 +61,14 @@ void PlainList::lookLike(QWidget *shownIn, int columns)
         size = shownIn->size();
     }
     m_view.resize(size);
+    std::vector<int> widths;
     if (auto *tree = qobject_cast<QTreeView *>(shownIn)) {
-        for (int c = 0; c < columns && c < tree->header()->count(); ++c)
+        for (int c = 0; c < columns && c < tree->header()->count(); ++c) {
             m_view.header()->resizeSection(c, tree->header()->sectionSize(c));
+            widths.push_back(tree->header()->sectionSize(c));
+        }
     }
+    m_model.setShownWidths(std::move(widths), m_view.font());
     if (!m_view.isVisible())
         m_view.show();
     settle();

@@ -6,6 +6,7 @@
 #include "bench/Floor.h"
 
 #include <QAbstractTableModel>
+#include <QFont>
 #include <QTreeView>
 #include <vector>
 
@@ -19,9 +20,14 @@ public:
     QVariant data(const QModelIndex &index, int role) const override;
     // Replaces every row with a copy of the table; the previous buffer goes in one piece.
     void setRows(const Floor::Table &rows);
+    // The columns' widths and the font: a long text is handed to the view cut to what its
+    // column can show, as any program can do (shaping what is never drawn is not unavoidable).
+    void setShownWidths(std::vector<int> widths, const QFont &font);
 
 private:
     Floor::Table m_rows;
+    std::vector<int> m_widths;
+    QFont m_font;
 };
 
 class PlainList {
