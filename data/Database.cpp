@@ -555,6 +555,41 @@ Database::Outcome Database::execute(const QString &sql)
     return Outcome::success(q.numRowsAffected());
 }
 
+Database::Outcome Database::execute(const QString &sql, const QVariantList &values)
+{
+    if (!isOpen()) {
+        m_lastError = QStringLiteral("database not open");
+        return lastFailure();
+    }
+    std::unique_ptr<QSqlQuery> &q = m_prepared[sql];
+    const ServerLink::WaitBound bound(handle(), serverBoundMs());
+    if (!q) {
+        q = std::make_unique<QSqlQuery>(handle());
+        if (!q->prepare(sql)) {
+            fail(statementKind(sql), q->lastError());
+            m_prepared.erase(sql);
+            lostServer();
+            return lastFailure();
+        }
+    }
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        // A text without a value is stored as the empty text, as the quoted literal of the same
+        // statement would store it, never as NULL.
+        const QVariant &v = values.at(i);
+        const bool nullText = v.typeId() == QMetaType::QString && v.toString().isNull();
+        q->bindValue(int(i), nullText ? QVariant(QStringLiteral("")) : v);
+    }
+    if (!q->exec()) {
+        fail(statementKind(sql), q->lastError());
+        q->finish();
+        lostServer();
+        return lastFailure();
+    }
+    const int changed = q->numRowsAffected();
+    q->finish();
+    return Outcome::success(changed);
+}
+
 bool Database::beginWrite()
 {
     if (!isOpen()) {
@@ -644,6 +679,7 @@ void Database::rollback()
 void Database::close()
 {
     rollback();
+    m_prepared.clear();
     m_openToken.reset();
     if (isOpen())
         handle().close();
