@@ -292,19 +292,26 @@ Result graduate(Database &db, const Leavers &who, const QStringList &confirmed, 
         }
         r.historyKept = table.value;
 
-        // The counts of the rooms the leavers leave, read before they leave them. A room deleted
-        // since its residents moved in is not there: its leavers are moved all the same.
-        QHash<QString, qint32> occupancy;
-        r.failure = db.each(byGrade ? Sql::selectOccupancyOfRoomsOfGrade(who.value) : Sql::selectOccupancyOfRoomsOfDepartment(who.value),
-                            [&](const RecordSet &row) {
-                                occupancy.insert(row.text(QStringLiteral("宿舍号")), row.integer(QStringLiteral("已住人数")));
-                            });
-        if (!r.failure.ok)
-            return Reason::Failed;
-
-        const QString at = now();
         QStringList rooms; // in order of first appearance, so the counts are written in a fixed order
         QHash<QString, int> leaversOfRoom;
+        for (int i = 0; i < total; ++i) {
+            const QString room = leavers.at(i, 1).toString();
+            if (!leaversOfRoom.contains(room))
+                rooms << room;
+            ++leaversOfRoom[room];
+        }
+        // The counts of the rooms the leavers leave, in one statement. A room deleted since its
+        // residents moved in is not there: its leavers are moved all the same.
+        QHash<QString, qint32> occupancy;
+        if (!rooms.isEmpty()) {
+            r.failure = db.each(Sql::selectOccupancyOfRooms(rooms), [&](const RecordSet &row) {
+                occupancy.insert(row.text(QStringLiteral("宿舍号")), row.integer(QStringLiteral("已住人数")));
+            });
+            if (!r.failure.ok)
+                return Reason::Failed;
+        }
+
+        const QString at = now();
         for (int i = 0; i < total; ++i) {
             const QString studentNo = leavers.at(i, 0).toString();
             if (r.historyKept) {
@@ -315,10 +322,6 @@ Result graduate(Database &db, const Leavers &who, const QStringList &confirmed, 
             r.failure = changedOneRow(db.execute(Sql::Marked::deleteResident(), {studentNo}));
             if (!r.failure.ok)
                 return Reason::Failed;
-            const QString room = leavers.at(i, 1).toString();
-            if (!leaversOfRoom.contains(room))
-                rooms << room;
-            ++leaversOfRoom[room];
             if (progress && (i + 1) % 100 == 0)
                 progress(i + 1, total);
         }

@@ -30,6 +30,7 @@
 #include <vector>
 
 class QSqlQuery;
+struct sqlite3_stmt;
 class QSqlError;
 struct ServerSettings;
 
@@ -194,6 +195,10 @@ private:
     // The statements run with values apart, prepared on this connection; released before it
     // closes, so that nothing stays open on the file after a handler.
     std::unordered_map<QString, std::unique_ptr<QSqlQuery>> m_prepared;
+    // On the file the same statements are kept as SQLite's own (sqlite3_stmt *), bound and run
+    // through its handle: the driver's binding costs more than running an insert.
+    std::unordered_map<QString, sqlite3_stmt *> m_fileStatements;
+    Outcome executeOnFile(void *sqlite, const QString &sql, const QVariantList &values);
     QSqlDatabase handle() const;
     Outcome readTextsFromFile(void *sqlite, const QString &sql, const QStringList &columns, PackedRows &rows);
 };

@@ -223,23 +223,13 @@ QString selectResidentsOfDepartment(Dialect d, const QString &department)
     return listing(d, QStringLiteral("select * from 个人信息 where 院系='") + quote(department) + u'\'');
 }
 
-namespace {
-QString occupancyOfRoomsWhere(const QString &condition)
+QString selectOccupancyOfRooms(const QStringList &roomNos)
 {
-    return QStringLiteral("select 宿舍号, 已住人数 from 宿舍信息 where 宿舍号 in (select 宿舍号 from 个人信息 where ")
-        + condition + u')';
-}
-} // namespace
-
-QString selectOccupancyOfRoomsOfGrade(const QString &grade)
-{
-    return occupancyOfRoomsWhere(QStringLiteral("substr(班级, 1, ") + QString::number(grade.toUcs4().size())
-                                 + QStringLiteral(") = '") + quote(grade) + u'\'');
-}
-
-QString selectOccupancyOfRoomsOfDepartment(const QString &department)
-{
-    return occupancyOfRoomsWhere(QStringLiteral("院系='") + quote(department) + u'\'');
+    QString sql = QStringLiteral("select 宿舍号, 已住人数 from 宿舍信息 where 宿舍号 in (");
+    for (qsizetype i = 0; i < roomNos.size(); ++i) {
+        sql += (i == 0 ? QStringLiteral("'") : QStringLiteral(",'")) + quote(roomNos.at(i)) + u'\'';
+    }
+    return sql + u')';
 }
 
 QStringList createHistoryTable()

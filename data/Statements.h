@@ -90,10 +90,9 @@ QString selectResidentGradesAndDepartments(Dialect d);
 // order. The grade is compared as the beginning of the text, never as a pattern.
 QString selectResidentsOfGrade(Dialect d, const QString &grade);
 QString selectResidentsOfDepartment(Dialect d, const QString &department);
-// The number and 已住人数 of every room that residents of that grade or department live in: the
-// counts a graduation lowers, read in one statement instead of one per room.
-QString selectOccupancyOfRoomsOfGrade(const QString &grade);
-QString selectOccupancyOfRoomsOfDepartment(const QString &department);
+// The number and 已住人数 of each of these rooms (those that exist): the counts a graduation
+// lowers, read in one statement instead of one per room.
+QString selectOccupancyOfRooms(const QStringList &roomNos);
 
 // Stay history (住宿记录): one row per finished stay.
 // Its definition, for the file: run inside the first write transaction that needs it, so an
