@@ -270,8 +270,8 @@ Result graduate(Database &db, const Leavers &who, const QStringList &confirmed, 
         // Taken again under the write lock: exactly the residents the desk saw, or nothing. Only
         // the number and the room of each are needed here.
         PackedRows leavers;
-        r.failure = db.readTexts(byGrade ? Sql::selectResidentsOfGrade(db.dialect(), who.value)
-                                         : Sql::selectResidentsOfDepartment(db.dialect(), who.value),
+        r.failure = db.readTexts(byGrade ? Sql::selectNumbersAndRoomsOfGrade(db.dialect(), who.value)
+                                         : Sql::selectNumbersAndRoomsOfDepartment(db.dialect(), who.value),
                                  {QStringLiteral("学号"), QStringLiteral("宿舍号")}, leavers);
         if (!r.failure.ok)
             return Reason::Failed;

@@ -211,16 +211,37 @@ QString selectResidentGradesAndDepartments(Dialect d)
     return listing(d, QStringLiteral("select 班级, 院系 from 个人信息"));
 }
 
-QString selectResidentsOfGrade(Dialect d, const QString &grade)
+namespace {
+QString gradeCondition(const QString &grade)
 {
     // substr counts characters on both the file and the server, so "2022级" is five of them.
-    return listing(d, QStringLiteral("select * from 个人信息 where substr(班级, 1, ") + QString::number(grade.toUcs4().size())
-                   + QStringLiteral(") = '") + quote(grade) + u'\'');
+    return QStringLiteral("substr(班级, 1, ") + QString::number(grade.toUcs4().size()) + QStringLiteral(") = '") + quote(grade) + u'\'';
+}
+
+QString departmentCondition(const QString &department)
+{
+    return QStringLiteral("院系='") + quote(department) + u'\'';
+}
+} // namespace
+
+QString selectResidentsOfGrade(Dialect d, const QString &grade)
+{
+    return listing(d, QStringLiteral("select * from 个人信息 where ") + gradeCondition(grade));
 }
 
 QString selectResidentsOfDepartment(Dialect d, const QString &department)
 {
-    return listing(d, QStringLiteral("select * from 个人信息 where 院系='") + quote(department) + u'\'');
+    return listing(d, QStringLiteral("select * from 个人信息 where ") + departmentCondition(department));
+}
+
+QString selectNumbersAndRoomsOfGrade(Dialect d, const QString &grade)
+{
+    return listing(d, QStringLiteral("select 学号, 宿舍号 from 个人信息 where ") + gradeCondition(grade));
+}
+
+QString selectNumbersAndRoomsOfDepartment(Dialect d, const QString &department)
+{
+    return listing(d, QStringLiteral("select 学号, 宿舍号 from 个人信息 where ") + departmentCondition(department));
 }
 
 QString selectOccupancyOfRooms(const QStringList &roomNos)

@@ -90,6 +90,9 @@ QString selectResidentGradesAndDepartments(Dialect d);
 // order. The grade is compared as the beginning of the text, never as a pattern.
 QString selectResidentsOfGrade(Dialect d, const QString &grade);
 QString selectResidentsOfDepartment(Dialect d, const QString &department);
+// The same residents' 学号 and 宿舍号 alone (what a graduation needs of them), in stored order.
+QString selectNumbersAndRoomsOfGrade(Dialect d, const QString &grade);
+QString selectNumbersAndRoomsOfDepartment(Dialect d, const QString &department);
 // The number and 已住人数 of each of these rooms (those that exist): the counts a graduation
 // lowers, read in one statement instead of one per room.
 QString selectOccupancyOfRooms(const QStringList &roomNos);
