@@ -1,13 +1,13 @@
 // The actions of the data management page: the overview (刷新) and the import of a file of
 // students, each with its floor done through SQLite's C API.
 #include "bench/Actions.h"
+#include "bench/FloorConnection.h"
 
 #include "data/ManagementStatements.h"
 #include "widgets/FileDialogs.h"
 #include "widgets/ReportListView.h"
 
 #include <QWidget>
-#include <sqlite3.h>
 
 #include <filesystem>
 #include <fstream>
@@ -27,52 +27,8 @@ namespace {
 // The number of students in the import file; fewer when the school has fewer free beds.
 constexpr int kImportRows = 5000;
 
-std::string quote(const std::string &v)
-{
-    std::string out;
-    for (char c : v) {
-        out += c;
-        if (c == '\'')
-            out += '\'';
-    }
-    return out;
-}
-
-// A connection of the floor: opened read-write without creating the file, closed on scope exit.
-class Connection {
-public:
-    explicit Connection(const std::string &path)
-    {
-        if (sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
-            sqlite3_close(m_db);
-            throw std::runtime_error("floor: cannot open " + path);
-        }
-        sqlite3_busy_timeout(m_db, 5000);
-    }
-    ~Connection() { sqlite3_close_v2(m_db); }
-    bool execute(const std::string &sql) { return sqlite3_exec(m_db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK; }
-    // Every row of a query as UTF-8 texts.
-    std::vector<std::vector<std::string>> rows(const std::string &sql)
-    {
-        std::vector<std::vector<std::string>> out;
-        sqlite3_stmt *s = nullptr;
-        if (sqlite3_prepare_v2(m_db, sql.c_str(), int(sql.size()), &s, nullptr) != SQLITE_OK)
-            return out;
-        while (sqlite3_step(s) == SQLITE_ROW) {
-            std::vector<std::string> row;
-            for (int i = 0; i < sqlite3_column_count(s); ++i) {
-                const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(s, i));
-                row.push_back(p ? std::string(p) : std::string());
-            }
-            out.push_back(std::move(row));
-        }
-        sqlite3_finalize(s);
-        return out;
-    }
-
-private:
-    sqlite3 *m_db = nullptr;
-};
+using Floor::Connection;
+using Floor::quote;
 
 long long number(const std::string &text)
 {
@@ -223,6 +179,25 @@ Floor::Table importFloor(const std::string &db, const std::string &file, const s
 
     if (!c.execute("BEGIN IMMEDIATE"))
         return Floor::Table::of({{u"floor: no write lock"}});
+    // The rooms read again under the write lock: none filled or given the other gender since.
+    {
+        std::unordered_map<std::string, Bed> now;
+        for (auto &r : c.rows(Sql::selectRoomsForImport().toStdString())) {
+            if (incoming.count(r[0]))
+                now.emplace(std::move(r[0]), Bed{number(r[1]), number(r[2]), std::move(r[3])});
+        }
+        for (const size_t k : chosen) {
+            const auto &r = rows[k];
+            const auto room = now.find(std::string(r[Room]));
+            if (room == now.end())
+                continue;
+            const Bed &bed = room->second;
+            if (bed.occupancy + incoming[r[Room]] > bed.capacity || (!r[Gender].empty() && !bed.gender.empty() && r[Gender] != bed.gender)) {
+                c.execute("ROLLBACK");
+                return Floor::Table::of({{u"floor: a room changed"}});
+            }
+        }
+    }
     std::map<std::string_view, int> perRoom;
     for (const size_t k : chosen) {
         const auto &r = rows[k];

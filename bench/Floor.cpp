@@ -1,4 +1,5 @@
 #include "bench/Floor.h"
+#include "bench/FloorConnection.h"
 
 #include <sqlite3.h>
 
@@ -98,53 +99,87 @@ Table Table::of(const Rows &rows)
     return t;
 }
 
+Connection::Connection(const std::string &path)
+{
+    if (sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        sqlite3_close(m_db);
+        throw std::runtime_error("floor: cannot open " + path);
+    }
+    sqlite3_busy_timeout(m_db, 5000);
+}
+
+Connection::~Connection()
+{
+    sqlite3_close_v2(m_db);
+}
+
+int Connection::execute(const std::u16string &sql)
+{
+    sqlite3_stmt *s = nullptr;
+    if (sqlite3_prepare16_v2(m_db, sql.data(), int(sql.size() * 2), &s, nullptr) != SQLITE_OK)
+        return -1;
+    const int rc = sqlite3_step(s);
+    sqlite3_finalize(s);
+    return rc == SQLITE_DONE ? sqlite3_changes(m_db) : -1;
+}
+
+bool Connection::execute(const std::string &sql)
+{
+    return sqlite3_exec(m_db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+std::vector<std::vector<std::string>> Connection::rows(const std::string &sql)
+{
+    std::vector<std::vector<std::string>> out;
+    sqlite3_stmt *s = nullptr;
+    if (sqlite3_prepare_v2(m_db, sql.c_str(), int(sql.size()), &s, nullptr) != SQLITE_OK)
+        return out;
+    while (sqlite3_step(s) == SQLITE_ROW) {
+        std::vector<std::string> row;
+        for (int i = 0; i < sqlite3_column_count(s); ++i) {
+            const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(s, i));
+            row.push_back(p ? std::string(p) : std::string());
+        }
+        out.push_back(std::move(row));
+    }
+    sqlite3_finalize(s);
+    return out;
+}
+
 namespace {
 
-Text quote(const Text &v)
+template <typename String>
+String quoted(const String &v)
 {
-    Text out;
+    String out;
     out.reserve(v.size());
-    for (char16_t c : v) {
+    for (const auto c : v) {
         out += c;
-        if (c == u'\'')
-            out += u'\'';
+        if (c == '\'')
+            out += c;
     }
     return out;
 }
+
+} // namespace
+
+std::string quote(const std::string &v)
+{
+    return quoted(v);
+}
+
+std::u16string quote(const std::u16string &v)
+{
+    return quoted(v);
+}
+
+namespace {
 
 Text number(long long v)
 {
     const std::string s = std::to_string(v);
     return Text(s.begin(), s.end());
 }
-
-// One connection, opened read-write without creating the file and closed on scope exit.
-class Connection {
-public:
-    explicit Connection(const std::string &path)
-    {
-        if (sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
-            sqlite3_close(m_db);
-            throw std::runtime_error("floor: cannot open " + path);
-        }
-        sqlite3_busy_timeout(m_db, 5000);
-    }
-    ~Connection() { sqlite3_close_v2(m_db); }
-    sqlite3 *handle() const { return m_db; }
-    // Runs a statement that gives no rows; gives the rows changed, or -1 on failure.
-    int execute(const Text &sql)
-    {
-        sqlite3_stmt *s = nullptr;
-        if (sqlite3_prepare16_v2(m_db, sql.data(), int(sql.size() * 2), &s, nullptr) != SQLITE_OK)
-            return -1;
-        const int rc = sqlite3_step(s);
-        sqlite3_finalize(s);
-        return rc == SQLITE_DONE ? sqlite3_changes(m_db) : -1;
-    }
-
-private:
-    sqlite3 *m_db = nullptr;
-};
 
 class Statement {
 public:

@@ -1,4 +1,5 @@
 #include "bench/Graduation.h"
+#include "bench/FloorConnection.h"
 
 #include <sqlite3.h>
 
@@ -13,28 +14,21 @@ namespace Graduation {
 
 namespace {
 
-struct Db {
-    sqlite3 *h = nullptr;
-    explicit Db(const std::string &path)
-    {
-        if (sqlite3_open_v2(path.c_str(), &h, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
-            throw std::runtime_error("graduation: cannot open " + path);
-        sqlite3_busy_timeout(h, 5000);
-    }
-    ~Db() { sqlite3_close_v2(h); }
-    void exec(const char *sql)
-    {
-        if (sqlite3_exec(h, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
-            throw std::runtime_error(std::string("graduation: ") + sqlite3_errmsg(h));
-    }
-};
+using Floor::Connection;
+
+// Runs statements that give no rows; a failure ends the benchmark.
+void exec(Connection &c, const char *sql)
+{
+    if (!c.execute(std::string(sql)))
+        throw std::runtime_error(std::string("graduation: ") + sqlite3_errmsg(c.handle()));
+}
 
 struct Stmt {
     sqlite3_stmt *s = nullptr;
-    Stmt(Db &db, const std::string &sql)
+    Stmt(Connection &db, const std::string &sql)
     {
-        if (sqlite3_prepare_v2(db.h, sql.c_str(), int(sql.size()), &s, nullptr) != SQLITE_OK)
-            throw std::runtime_error("graduation: " + std::string(sqlite3_errmsg(db.h)));
+        if (sqlite3_prepare_v2(db.handle(), sql.c_str(), int(sql.size()), &s, nullptr) != SQLITE_OK)
+            throw std::runtime_error("graduation: " + std::string(sqlite3_errmsg(db.handle())));
     }
     ~Stmt() { sqlite3_finalize(s); }
     Stmt &bind(int i, const std::string &v)
@@ -83,7 +77,7 @@ const char *const kResidentColumns = "学号,姓名,宿舍号,性别,院系,专�
 
 void addLeavers(const std::string &db, const std::string &grade, const std::string &prefix, int count)
 {
-    Db c(db);
+    Connection c(db);
     std::vector<std::string> rooms;
     {
         Stmt q(c, "select 宿舍号 from 宿舍信息");
@@ -92,7 +86,7 @@ void addLeavers(const std::string &db, const std::string &grade, const std::stri
     }
     if (rooms.empty())
         return;
-    c.exec("BEGIN IMMEDIATE");
+    exec(c, "BEGIN IMMEDIATE");
     std::map<std::string, long long> added;
     {
         Stmt insert(c, std::string("insert into 个人信息(") + kResidentColumns
@@ -106,18 +100,18 @@ void addLeavers(const std::string &db, const std::string &grade, const std::stri
     Stmt raise(c, "update 宿舍信息 set 已住人数 = 已住人数 + ? where 宿舍号 = ?");
     for (const auto &[room, n] : added)
         raise.bind(1, n).bind(2, room).run();
-    c.exec("COMMIT");
+    exec(c, "COMMIT");
 }
 
 std::string floor(const std::string &db, const std::string &grade)
 {
-    Db c(db);
-    c.exec("BEGIN IMMEDIATE");
-    c.exec("create table if not exists 住宿记录 (记录号 INTEGER PRIMARY KEY, 学号 TEXT NOT NULL, 姓名 TEXT, 宿舍号 TEXT, "
+    Connection c(db);
+    exec(c, "BEGIN IMMEDIATE");
+    exec(c, "create table if not exists 住宿记录 (记录号 INTEGER PRIMARY KEY, 学号 TEXT NOT NULL, 姓名 TEXT, 宿舍号 TEXT, "
            "性别 TEXT, 院系 TEXT, 专业 TEXT, 班级 TEXT, 个人联系方式 TEXT, 入住日期 TEXT, 迁出日期 TEXT NOT NULL, "
            "迁出方式 TEXT NOT NULL)");
-    c.exec("create index if not exists 住宿记录_学号 on 住宿记录 (学号)");
-    c.exec("create index if not exists 住宿记录_宿舍号 on 住宿记录 (宿舍号)");
+    exec(c, "create index if not exists 住宿记录_学号 on 住宿记录 (学号)");
+    exec(c, "create index if not exists 住宿记录_宿舍号 on 住宿记录 (宿舍号)");
     std::vector<std::pair<std::string, std::string>> leavers; // number, room
     {
         Stmt q(c, "select 学号, 宿舍号 from 个人信息 where substr(班级, 1, ?) = ?");
@@ -139,7 +133,7 @@ std::string floor(const std::string &db, const std::string &grade)
     Stmt lower(c, "update 宿舍信息 set 已住人数 = 已住人数 - ? where 宿舍号 = ?");
     for (const auto &[room, n] : perRoom)
         lower.bind(1, n).bind(2, room).run();
-    c.exec("COMMIT");
+    exec(c, "COMMIT");
     // The window then offers the grades and departments left: every resident's class and
     // department read once, the distinct grades ("2022级") and departments kept in order.
     {

@@ -42,6 +42,15 @@ Reason reasonOf(RoomRules::Verdict verdict)
     return Reason::Failed;
 }
 
+// Keeps a failed step's outcome as the move's failure; true when the step failed.
+bool failed(Result &r, const Outcome &step)
+{
+    if (step.ok)
+        return false;
+    r.failure = step;
+    return true;
+}
+
 // A statement that must change exactly one row.
 Outcome changesOne(Database &db, const QString &sql)
 {
@@ -100,50 +109,38 @@ Result undoCheckOut(Database &db, qint64 key, RoomRules::Consent consent)
 {
     return move(db, [&](Result &r) {
         const ::Result<bool> kept = StayHistory::exists(db);
-        if (!kept.ok()) {
-            r.failure = kept.outcome;
+        if (failed(r, kept.outcome))
             return Reason::Failed;
-        }
         if (!kept.value)
             return db.onServer() ? Reason::NoHistory : Reason::NoSuchStay;
         const Found stay = firstStay(db, Sql::selectHistoryRow(key), true);
-        if (!stay.outcome.ok) {
-            r.failure = stay.outcome;
+        if (failed(r, stay.outcome))
             return Reason::Failed;
-        }
         if (!stay.found)
             return Reason::NoSuchStay;
         const Sql::Resident &who = stay.stay.resident;
         {
             RecordSet newest = db.query(Sql::selectNewestHistoryKey(who.studentNo));
-            if (!newest.status().ok) {
-                r.failure = newest.status();
+            if (failed(r, newest.status()))
                 return Reason::Failed;
-            }
             if (newest.number(QStringLiteral("记录号")).integer != key)
                 return Reason::NotNewest;
         }
         const Found current = firstStay(db, Sql::selectResident(who.studentNo), false);
-        if (!current.outcome.ok) {
-            r.failure = current.outcome;
+        if (failed(r, current.outcome))
             return Reason::Failed;
-        }
         if (current.found)
             return Reason::CheckedIn;
         const ::Result<RoomRules::Room> room = RoomRules::readRoom(db, who.roomNo);
-        if (!room.ok()) {
-            r.failure = room.outcome;
+        if (failed(r, room.outcome))
             return Reason::Failed;
-        }
         r.room = room.value;
         const Reason admitted = reasonOf(RoomRules::judge(room.value, who.gender, consent));
         if (admitted != Reason::Done)
             return admitted;
         for (const Outcome &step : {changesOne(db, Sql::insertResidentFromHistory(key)), changesOne(db, Sql::deleteHistory(key))}) {
-            if (!step.ok) {
-                r.failure = step;
+            if (failed(r, step))
                 return Reason::Failed;
-            }
         }
         r.failure = Residents::adjustOccupancy(db, who.roomNo, +1);
         return r.failure.ok ? Reason::Done : Reason::Failed;
@@ -154,29 +151,23 @@ Result changeRoom(Database &db, const QString &studentNo, const QString &newRoom
 {
     return move(db, [&](Result &r) {
         const Found current = firstStay(db, Sql::selectResident(studentNo), false);
-        if (!current.outcome.ok) {
-            r.failure = current.outcome;
+        if (failed(r, current.outcome))
             return Reason::Failed;
-        }
         if (!current.found)
             return Reason::NoSuchResident;
         const Sql::Resident &who = current.stay.resident;
         if (who.roomNo == newRoom)
             return Reason::SameRoom;
         const ::Result<RoomRules::Room> room = RoomRules::readRoom(db, newRoom);
-        if (!room.ok()) {
-            r.failure = room.outcome;
+        if (failed(r, room.outcome))
             return Reason::Failed;
-        }
         r.room = room.value;
         const Reason admitted = reasonOf(RoomRules::judge(room.value, who.gender, consent));
         if (admitted != Reason::Done)
             return admitted;
         const ::Result<bool> table = StayHistory::prepare(db);
-        if (!table.ok()) {
-            r.failure = table.outcome;
+        if (failed(r, table.outcome))
             return Reason::Failed;
-        }
         r.historyKept = table.value;
         const QString at = now();
         if (r.historyKept) {
@@ -270,10 +261,10 @@ Result graduate(Database &db, const Leavers &who, const QStringList &confirmed, 
         // Taken again under the write lock: exactly the residents the desk saw, or nothing. Only
         // the number and the room of each are needed here.
         PackedRows leavers;
-        r.failure = db.readTexts(byGrade ? Sql::selectNumbersAndRoomsOfGrade(db.dialect(), who.value)
+        const Outcome read = db.readTexts(byGrade ? Sql::selectNumbersAndRoomsOfGrade(db.dialect(), who.value)
                                          : Sql::selectNumbersAndRoomsOfDepartment(db.dialect(), who.value),
                                  {QStringLiteral("学号"), QStringLiteral("宿舍号")}, leavers);
-        if (!r.failure.ok)
+        if (failed(r, read))
             return Reason::Failed;
         const int total = int(leavers.rowCount());
         QStringList taken;
@@ -286,10 +277,8 @@ Result graduate(Database &db, const Leavers &who, const QStringList &confirmed, 
         if (taken != expected)
             return Reason::ListChanged;
         const ::Result<bool> table = StayHistory::prepare(db);
-        if (!table.ok()) {
-            r.failure = table.outcome;
+        if (failed(r, table.outcome))
             return Reason::Failed;
-        }
         r.historyKept = table.value;
 
         QStringList rooms; // in order of first appearance, so the counts are written in a fixed order
@@ -304,10 +293,10 @@ Result graduate(Database &db, const Leavers &who, const QStringList &confirmed, 
         // residents moved in is not there: its leavers are moved all the same.
         QHash<QString, qint32> occupancy;
         if (!rooms.isEmpty()) {
-            r.failure = db.each(Sql::selectOccupancyOfRooms(rooms), [&](const RecordSet &row) {
+            const Outcome counted = db.each(Sql::selectOccupancyOfRooms(rooms), [&](const RecordSet &row) {
                 occupancy.insert(row.text(QStringLiteral("宿舍号")), row.integer(QStringLiteral("已住人数")));
             });
-            if (!r.failure.ok)
+            if (failed(r, counted))
                 return Reason::Failed;
         }
 

@@ -3,8 +3,10 @@
 #include "core/Backup.h"
 #include "core/DataOverview.h"
 #include "datapage/ImportPreview.h"
-#include "widgets/FileDialogs.h"
+#include "lists/ListActions.h"
 #include "widgets/Failure.h"
+#include "widgets/FileDialogs.h"
+#include "widgets/Named.h"
 #include "widgets/ReportListView.h"
 #include "widgets/Session.h"
 
@@ -22,8 +24,7 @@ namespace {
 
 QGroupBox *groupBox(QWidget *page, const char *name, const QString &caption, QRect where)
 {
-    auto *box = new QGroupBox(caption, page);
-    box->setObjectName(QString::fromUtf8(name));
+    auto *box = named<QGroupBox>(page, name, caption);
     box->setGeometry(where);
     return box;
 }
@@ -31,8 +32,7 @@ QGroupBox *groupBox(QWidget *page, const char *name, const QString &caption, QRe
 template <typename W>
 W *control(QWidget *parent, const char *name, QRect where)
 {
-    auto *w = new W(parent);
-    w->setObjectName(QString::fromUtf8(name));
+    auto *w = named<W>(parent, name);
     w->setGeometry(where);
     return w;
 }
@@ -121,6 +121,8 @@ void DataPage::build()
     QPushButton *refresh = button(overview, "按钮_刷新", QStringLiteral("刷新"), {466, 224, 74, 26});
     m_departments = control<ReportListView>(overview, "超级列表框_院系人数", {550, 20, 240, 230});
     m_departments->setColumns({{QStringLiteral("院系"), 160, 0}, {QStringLiteral("住宿人数"), 60, 1}});
+    ListActions::attach(m_overview);
+    ListActions::attach(m_departments, QStringLiteral("院系住宿人数"));
 
     QGroupBox *check = groupBox(this, "分组框_核对", QStringLiteral("核对已住人数"), {8, 298, 440, 230});
     m_check = control<ReportListView>(check, "超级列表框_核对", {10, 20, 420, 166});
@@ -132,6 +134,7 @@ void DataPage::build()
         {QStringLiteral("学号"), 76, 0},
         {QStringLiteral("姓名"), 60, 0},
     });
+    ListActions::attach(m_check);
     QPushButton *checkButton = button(check, "按钮_核对已住人数", QStringLiteral("核对已住人数"), {10, 194, 110, 26});
     m_correct = button(check, "按钮_按实际人数更正", QStringLiteral("按实际人数更正"), {128, 194, 120, 26});
     m_correct->setEnabled(false);
@@ -317,6 +320,7 @@ void DataPage::storeImport()
     const Import::Kind kind = preview->kind();
     const bool residents = kind == Import::Kind::Residents;
     const QList<Import::Checked> rows = preview->checked();
+    const bool allowOverride = preview->overrideAllowed();
     preview->deleteLater();
 
     QProgressDialog progress(QStringLiteral("正在导入..."), QStringLiteral("取消"), 0, 1, this);
@@ -329,7 +333,7 @@ void DataPage::storeImport()
     progress.setValue(0);
     Session session(m_page);
     const Import::Report report =
-        Import::store(session.db(), kind, rows, QDateTime::currentDateTime(), [&progress](int done, int total) {
+        Import::store(session.db(), kind, rows, allowOverride, QDateTime::currentDateTime(), [&progress](int done, int total) {
             progress.setMaximum(qMax(total, 1));
             progress.setValue(done);
             // Lets the bar and its cancel button work before the dialog shows up; the user's
@@ -349,6 +353,10 @@ void DataPage::storeImport()
         m_page.say(QStringLiteral("第%1行(%2 %3)已被登记,未导入任何数据。可能是其他用户刚刚登记了它,请重新导入。")
                        .arg(report.failedLine)
                        .arg(what, report.failedKey));
+    } else if (report.roomChanged == Import::Report::RoomChange::Full) {
+        m_page.say(QStringLiteral("宿舍 %1 在预览后已住满,未导入任何数据。请重新导入。").arg(report.failedKey));
+    } else if (report.roomChanged == Import::Report::RoomChange::OtherGender) {
+        m_page.say(QStringLiteral("宿舍 %1 的入住性别在预览后已改变,未导入任何数据。请重新导入。").arg(report.failedKey));
     } else if (report.outcome.cause == Cause::NoSuchRow) {
         m_page.say(QStringLiteral("宿舍 %1 已被删除,未导入任何数据。请重新导入。").arg(report.failedKey));
     } else {

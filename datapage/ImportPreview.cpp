@@ -1,5 +1,7 @@
 #include "datapage/ImportPreview.h"
 
+#include "lists/ListActions.h"
+#include "widgets/Named.h"
 #include "widgets/ReportListView.h"
 
 #include <QCheckBox>
@@ -16,30 +18,26 @@ ImportPreview::ImportPreview(Import::Kind kind, QList<Import::Row> rows, Import:
     setWindowTitle(kind == Import::Kind::Residents ? QStringLiteral("导入学生 - 预览") : QStringLiteral("导入房间 - 预览"));
     setFixedSize(780, 470);
 
-    m_summary = new QLabel(this);
-    m_summary->setObjectName(QStringLiteral("标签_预览统计"));
+    m_summary = named<QLabel>(this, "标签_预览统计");
     m_summary->setGeometry(12, 10, 756, 18);
 
-    m_list = new ReportListView(this);
-    m_list->setObjectName(QStringLiteral("超级列表框_导入预览"));
+    m_list = named<ReportListView>(this, "超级列表框_导入预览");
     m_list->setGeometry(12, 34, 756, 380);
     std::vector<ReportListView::Column> columns{{QStringLiteral("行号"), 44, 1}};
     for (const QString &field : Import::fieldsOf(kind))
         columns.push_back({field, field == QStringLiteral("宿舍设施") ? 110 : 66, 0});
     columns.push_back({QStringLiteral("问题"), 260, 0});
     m_list->setColumns(std::move(columns));
+    ListActions::attach(m_list);
 
-    m_allow = new QCheckBox(QStringLiteral("允许超员/性别不符"), this);
-    m_allow->setObjectName(QStringLiteral("选择框_允许超员"));
+    m_allow = named<QCheckBox>(this, "选择框_允许超员", QStringLiteral("允许超员/性别不符"));
     m_allow->setGeometry(12, 428, 200, 24);
     // Rooms have no check that a permission could lift.
     m_allow->setVisible(kind == Import::Kind::Residents);
 
-    m_import = new QPushButton(QStringLiteral("导入"), this);
-    m_import->setObjectName(QStringLiteral("按钮_导入无误行"));
+    m_import = named<QPushButton>(this, "按钮_导入无误行", QStringLiteral("导入"));
     m_import->setGeometry(580, 426, 88, 28);
-    m_cancel = new QPushButton(QStringLiteral("取消"), this);
-    m_cancel->setObjectName(QStringLiteral("按钮_取消导入"));
+    m_cancel = named<QPushButton>(this, "按钮_取消导入", QStringLiteral("取消"));
     m_cancel->setGeometry(680, 426, 88, 28);
 
     connect(m_allow, &QCheckBox::toggled, this, [this] { recheck(); });
@@ -75,4 +73,9 @@ void ImportPreview::importPressed()
 {
     accept();
     emit importRequested();
+}
+
+bool ImportPreview::overrideAllowed() const
+{
+    return m_allow->isChecked();
 }

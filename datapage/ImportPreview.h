@@ -20,6 +20,8 @@ public:
     Import::Kind kind() const { return m_kind; }
     // The rows as now checked, with the tick box as it stands.
     const QList<Import::Checked> &checked() const { return m_checked; }
+    // Whether the user let full rooms and rooms of the other gender take the rows.
+    bool overrideAllowed() const;
 
 signals:
     // 导入 was pressed with at least one row to store.

@@ -1,11 +1,13 @@
 #include "queries/GraduationWindow.h"
 
 #include "data/Database.h"
+#include "lists/ListActions.h"
 #include "widgets/Failure.h"
 #include "widgets/Messages.h"
+#include "widgets/Named.h"
 #include "widgets/ReportListView.h"
-#include "widgets/StayNotices.h"
 #include "widgets/Session.h"
+#include "widgets/StayNotices.h"
 #include "widgets/WindowConnection.h"
 
 #include <QApplication>
@@ -29,19 +31,13 @@ GraduationWindow::GraduationWindow(const QString &databasePath)
 
     m_database = ownConnection(this);
 
-    m_byGrade = new QRadioButton(QStringLiteral("按年级:"), this);
-    m_byGrade->setObjectName(QStringLiteral("单选框_毕业迁出_按年级"));
+    m_byGrade = named<QRadioButton>(this, "单选框_毕业迁出_按年级", QStringLiteral("按年级:"));
     m_byGrade->setChecked(true);
-    m_byDepartment = new QRadioButton(QStringLiteral("按院系:"), this);
-    m_byDepartment->setObjectName(QStringLiteral("单选框_毕业迁出_按院系"));
-    m_grade = new QComboBox(this);
-    m_grade->setObjectName(QStringLiteral("组合框_毕业迁出_年级"));
-    m_department = new QComboBox(this);
-    m_department->setObjectName(QStringLiteral("组合框_毕业迁出_院系"));
-    m_list = new QPushButton(QStringLiteral("列出"), this);
-    m_list->setObjectName(QStringLiteral("按钮_毕业迁出_列出"));
-    m_leavers = new ReportListView(this);
-    m_leavers->setObjectName(QStringLiteral("超级列表框_毕业迁出"));
+    m_byDepartment = named<QRadioButton>(this, "单选框_毕业迁出_按院系", QStringLiteral("按院系:"));
+    m_grade = named<QComboBox>(this, "组合框_毕业迁出_年级");
+    m_department = named<QComboBox>(this, "组合框_毕业迁出_院系");
+    m_list = named<QPushButton>(this, "按钮_毕业迁出_列出", QStringLiteral("列出"));
+    m_leavers = named<ReportListView>(this, "超级列表框_毕业迁出");
     m_leavers->setColumns({
         {QStringLiteral("学号"), 90, 0},
         {QStringLiteral("姓名"), 70, 0},
@@ -50,13 +46,11 @@ GraduationWindow::GraduationWindow(const QString &databasePath)
         {QStringLiteral("宿舍号"), 60, 0},
         {QStringLiteral("入住日期"), 130, 0},
     });
-    m_count = new QLabel(this);
-    m_count->setObjectName(QStringLiteral("标签_毕业迁出_人数"));
-    m_progress = new QProgressBar(this);
-    m_progress->setObjectName(QStringLiteral("进度条_毕业迁出"));
+    ListActions::attach(m_leavers);
+    m_count = named<QLabel>(this, "标签_毕业迁出_人数");
+    m_progress = named<QProgressBar>(this, "进度条_毕业迁出");
     m_progress->setValue(0);
-    m_confirm = new QPushButton(QStringLiteral("毕业迁出"), this);
-    m_confirm->setObjectName(QStringLiteral("按钮_毕业迁出_确认"));
+    m_confirm = named<QPushButton>(this, "按钮_毕业迁出_确认", QStringLiteral("毕业迁出"));
 
     auto *pick = new QGridLayout;
     pick->addWidget(m_byGrade, 0, 0);
@@ -94,7 +88,7 @@ void GraduationWindow::loadChoices()
     m_department->clear();
     m_department->addItems(choices.value.departments);
     if (!choices.ok())
-        Messages::show(this, choices.outcome.cause == Cause::WrongForm ? kSchemaMismatchMessage : QStringLiteral("查询数据库出错!"));
+        Messages::show(this, readFailureText(choices.outcome, m_databasePath));
 }
 
 StayMoves::Leavers GraduationWindow::picked() const
@@ -129,7 +123,7 @@ void GraduationWindow::listLeavers()
     m_count->setText(QStringLiteral("共%1人").arg(m_listedNumbers.size()));
     m_progress->setValue(0);
     if (!found.ok())
-        Messages::show(this, found.outcome.cause == Cause::WrongForm ? kSchemaMismatchMessage : QStringLiteral("查询数据库出错!"));
+        Messages::show(this, readFailureText(found.outcome, m_databasePath));
 }
 
 void GraduationWindow::confirm()
@@ -171,8 +165,7 @@ void GraduationWindow::confirm()
         return;
     default:
         m_progress->setValue(0);
-        Messages::show(this, result.failure.cause == Cause::WrongForm ? kSchemaMismatchMessage
-                                                                     : QStringLiteral("毕业迁出失败,数据未作任何修改。"));
+        Messages::show(this, StayNotices::failureText(result.failure, m_databasePath, QStringLiteral("毕业迁出失败,数据未作任何修改。")));
         return;
     }
 }

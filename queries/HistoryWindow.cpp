@@ -5,9 +5,10 @@
 #include "lists/ListActions.h"
 #include "widgets/Failure.h"
 #include "widgets/Messages.h"
+#include "widgets/Named.h"
 #include "widgets/ReportListView.h"
-#include "widgets/StayNotices.h"
 #include "widgets/Session.h"
+#include "widgets/StayNotices.h"
 #include "widgets/WindowConnection.h"
 
 #include <QCheckBox>
@@ -36,23 +37,17 @@ HistoryWindow::HistoryWindow(const QString &databasePath, const Sql::StayFilter 
     m_database = ownConnection(this);
 
     auto *searchRow = new QHBoxLayout;
-    m_column = new QComboBox(this);
-    m_column->setObjectName(QStringLiteral("组合框_住宿记录_查询项"));
+    m_column = named<QComboBox>(this, "组合框_住宿记录_查询项");
     m_column->addItems({QStringLiteral("学号"), QStringLiteral("姓名"), QStringLiteral("宿舍号")});
-    m_key = new QLineEdit(this);
-    m_key->setObjectName(QStringLiteral("编辑框_住宿记录_查询"));
-    m_byDate = new QCheckBox(QStringLiteral("按日期:"), this);
-    m_byDate->setObjectName(QStringLiteral("选择框_住宿记录_按日期"));
-    m_from = new QDateEdit(QDate::currentDate().addYears(-1), this);
-    m_from->setObjectName(QStringLiteral("日期框_住宿记录_起"));
-    m_to = new QDateEdit(QDate::currentDate(), this);
-    m_to->setObjectName(QStringLiteral("日期框_住宿记录_止"));
+    m_key = named<QLineEdit>(this, "编辑框_住宿记录_查询");
+    m_byDate = named<QCheckBox>(this, "选择框_住宿记录_按日期", QStringLiteral("按日期:"));
+    m_from = named<QDateEdit>(this, "日期框_住宿记录_起", QDate::currentDate().addYears(-1));
+    m_to = named<QDateEdit>(this, "日期框_住宿记录_止", QDate::currentDate());
     for (QDateEdit *d : {m_from, m_to}) {
         d->setDisplayFormat(kDateForm);
         d->setCalendarPopup(true);
     }
-    m_search = new QPushButton(QStringLiteral("查询"), this);
-    m_search->setObjectName(QStringLiteral("按钮_住宿记录_查询"));
+    m_search = named<QPushButton>(this, "按钮_住宿记录_查询", QStringLiteral("查询"));
     searchRow->addWidget(m_column);
     searchRow->addWidget(m_key, 1);
     searchRow->addWidget(m_byDate);
@@ -61,8 +56,7 @@ HistoryWindow::HistoryWindow(const QString &databasePath, const Sql::StayFilter 
     searchRow->addWidget(m_to);
     searchRow->addWidget(m_search);
 
-    m_list = new ReportListView(this);
-    m_list->setObjectName(QStringLiteral("超级列表框_住宿记录"));
+    m_list = named<ReportListView>(this, "超级列表框_住宿记录");
     ListActions::attach(m_list, QStringLiteral("住宿记录"));
     m_list->setColumns({
         {QStringLiteral("学号"), 90, 0},
@@ -74,10 +68,8 @@ HistoryWindow::HistoryWindow(const QString &databasePath, const Sql::StayFilter 
     });
 
     auto *bottomRow = new QHBoxLayout;
-    m_status = new QLabel(this);
-    m_status->setObjectName(QStringLiteral("标签_住宿记录_条数"));
-    m_undo = new QPushButton(QStringLiteral("撤销迁出"), this);
-    m_undo->setObjectName(QStringLiteral("按钮_住宿记录_撤销迁出"));
+    m_status = named<QLabel>(this, "标签_住宿记录_条数");
+    m_undo = named<QPushButton>(this, "按钮_住宿记录_撤销迁出", QStringLiteral("撤销迁出"));
     bottomRow->addWidget(m_status, 1);
     bottomRow->addWidget(m_undo);
 
@@ -140,7 +132,7 @@ void HistoryWindow::showStays(const Sql::StayFilter &filter)
     m_list->setRows(std::move(rows));
     m_status->setText(QStringLiteral("共%1条记录").arg(m_stays.size()));
     if (!listing.ok())
-        Messages::show(this, listing.outcome.cause == Cause::WrongForm ? kSchemaMismatchMessage : QStringLiteral("查询数据库出错!"));
+        Messages::show(this, readFailureText(listing.outcome, m_databasePath));
     else if (!listing.value.historyKept && onServer)
         StayNotices::historyNotKept(this);
 }
@@ -191,7 +183,7 @@ void HistoryWindow::undoCheckOut()
         StayNotices::historyNotKept(this);
         break;
     default:
-        Messages::show(this, StayNotices::failureText(result.failure));
+        Messages::show(this, StayNotices::failureText(result.failure, m_databasePath));
         break;
     }
     showStays(m_filter);

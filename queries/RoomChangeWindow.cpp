@@ -4,9 +4,10 @@
 #include "data/Database.h"
 #include "widgets/Failure.h"
 #include "widgets/Messages.h"
+#include "widgets/Named.h"
 #include "widgets/ReportListView.h"
-#include "widgets/StayNotices.h"
 #include "widgets/Session.h"
+#include "widgets/StayNotices.h"
 #include "widgets/WindowConnection.h"
 
 #include <QHBoxLayout>
@@ -28,10 +29,8 @@ RoomChangeWindow::RoomChangeWindow(const QString &databasePath, const QString &s
 
     m_database = ownConnection(this);
 
-    m_student = new QLabel(this);
-    m_student->setObjectName(QStringLiteral("标签_调换宿舍_学生"));
-    m_rooms = new ReportListView(this);
-    m_rooms->setObjectName(QStringLiteral("超级列表框_调换宿舍"));
+    m_student = named<QLabel>(this, "标签_调换宿舍_学生");
+    m_rooms = named<ReportListView>(this, "超级列表框_调换宿舍");
     m_rooms->setColumns({
         {QStringLiteral("宿舍号"), 70, 0},
         {QStringLiteral("入住性别"), 60, 1},
@@ -40,12 +39,9 @@ RoomChangeWindow::RoomChangeWindow(const QString &databasePath, const QString &s
         {QStringLiteral("空缺人数"), 60, 1},
         {QStringLiteral("宿舍设施"), 120, 1},
     });
-    m_newRoom = new QLineEdit(this);
-    m_newRoom->setObjectName(QStringLiteral("编辑框_调换宿舍_新房号"));
-    m_confirm = new QPushButton(QStringLiteral("确认"), this);
-    m_confirm->setObjectName(QStringLiteral("按钮_调换宿舍_确认"));
-    m_cancel = new QPushButton(QStringLiteral("取消"), this);
-    m_cancel->setObjectName(QStringLiteral("按钮_调换宿舍_取消"));
+    m_newRoom = named<QLineEdit>(this, "编辑框_调换宿舍_新房号");
+    m_confirm = named<QPushButton>(this, "按钮_调换宿舍_确认", QStringLiteral("确认"));
+    m_cancel = named<QPushButton>(this, "按钮_调换宿舍_取消", QStringLiteral("取消"));
 
     auto *row = new QHBoxLayout;
     row->addWidget(new QLabel(QStringLiteral("新宿舍号:"), this));
@@ -75,7 +71,7 @@ void RoomChangeWindow::load()
     const Result<StayMoves::ChangeChoices> choices = StayMoves::changeChoices(session.db(), m_studentNo);
     session.end();
     if (!choices.ok()) {
-        Messages::show(this, choices.outcome.cause == Cause::WrongForm ? kSchemaMismatchMessage : QStringLiteral("查询数据库出错!"));
+        Messages::show(this, readFailureText(choices.outcome, m_databasePath));
         return;
     }
     if (!choices.value.found) {
@@ -123,7 +119,7 @@ void RoomChangeWindow::confirm()
         Messages::show(this, QStringLiteral("调换失败,没有这个学号的入住信息"));
         return;
     default:
-        Messages::show(this, StayNotices::failureText(outcome->failure));
+        Messages::show(this, StayNotices::failureText(outcome->failure, m_databasePath));
         return;
     }
 }

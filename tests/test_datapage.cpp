@@ -197,6 +197,8 @@ private slots:
     void cancelledInPreview();
     void cancelledWhileStoring();
     void failsHalfWay();
+    void roomChangedAfterPreview_data();
+    void roomChangedAfterPreview();
     void backupWhileAnotherDeskWrites();
     void writesWhileAnotherDeskHoldsTheLock_data();
     void writesWhileAnotherDeskHoldsTheLock();
@@ -588,6 +590,47 @@ void TestDataPage::failsHalfWay()
     QCOMPARE(p.log.boxes.size(), 1);
     QVERIFY2(p.log.boxes[0].text.startsWith(QStringLiteral("第14行(学号 N12)已被登记,未导入任何数据。")), qPrintable(p.log.boxes[0].text));
     QCOMPARE(p.ws.snapshot(), before);
+    QCOMPARE(roomsOffCount(p.ws), QStringList());
+}
+
+// Another desk changes a room between the preview and 导入: the rooms are checked again under the
+// write lock, and a room the rows would now fill beyond its capacity, or whose gender they do not
+// have, stops the import with nothing stored, unless the user allowed both.
+void TestDataPage::roomChangedAfterPreview_data()
+{
+    QTest::addColumn<QString>("meanwhile");
+    QTest::addColumn<bool>("allowed");
+    QTest::addColumn<QString>("message");
+    const QString fill = "update 宿舍信息 set 可住人数 = 1 where 宿舍号 = '101'";
+    const QString boys = "update 宿舍信息 set 入住性别 = '男' where 宿舍号 = '103'";
+    QTest::newRow("101 filled") << fill << false << "宿舍 101 在预览后已住满,未导入任何数据。请重新导入。";
+    QTest::newRow("103 kept for boys") << boys << false << "宿舍 103 的入住性别在预览后已改变,未导入任何数据。请重新导入。";
+    QTest::newRow("101 filled, allowed") << fill << true << "导入成功,共导入 2 名学生。";
+    QTest::newRow("103 kept for boys, allowed") << boys << true << "导入成功,共导入 2 名学生。";
+}
+
+void TestDataPage::roomChangedAfterPreview()
+{
+    QFETCH(QString, meanwhile);
+    QFETCH(bool, allowed);
+    QFETCH(QString, message);
+    Page p;
+    importFixture(p.ws);
+    p.show();
+    const Table rows{{"学号", "姓名", "性别", "宿舍号"}, {"N1", "张伟", "男", "101"}, {"N2", "欧阳娜娜", "女", "103"}};
+    ImportPreview *preview = p.openImport("按钮_导入学生", fileOf(p.ws.dir(), "a.csv", rows, "utf8"));
+    QVERIFY(preview);
+    if (allowed)
+        child<QCheckBox>(preview, "选择框_允许超员")->setChecked(true);
+    QCOMPARE(previewProblems(preview), (QStringList{"2:", "3:"}));
+    p.ws.exec(meanwhile);
+    const QString before = p.ws.snapshot();
+    click(child<QPushButton>(preview, "按钮_导入无误行"));
+    QCOMPARE(describeAll(p.log.boxes), QStringList{plainBox(message)});
+    if (allowed)
+        QCOMPARE(occupancies(p.ws), (QStringList{"101=2", "102=0", "103=1"}));
+    else
+        QCOMPARE(p.ws.snapshot(), before);
     QCOMPARE(roomsOffCount(p.ws), QStringList());
 }
 

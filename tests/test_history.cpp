@@ -313,10 +313,13 @@ void TestHistory::olderFileGainsTheTableOnItsFirstCheckOut()
     QCOMPARE(history(ws).size(), 1);
     QCOMPARE(history(ws).first().last(), QString("迁出"));
 
-    // The same columns as the delivered file's table.
+    // The same columns and indexes as the delivered file's table.
     TestSupport::Workspace delivered;
     QCOMPARE(ws.rows("select name, type, \"notnull\", pk from pragma_table_info('住宿记录')"),
              delivered.rows("select name, type, \"notnull\", pk from pragma_table_info('住宿记录')"));
+    const QString indexes = "select l.name, l.\"unique\", i.seqno, i.name from pragma_index_list('住宿记录') l, "
+                            "pragma_index_info(l.name) i order by l.name, i.seqno";
+    QCOMPARE(ws.rows(indexes), delivered.rows(indexes));
     QCOMPARE(countsOff(ws), QStringList{});
 }
 
@@ -507,16 +510,18 @@ void TestHistory::roomChange_data()
     QTest::addColumn<QList<int>>("answers");
     QTest::addColumn<QStringList>("boxes");
     QTest::addColumn<bool>("moved");
+    QTest::addColumn<bool>("locked"); // another desk is writing while 确认 is pressed
     const QString done = plainBox("调换成功");
-    QTest::newRow("free room") << "102" << QList<int>{} << QStringList{done} << true;
-    QTest::newRow("full room, desk says yes") << "201" << QList<int>{1} << QStringList{fullBox(2, 2), done} << true;
-    QTest::newRow("full room, desk says no") << "201" << QList<int>{0} << QStringList{fullBox(2, 2)} << false;
-    QTest::newRow("girls' room, desk says yes") << "301" << QList<int>{1} << QStringList{genderBox("女"), done} << true;
-    QTest::newRow("girls' room, desk says no") << "301" << QList<int>{0} << QStringList{genderBox("女")} << false;
+    QTest::newRow("free room") << "102" << QList<int>{} << QStringList{done} << true << false;
+    QTest::newRow("full room, desk says yes") << "201" << QList<int>{1} << QStringList{fullBox(2, 2), done} << true << false;
+    QTest::newRow("full room, desk says no") << "201" << QList<int>{0} << QStringList{fullBox(2, 2)} << false << false;
+    QTest::newRow("girls' room, desk says yes") << "301" << QList<int>{1} << QStringList{genderBox("女"), done} << true << false;
+    QTest::newRow("girls' room, desk says no") << "301" << QList<int>{0} << QStringList{genderBox("女")} << false << false;
     QTest::newRow("full girls' room, both yes") << "302" << QList<int>{1, 1}
-                                                << QStringList{fullBox(1, 1), genderBox("女"), done} << true;
-    QTest::newRow("no such room") << "999" << QList<int>{} << QStringList{plainBox("调换失败,宿舍号不存在")} << false;
-    QTest::newRow("the same room") << "101" << QList<int>{} << QStringList{plainBox("调换失败,新宿舍号与现住宿舍相同")} << false;
+                                                << QStringList{fullBox(1, 1), genderBox("女"), done} << true << false;
+    QTest::newRow("no such room") << "999" << QList<int>{} << QStringList{plainBox("调换失败,宿舍号不存在")} << false << false;
+    QTest::newRow("the same room") << "101" << QList<int>{} << QStringList{plainBox("调换失败,新宿舍号与现住宿舍相同")} << false << false;
+    QTest::newRow("another desk is writing") << "102" << QList<int>{} << QStringList{plainBox("数据库正忙,请稍后再试")} << false << true;
 }
 
 void TestHistory::roomChange()
@@ -525,6 +530,9 @@ void TestHistory::roomChange()
     QFETCH(QList<int>, answers);
     QFETCH(QStringList, boxes);
     QFETCH(bool, moved);
+    QFETCH(bool, locked);
+    if (locked)
+        SORVANE_SKIP_ON_SERVER();
     TestSupport::Workspace ws;
     addRoom(ws, "101", "4", "1");
     addRoom(ws, "102", "4", "0");
@@ -553,7 +561,12 @@ void TestHistory::roomChange()
     for (int a : answers)
         log.answers.push_back(a ? Messages::Answer::Yes : Messages::Answer::No);
     const QString t0 = now();
-    click(child<QPushButton>(change, "按钮_调换宿舍_确认"));
+    {
+        std::unique_ptr<TestSupport::AnotherDeskWriting> lock;
+        if (locked)
+            lock = std::make_unique<TestSupport::AnotherDeskWriting>(ws.databasePath());
+        click(child<QPushButton>(change, "按钮_调换宿舍_确认"));
+    }
     QCOMPARE(describeAll(log.boxes), boxes);
     if (moved) {
         QStringList expected = row;
@@ -662,13 +675,14 @@ void TestHistory::graduationChangesNothingWhenStopped_data()
     QTest::newRow("the removal of the second leaver refused")
         << "create trigger 不许删除 before delete on 个人信息 when old.学号='20220002' begin select raise(abort, 'refused'); end"
         << "毕业迁出失败,数据未作任何修改。";
+    QTest::newRow("another desk is writing") << QString() << "数据库正忙,请稍后再试";
 }
 
 void TestHistory::graduationChangesNothingWhenStopped()
 {
     QFETCH(QString, meanwhile);
     QFETCH(QString, message);
-    if (meanwhile.startsWith("create trigger"))
+    if (meanwhile.isEmpty() || meanwhile.startsWith("create trigger"))
         SORVANE_SKIP_ON_SERVER();
     TestSupport::Workspace ws;
     addRoom(ws, "301", "6", "2");
@@ -686,11 +700,17 @@ void TestHistory::graduationChangesNothingWhenStopped()
     pick(grades, grades->findText("2022级"));
     click(child<QPushButton>(g, "按钮_毕业迁出_列出"));
     QCOMPARE(child<ReportListView>(g, "超级列表框_毕业迁出")->rowCount(), 2);
-    ws.exec(meanwhile);
+    if (!meanwhile.isEmpty())
+        ws.exec(meanwhile);
     ws.exec(kRecount);
     const QString before = stateOf(ws);
     log.answers.push_back(Messages::Answer::Ok);
-    click(child<QPushButton>(g, "按钮_毕业迁出_确认"));
+    {
+        std::unique_ptr<TestSupport::AnotherDeskWriting> lock;
+        if (meanwhile.isEmpty())
+            lock = std::make_unique<TestSupport::AnotherDeskWriting>(ws.databasePath());
+        click(child<QPushButton>(g, "按钮_毕业迁出_确认"));
+    }
     QCOMPARE(log.lastText(), message);
     QCOMPARE(stateOf(ws), before);
     QCOMPARE(child<QProgressBar>(g, "进度条_毕业迁出")->value(), 0);

@@ -373,6 +373,13 @@ public:
             showPage(2);
             typeInto(child<QLineEdit>(&w, "编辑框_宿舍信息查询_按宿舍号"), QStringLiteral("1"));
             click(child<QPushButton>(&w, "按钮_宿舍信息查询"));
+        } else if (list == QStringLiteral("超级列表框_核对")) {
+            showPage(5);
+            ws.exec(QStringLiteral("update 宿舍信息 set 已住人数 = '5' where 宿舍号 = '210'"));
+            click(child<QPushButton>(&w, "按钮_核对已住人数"));
+        } else if (list.startsWith(QStringLiteral("超级列表框_"))) {
+            showPage(5);
+            click(child<QPushButton>(&w, "按钮_刷新"));
         } else {
             showPage(3);
             click(child<QPushButton>(&w, "按钮_院系分类刷新"));
@@ -461,6 +468,8 @@ void TestLists::everyListEveryAction_data()
         {"超级列表框1", "房间列表", "房间列表"},     {"超级列表框2", "房间列表", "房间列表"},
         {"超级列表框4", "个人信息查询", "个人信息查询"}, {"超级列表框5", "宿舍信息查询", "宿舍信息查询"},
         {"列表框1", "院系信息", "院系分类"},         {"列表框2", "院系信息", "专业分类"},
+        {"超级列表框_总览", "占用总览", "占用总览"},   {"超级列表框_院系人数", "院系住宿人数", "院系住宿人数"},
+        {"超级列表框_核对", "核对已住人数", "核对已住人数"},
     };
     const struct {
         Action action;

@@ -37,16 +37,14 @@ QString writeFailureMessage(const Outcome &failure, const QString &databasePath,
     return named.isEmpty() ? failedText : named;
 }
 
-namespace {
-QString readFailureText(const PageContext &page, const Outcome &read)
+QString readFailureText(const Outcome &read, const QString &databasePath)
 {
     // Reading a read-only file works; a read that still says read-only could not open its journal.
     if (read.cause == Cause::ReadOnly)
         return kQueryFailed;
-    const QString named = causeText(read.cause, page.state.DatabasePath);
+    const QString named = causeText(read.cause, databasePath);
     return named.isEmpty() ? kQueryFailed : named;
 }
-} // namespace
 
 bool reportReadFailure(const PageContext &page, const Outcome &read)
 {
@@ -54,7 +52,7 @@ bool reportReadFailure(const PageContext &page, const Outcome &read)
         return false;
     // An unreachable server has been named by the connection itself.
     if (read.cause != Cause::ServerUnreachable)
-        page.say(readFailureText(page, read));
+        page.say(readFailureText(read, page.state.DatabasePath));
     return true;
 }
 
@@ -62,7 +60,7 @@ bool reportListAfterSave(const PageContext &page, const Outcome &read)
 {
     if (read.ok)
         return false;
-    QString why = readFailureText(page, read);
+    QString why = readFailureText(read, page.state.DatabasePath);
     if (read.cause == Cause::WrongForm)
         why = QStringLiteral("数据库文件的格式不正确");
     page.say(QStringLiteral("修改已保存,但列表无法显示: ") + why);

@@ -24,6 +24,9 @@ QString causeText(Cause cause, const QString &databasePath);
 QString writeFailureMessage(const Outcome &failure, const QString &databasePath, const QString &duplicateText,
                             const QString &failedText);
 
+// What a read that failed says: the cause the user can act on, or kQueryFailed.
+QString readFailureText(const Outcome &read, const QString &databasePath);
+
 // After a read (a list, a search, a drop-down, a count): when it failed, tells the user why and
 // gives true. A read the database broke off part-way is a failure too: a short list is never
 // shown as if it were whole.

@@ -26,9 +26,9 @@ void historyNotKept(QWidget *widget)
     Messages::show(window, StayHistory::kNotKeptMessage);
 }
 
-QString failureText(const Outcome &failure)
+QString failureText(const Outcome &failure, const QString &databasePath, const QString &failedText)
 {
-    return failure.cause == Cause::WrongForm ? kSchemaMismatchMessage : QStringLiteral("操作失败,数据未作任何修改。");
+    return writeFailureMessage(failure, databasePath, failedText, failedText);
 }
 
 std::optional<StayMoves::Result> runAsking(QWidget *parent, const Attempt &attempt)

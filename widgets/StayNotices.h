@@ -14,8 +14,10 @@ namespace StayNotices {
 // script adds it; writes it to the log each time.
 void historyNotKept(QWidget *widget);
 
-// The message of a move that failed in the database: the file of the wrong form, or nothing saved.
-QString failureText(const Outcome &failure);
+// The message of a move that failed in the database: the cause the user can act on (the busy
+// or read-only file, the file of the wrong form...), or failedText.
+QString failureText(const Outcome &failure, const QString &databasePath,
+                    const QString &failedText = QStringLiteral("操作失败,数据未作任何修改。"));
 
 // One try of a move with what the desk has agreed to so far.
 using Attempt = std::function<StayMoves::Result(RoomRules::Consent)>;

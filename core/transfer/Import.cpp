@@ -210,7 +210,48 @@ QList<Checked> check(Kind kind, const QList<Row> &rows, const Existing &stored, 
     return out;
 }
 
-Report store(Database &db, Kind kind, const QList<Checked> &rows, const QDateTime &now, const Progress &progress)
+namespace {
+
+// The rooms as they are now, under the write lock, against the residents about to be stored in
+// them: the first room they would fill beyond its capacity or whose gender one of them does not
+// have. The preview let none of them through, so any such room changed since.
+Outcome recheckRooms(Database &db, const QList<const Row *> &chosen, Report &report)
+{
+    QHash<QString, qint64> incoming;
+    for (const Row *row : chosen)
+        ++incoming[row->values[R宿舍号]];
+    QHash<QString, Room> now;
+    const Outcome read = db.each(Sql::selectRoomsForImport(), [&](const RecordSet &rs) {
+        const QString roomNo = rs.text(QStringLiteral("宿舍号"));
+        if (incoming.contains(roomNo))
+            now.insert(roomNo, {rs.integer(QStringLiteral("可住人数")), rs.integer(QStringLiteral("已住人数")),
+                                rs.text(QStringLiteral("入住性别"))});
+    });
+    if (!read.ok)
+        return read;
+    const auto stop = [&report](Report::RoomChange change, const QString &roomNo) {
+        report.roomChanged = change;
+        report.failedKey = roomNo;
+        return Outcome::failure(Cause::Other);
+    };
+    for (const Row *row : chosen) {
+        const QString &roomNo = row->values[R宿舍号];
+        const auto room = now.constFind(roomNo);
+        if (room == now.cend())
+            continue; // deleted meanwhile: raising its count finds no row
+        if (room->occupancy + incoming.value(roomNo) > room->capacity)
+            return stop(Report::RoomChange::Full, roomNo);
+        const QString &gender = row->values[R性别];
+        if (!gender.isEmpty() && !room->gender.isEmpty() && gender != room->gender)
+            return stop(Report::RoomChange::OtherGender, roomNo);
+    }
+    return Outcome::success();
+}
+
+} // namespace
+
+Report store(Database &db, Kind kind, const QList<Checked> &rows, bool allowOverride, const QDateTime &now,
+             const Progress &progress)
 {
     Report report;
     QList<const Row *> chosen;
@@ -226,6 +267,11 @@ Report store(Database &db, Kind kind, const QList<Checked> &rows, const QDateTim
         return !report.cancelled;
     };
     report.outcome = inWriteTransaction(db, [&] {
+        if (kind == Kind::Residents && !allowOverride) {
+            const Outcome rooms = recheckRooms(db, chosen, report);
+            if (!rooms.ok)
+                return rooms;
+        }
         QMap<QString, qint32> newResidents; // room -> residents stored into it by this import
         for (int k = 0; k < total; ++k) {
             if (k % kProgressStep == 0 && !goOn(k))

@@ -82,12 +82,19 @@ struct Report {
     // The row whose statement failed (0: none), and its key (学号 or 宿舍号).
     int failedLine = 0;
     QString failedKey;
+    // A room that changed after the preview so that its rows would now need the user's permission
+    // (another desk filled it, or it was kept for the other gender); failedKey is its number.
+    enum class RoomChange { None, Full, OtherGender };
+    RoomChange roomChanged = RoomChange::None;
 };
 
 // Expects db open. Stores the importable rows of a check in one write transaction: residents with
 // 入住日期 = the date-time text of now, each room's 已住人数 raised by exactly its new residents;
 // rooms with 已住人数 0. On failure or cancellation nothing is stored; a room deleted meanwhile
-// fails with Cause::NoSuchRow and its number as failedKey.
-Report store(Database &db, Kind kind, const QList<Checked> &rows, const QDateTime &now, const Progress &progress = {});
+// fails with Cause::NoSuchRow and its number as failedKey. Without allowOverride the rooms are
+// checked again inside the transaction: a room that another desk has filled, or kept for the
+// other gender, since the preview stops the import (roomChanged).
+Report store(Database &db, Kind kind, const QList<Checked> &rows, bool allowOverride, const QDateTime &now,
+             const Progress &progress = {});
 
 } // namespace Import
