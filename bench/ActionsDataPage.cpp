@@ -119,8 +119,9 @@ void removeImported(const std::string &db, const std::vector<std::pair<std::stri
 // (it is UTF-8 with a header of the page's field names, in their order), the school's student
 // numbers and rooms read, every row checked as the page checks it (number and name given,
 // number new and not repeated, room registered, not full counting the rows before it, gender
-// matching), the rows without a problem stored with the same inserts and the same raise of each
-// room's count in one transaction, and the overview the page shows afterwards read again.
+// matching), then in one transaction the rooms read again and checked under the write lock, the
+// rows without a problem stored with the same inserts and the same raise of each room's count,
+// and afterwards the overview the page shows read again.
 Floor::Table importFloor(const std::string &db, const std::string &file, const std::string &byGender, const std::string &perDepartment)
 {
     std::ifstream in(file, std::ios::binary);

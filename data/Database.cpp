@@ -454,19 +454,32 @@ Database::Outcome Database::each(const QString &sql, const std::function<void(co
     }
 }
 
+void *Database::fileHandle() const
+{
+    if (m_onServer)
+        return nullptr;
+    const QVariant h = handle().driver()->handle();
+    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(h.data());
+}
+
+Database::Outcome Database::failOnFile(void *sqlite, const QString &kind, int code, const char *driverText)
+{
+    // A failure as the driver would have reported it, so that it carries the same cause.
+    const QString text = QString::fromUtf16(static_cast<const char16_t *>(sqlite3_errmsg16(static_cast<sqlite3 *>(sqlite))));
+    fail(kind, QSqlError(QString::fromLatin1(driverText), text, QSqlError::StatementError, QString::number(code)));
+    return lastFailure();
+}
+
 Database::Outcome Database::readTexts(const QString &sql, const QStringList &columns, PackedRows &rows)
 {
     if (!isOpen()) {
         m_lastError = QStringLiteral("database not open");
         return lastFailure();
     }
-    if (!m_onServer) {
-        const QVariant h = handle().driver()->handle();
-        if (h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0) {
-            if (sqlite3 *file = *static_cast<sqlite3 *const *>(h.data()))
-                return readTextsFromFile(file, sql, columns, rows);
-        }
-    }
+    if (void *file = fileHandle())
+        return readTextsFromFile(file, sql, columns, rows);
     return each(sql, [&](const RecordSet &row) {
         for (const QString &column : columns)
             rows.appendCell(row.text(column));
@@ -478,12 +491,7 @@ Database::Outcome Database::readTextsFromFile(void *sqlite, const QString &sql, 
 {
     auto *file = static_cast<sqlite3 *>(sqlite);
     const QString kind = statementKind(sql);
-    // A failure as the driver would have reported it, so that it carries the same cause.
-    const auto failed = [&](int code, const char *driverText) {
-        const QString text = QString::fromUtf16(static_cast<const char16_t *>(sqlite3_errmsg16(file)));
-        fail(kind, QSqlError(QString::fromLatin1(driverText), text, QSqlError::StatementError, QString::number(code)));
-        return lastFailure();
-    };
+    const auto failed = [&](int code, const char *driverText) { return failOnFile(file, kind, code, driverText); };
     sqlite3_stmt *raw = nullptr;
     const int prepared = sqlite3_prepare16_v2(file, sql.utf16(), int(sql.size() * qsizetype(sizeof(QChar))), &raw, nullptr);
     // Finalized on every way out: no read stays open after the walk.
@@ -570,13 +578,8 @@ Database::Outcome Database::execute(const QString &sql, const QVariantList &valu
         m_lastError = QStringLiteral("database not open");
         return lastFailure();
     }
-    if (!m_onServer) {
-        const QVariant h = handle().driver()->handle();
-        if (h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0) {
-            if (sqlite3 *file = *static_cast<sqlite3 *const *>(h.data()))
-                return executeOnFile(file, sql, values);
-        }
-    }
+    if (void *file = fileHandle())
+        return executeOnFile(file, sql, values);
     std::unique_ptr<QSqlQuery> &q = m_prepared[sql];
     const ServerLink::WaitBound bound(handle(), serverBoundMs());
     if (!q) {
@@ -604,12 +607,7 @@ Database::Outcome Database::execute(const QString &sql, const QVariantList &valu
 Database::Outcome Database::executeOnFile(void *sqlite, const QString &sql, const QVariantList &values)
 {
     auto *file = static_cast<sqlite3 *>(sqlite);
-    // A failure as the driver would have reported it, so that it carries the same cause.
-    const auto failed = [&](int code, const char *driverText) {
-        const QString text = QString::fromUtf16(static_cast<const char16_t *>(sqlite3_errmsg16(file)));
-        fail(statementKind(sql), QSqlError(QString::fromLatin1(driverText), text, QSqlError::StatementError, QString::number(code)));
-        return lastFailure();
-    };
+    const auto failed = [&](int code, const char *driverText) { return failOnFile(file, statementKind(sql), code, driverText); };
     sqlite3_stmt *&statement = m_fileStatements[sql];
     if (!statement) {
         const int prepared = sqlite3_prepare16_v3(file, sql.utf16(), int(sql.size() * qsizetype(sizeof(QChar))),

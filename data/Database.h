@@ -199,6 +199,10 @@ private:
     // through its handle: the driver's binding costs more than running an insert.
     std::unordered_map<QString, sqlite3_stmt *> m_fileStatements;
     Outcome executeOnFile(void *sqlite, const QString &sql, const QVariantList &values);
+    // SQLite's own handle of the open file (a sqlite3 *); none on the server.
+    void *fileHandle() const;
+    // Notes a failure of SQLite's own calls as the driver would have reported it.
+    Outcome failOnFile(void *sqlite, const QString &kind, int code, const char *driverText);
     QSqlDatabase handle() const;
     Outcome readTextsFromFile(void *sqlite, const QString &sql, const QStringList &columns, PackedRows &rows);
 };
