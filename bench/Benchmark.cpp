@@ -491,7 +491,7 @@ int main(int argc, char **argv)
     // Start-up and memory: the bare window, the bare window showing one line of text, and the
     // program, in turn.
     struct Series {
-        std::vector<double> shown, rss;
+        std::vector<double> shown, cpu, rss;
     } bare, text, prog;
     std::string startupError;
     if (o.startupRuns > 0) {
@@ -512,6 +512,7 @@ int main(int argc, char **argv)
                 continue; // warm-up: the files come into the page cache
             for (const auto &[sample, series] : {std::pair{&b, &bare}, {&t, &text}, {&p, &prog}}) {
                 series->shown.push_back(sample->shownMs);
+                series->cpu.push_back(sample->shownCpuMs);
                 series->rss.push_back(sample->rssMiB);
             }
         }
@@ -619,8 +620,11 @@ int main(int argc, char **argv)
         std::printf("start-up and memory: not measured (%s)\n", startupError.c_str());
     } else if (!bare.shown.empty()) {
         const double bs = median(bare.shown), ts = median(text.shown), ps = median(prog.shown);
+        const double bc = median(bare.cpu), tc = median(text.cpu), pc = median(prog.cpu);
         const double bm = median(bare.rss), tm = median(text.rss), pm = median(prog.rss);
-        const bool startOk = ps <= 1.3 * ts, memOk = pm <= 1.2 * tm;
+        // With the processor clock the start-up target is judged by processor time too.
+        const bool startOk = o.cpuClock ? pc <= 1.3 * tc : ps <= 1.3 * ts, memOk = pm <= 1.2 * tm;
+        const std::string startTarget = std::string(startOk ? "ok" : "MISSED") + ": <=1.3x bare + text";
         startOk ? ++met : ++missed;
         memOk ? ++met : ++missed;
         if (!startOk)
@@ -629,7 +633,9 @@ int main(int argc, char **argv)
             misses.push_back("idle memory <=1.2x bare + text");
         printTable({"measure", "bare window", "bare + text", "sorvane", "sorvane / bare", "sorvane / bare + text", "target"},
                    {{"start-up to window shown (elapsed), ms", fixed(bs), fixed(ts), fixed(ps), fixed(ps / bs, 2), fixed(ps / ts, 2),
-                     std::string(startOk ? "ok" : "MISSED") + ": <=1.3x bare + text"},
+                     o.cpuClock ? "" : startTarget},
+                    {"processor time until shown, ms", fixed(bc), fixed(tc), fixed(pc), fixed(pc / bc, 2), fixed(pc / tc, 2),
+                     o.cpuClock ? startTarget : ""},
                     {"idle resident memory, MiB", fixed(bm), fixed(tm), fixed(pm), fixed(pm / bm, 2), fixed(pm / tm, 2),
                      std::string(memOk ? "ok" : "MISSED") + ": <=1.2x bare + text"}},
                    {false, true, true, true, true, true, false});

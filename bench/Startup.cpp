@@ -105,10 +105,11 @@ Sample measure(const std::string &program, const std::string &pluginDir, int idl
     }
     close(fds[0]);
 
-    long long sec = 0;
-    long nsec = 0;
-    if (std::sscanf(got.c_str(), "shown %lld %ld", &sec, &nsec) == 2) {
+    long long sec = 0, cpuSec = 0;
+    long nsec = 0, cpuNsec = 0;
+    if (std::sscanf(got.c_str(), "shown %lld %ld %lld %ld", &sec, &nsec, &cpuSec, &cpuNsec) == 4) {
         sample.shownMs = double(sec) * 1000.0 + double(nsec) / 1e6 - started;
+        sample.shownCpuMs = double(cpuSec) * 1000.0 + double(cpuNsec) / 1e6;
         std::this_thread::sleep_for(std::chrono::milliseconds(idleMs));
         sample.rssMiB = rssMiB(pid);
         sample.ok = sample.rssMiB > 0;

@@ -10,7 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
+#include <algorithm>
 #include <cstdio>
 
 namespace Backup {
@@ -63,6 +63,24 @@ bool onFile(const QString &databasePath)
     return ServerSettings::forDatabaseFile(databasePath).source == ServerSettings::Source::File;
 }
 
+namespace {
+
+// Whether a name has fileNameFor's form: "Sorvane-", 8 digits, "-", 6 digits, ".mdb" (# stands for a digit).
+bool isDailyCopyName(const QString &name)
+{
+    static const QString form = QStringLiteral("Sorvane-########-######.mdb");
+    if (name.size() != form.size())
+        return false;
+    for (qsizetype k = 0; k < form.size(); ++k) {
+        const bool ok = form[k] == u'#' ? (name[k] >= u'0' && name[k] <= u'9') : name[k] == form[k];
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 QString fileNameFor(const QDateTime &when)
 {
     return QStringLiteral("Sorvane-%1.mdb").arg(when.toString(QStringLiteral("yyyyMMdd-HHmmss")));
@@ -111,8 +129,15 @@ Copy daily(const QString &databasePath, const QDateTime &now, int keep)
         c.path = folder.path();
         return c;
     }
-    const QString today = QStringLiteral("Sorvane-%1-*.mdb").arg(now.toString(QStringLiteral("yyyyMMdd")));
-    if (!folder.entryList({today}, QDir::Files).isEmpty())
+    // The names are compared as text: this runs at every start of the program, where a wildcard
+    // or pattern would bring the pattern engine in for a prefix and a suffix.
+    const QStringList files = folder.entryList(QDir::Files, QDir::Name);
+    const QString today = QStringLiteral("Sorvane-%1-").arg(now.toString(QStringLiteral("yyyyMMdd")));
+    const auto isToday = [&today](const QString &name) {
+        return name.size() >= today.size() + 4 && name.startsWith(today, Qt::CaseInsensitive) &&
+               name.endsWith(QStringLiteral(".mdb"), Qt::CaseInsensitive);
+    };
+    if (std::any_of(files.cbegin(), files.cend(), isToday))
         return {};
 
     Copy out;
@@ -124,9 +149,9 @@ Copy daily(const QString &databasePath, const QDateTime &now, int keep)
     }
     if (!out.ok())
         return out;
-    static const QRegularExpression ours(QStringLiteral("^Sorvane-\\d{8}-\\d{6}\\.mdb$"));
-    QStringList backups = folder.entryList({QStringLiteral("Sorvane-*.mdb")}, QDir::Files, QDir::Name);
-    backups.removeIf([](const QString &name) { return !ours.match(name).hasMatch(); });
+    // Only the copies named by fileNameFor are pruned, never a file someone put there.
+    QStringList backups = folder.entryList(QDir::Files, QDir::Name);
+    backups.removeIf([](const QString &name) { return !isDailyCopyName(name); });
     for (qsizetype k = 0; k + keep < backups.size(); ++k)
         folder.remove(backups[k]);
     return out;

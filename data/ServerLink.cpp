@@ -1,5 +1,7 @@
 #include "data/ServerLink.h"
 
+#include "data/LibraryFunctions.h"
+
 #include <QSqlDriver>
 #include <QVariant>
 #include <chrono>
@@ -14,6 +16,34 @@
 
 namespace {
 
+// The client library's few functions used here. The program does not link the client library
+// itself: it and what it needs (TLS, Kerberos, LDAP) would be loaded and relocated at every start,
+// even by an office that never uses a server. The server's driver loads it with the first server
+// connection, and a PGconn only ever comes from that driver, so the functions are looked up in
+// the library already there.
+struct ClientLibrary {
+    decltype(&::PQstatus) status = nullptr;
+    decltype(&::PQsocket) socket = nullptr;
+    decltype(&::PQparameterStatus) parameterStatus = nullptr;
+
+    bool ready() const { return status && socket && parameterStatus; }
+};
+
+const ClientLibrary &clientLibrary()
+{
+    static const ClientLibrary functions = [] {
+        ClientLibrary f;
+        LibraryFunctions library(QStringLiteral("pq"), QStringLiteral("5"));
+        library.find(f.status, "PQstatus");
+        library.find(f.socket, "PQsocket");
+        library.find(f.parameterStatus, "PQparameterStatus");
+        return library.complete() ? f : ClientLibrary{};
+    }();
+    return functions;
+}
+
+// The driver's client connection, or null when db is not a live server connection (or the client
+// library's functions cannot be found, which then counts as no server connection).
 PGconn *clientConnection(const QSqlDatabase &db)
 {
     if (!db.isValid() || !db.driver())
@@ -21,6 +51,8 @@ PGconn *clientConnection(const QSqlDatabase &db)
     const QVariant handle = db.driver()->handle();
     // The driver's handle names the client library's type by its struct name or by its typedef.
     if (!handle.isValid() || (std::strcmp(handle.typeName(), "PGconn*") != 0 && std::strcmp(handle.typeName(), "pg_conn*") != 0))
+        return nullptr;
+    if (!clientLibrary().ready())
         return nullptr;
     return *static_cast<PGconn *const *>(handle.constData());
 }
@@ -125,9 +157,9 @@ WaitBound::WaitBound(const QSqlDatabase &db, int ms)
     if (ms <= 0)
         return;
     PGconn *connection = clientConnection(db);
-    if (!connection || PQstatus(connection) != CONNECTION_OK)
+    if (!connection || clientLibrary().status(connection) != CONNECTION_OK)
         return;
-    const int socket = PQsocket(connection);
+    const int socket = clientLibrary().socket(connection);
     if (socket < 0)
         return;
     m_id = watch().arm(socket, Watch::Clock::now() + std::chrono::milliseconds(ms));
@@ -147,7 +179,7 @@ bool WaitBound::cut() const
 bool isLost(const QSqlDatabase &db)
 {
     PGconn *connection = clientConnection(db);
-    return connection && PQstatus(connection) != CONNECTION_OK;
+    return connection && clientLibrary().status(connection) != CONNECTION_OK;
 }
 
 bool conformingStrings(const QSqlDatabase &db)
@@ -155,7 +187,7 @@ bool conformingStrings(const QSqlDatabase &db)
     PGconn *connection = clientConnection(db);
     if (!connection)
         return false;
-    const char *value = PQparameterStatus(connection, "standard_conforming_strings");
+    const char *value = clientLibrary().parameterStatus(connection, "standard_conforming_strings");
     return value && std::strcmp(value, "on") == 0;
 }
 

@@ -1,6 +1,6 @@
 #include "lists/ListActions.h"
 
-#include "lists/ListPrinter.h"
+#include "lists/ListPrinting.h"
 #include "lists/SafeWrite.h"
 #include "lists/TableText.h"
 #include "lists/XlsxExport.h"
@@ -20,10 +20,6 @@
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QMenu>
-#include <QPrintDialog>
-#include <QPrintPreviewDialog>
-#include <QPrinter>
-#include <QPrinterInfo>
 #include <QProgressDialog>
 #include <QSettings>
 #include <QStandardPaths>
@@ -61,6 +57,19 @@ QString fileNamePart(QString name)
     }
     name = name.trimmed();
     return name.isEmpty() ? QStringLiteral("列表") : name;
+}
+
+// A print or preview of the table, with the wait cursor shown while the pages are made.
+ListPrinting::Request printRequest(const ListTable &table, QWidget *parent)
+{
+    ListPrinting::Request request;
+    request.table = &table;
+    request.parent = parent;
+    request.whileWaiting = [](const std::function<void()> &work) {
+        WaitCursor wait;
+        work();
+    };
+    return request;
 }
 
 } // namespace
@@ -252,40 +261,24 @@ bool ListActions::exportTo(const QString &path, Format format)
 void ListActions::printWithDialog()
 {
     const ListTable t = table();
-    QPrinter printer(QPrinter::HighResolution);
-    ListPrinter::prepare(t, printer);
-    // With no printer set up, the dialog offers printing to a PDF file; propose its name.
-    if (QPrinterInfo::availablePrinterNames().isEmpty())
-        printer.setOutputFileName(proposedPath(QStringLiteral("pdf")));
-    QPrintDialog dialog(&printer, dialogParent());
-    dialog.setObjectName(QStringLiteral("对话框_打印"));
-    dialog.setWindowTitle(QStringLiteral("打印"));
-    if (dialog.exec() != QDialog::Accepted)
+    ListPrinting::Request request = printRequest(t, dialogParent());
+    request.proposedPdfPath = proposedPath(QStringLiteral("pdf"));
+    ListPrinting::Outcome outcome;
+    QString cause;
+    if (!ListPrinting::printWithDialog(request, &outcome, &cause)) {
+        Messages::show(dialogParent(), QStringLiteral("无法打印:%1").arg(cause));
         return;
-    int pages = 0;
-    {
-        WaitCursor wait;
-        pages = ListPrinter::print(t, printer);
     }
-    if (pages == 0) {
-        const QString target = printer.outputFileName().isEmpty() ? printer.printerName() : QDir::toNativeSeparators(printer.outputFileName());
-        Messages::show(dialogParent(), QStringLiteral("打印失败,无法打印到:%1").arg(target));
-    }
+    if (outcome.accepted && outcome.pages == 0)
+        Messages::show(dialogParent(), QStringLiteral("打印失败,无法打印到:%1").arg(outcome.target));
 }
 
 void ListActions::previewWithDialog()
 {
     const ListTable t = table();
-    QPrinter printer(QPrinter::HighResolution);
-    ListPrinter::prepare(t, printer);
-    QPrintPreviewDialog dialog(&printer, dialogParent());
-    dialog.setObjectName(QStringLiteral("对话框_打印预览"));
-    dialog.setWindowTitle(QStringLiteral("打印预览"));
-    connect(&dialog, &QPrintPreviewDialog::paintRequested, this, [&t](QPrinter *p) {
-        WaitCursor wait;
-        ListPrinter::print(t, *p);
-    });
-    dialog.exec();
+    QString cause;
+    if (!ListPrinting::previewWithDialog(printRequest(t, dialogParent()), &cause))
+        Messages::show(dialogParent(), QStringLiteral("无法打印预览:%1").arg(cause));
 }
 
 void ListActions::copy()

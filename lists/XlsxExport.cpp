@@ -1,5 +1,6 @@
 #include "lists/XlsxExport.h"
 
+#include "data/LibraryFunctions.h"
 #include "lists/SafeWrite.h"
 
 #include <QFile>
@@ -48,6 +49,48 @@ constexpr qsizetype kProgressEvery = 1000;
 constexpr double kMinWidth = 6;
 constexpr double kMaxWidth = 80;
 
+// The workbook library's functions used here. The library (and the cryptography library it
+// needs) is loaded with the first export instead of at every start of the program: most sessions
+// never write a workbook, and loading it costs the first window time and memory.
+struct Library {
+    decltype(&::workbook_new_opt) workbook_new_opt = nullptr;
+    decltype(&::workbook_add_worksheet) workbook_add_worksheet = nullptr;
+    decltype(&::workbook_add_format) workbook_add_format = nullptr;
+    decltype(&::format_set_bold) format_set_bold = nullptr;
+    decltype(&::worksheet_set_column) worksheet_set_column = nullptr;
+    decltype(&::worksheet_freeze_panes) worksheet_freeze_panes = nullptr;
+    decltype(&::worksheet_write_string) worksheet_write_string = nullptr;
+    decltype(&::worksheet_write_number) worksheet_write_number = nullptr;
+    decltype(&::lxw_workbook_free) lxw_workbook_free = nullptr;
+    decltype(&::workbook_close) workbook_close = nullptr;
+    decltype(&::lxw_strerror) lxw_strerror = nullptr;
+    QString fileName;
+    bool loaded = false;
+};
+
+const Library &library()
+{
+    static const Library functions = [] {
+        Library f;
+        f.fileName = QStringLiteral("libxlsxwriter.so." LXW_SOVERSION);
+        LibraryFunctions library(QStringLiteral("xlsxwriter"), QStringLiteral(LXW_SOVERSION));
+        library.find(f.workbook_new_opt, "workbook_new_opt");
+        library.find(f.workbook_add_worksheet, "workbook_add_worksheet");
+        library.find(f.workbook_add_format, "workbook_add_format");
+        library.find(f.format_set_bold, "format_set_bold");
+        library.find(f.worksheet_set_column, "worksheet_set_column");
+        library.find(f.worksheet_freeze_panes, "worksheet_freeze_panes");
+        library.find(f.worksheet_write_string, "worksheet_write_string");
+        library.find(f.worksheet_write_number, "worksheet_write_number");
+        library.find(f.lxw_workbook_free, "lxw_workbook_free");
+        library.find(f.workbook_close, "workbook_close");
+        library.find(f.lxw_strerror, "lxw_strerror");
+        f.loaded = library.complete();
+        return f;
+    }();
+    return functions;
+}
+
 QString libraryCause(lxw_error error)
 {
     switch (error) {
@@ -61,7 +104,7 @@ QString libraryCause(lxw_error error)
         // that cannot be written.
         return QStringLiteral("写入文件时出错(磁盘空间不足或该位置不能写入)");
     default:
-        return QString::fromUtf8(lxw_strerror(error));
+        return QString::fromUtf8(library().lxw_strerror(error));
     }
 }
 
@@ -69,6 +112,11 @@ QString libraryCause(lxw_error error)
 
 Result write(const ListTable &table, const QString &path, const ExportProgress &progress, QString *cause)
 {
+    const Library &lxw = library();
+    if (!lxw.loaded) {
+        *cause = QStringLiteral("找不到写入Excel文件所需的程序库%1,请重新安装本程序").arg(lxw.fileName);
+        return Result::Failed;
+    }
     SafeWrite::TemporaryBeside file(path);
     if (!file.create(cause))
         return Result::Failed;
@@ -78,14 +126,14 @@ Result write(const ListTable &table, const QString &path, const ExportProgress &
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE; // rows go to the file as they are written
     options.tmpdir = const_cast<char *>(tmpdir.constData());
-    lxw_workbook *workbook = workbook_new_opt(QFile::encodeName(file.path()).constData(), &options);
+    lxw_workbook *workbook = lxw.workbook_new_opt(QFile::encodeName(file.path()).constData(), &options);
     if (!workbook) {
         *cause = QStringLiteral("内存不足");
         return Result::Failed;
     }
-    lxw_worksheet *sheet = workbook_add_worksheet(workbook, sheetName(table.title).toUtf8().constData());
-    lxw_format *bold = workbook_add_format(workbook);
-    format_set_bold(bold);
+    lxw_worksheet *sheet = lxw.workbook_add_worksheet(workbook, sheetName(table.title).toUtf8().constData());
+    lxw_format *bold = lxw.workbook_add_format(workbook);
+    lxw.format_set_bold(bold);
 
     // Widths and the frozen header must be known before the first row in this mode.
     const int columns = table.columnCount();
@@ -97,11 +145,11 @@ Result write(const ListTable &table, const QString &path, const ExportProgress &
             widths[size_t(c)] = std::max(widths[size_t(c)], columnWidth(row.at(c)));
     }
     for (int c = 0; c < columns; ++c)
-        worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c), std::min(widths[size_t(c)] + 2, kMaxWidth), nullptr);
-    worksheet_freeze_panes(sheet, 1, 0);
+        lxw.worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c), std::min(widths[size_t(c)] + 2, kMaxWidth), nullptr);
+    lxw.worksheet_freeze_panes(sheet, 1, 0);
 
     for (int c = 0; c < columns; ++c)
-        worksheet_write_string(sheet, 0, lxw_col_t(c), table.header.at(c).toUtf8().constData(), bold);
+        lxw.worksheet_write_string(sheet, 0, lxw_col_t(c), table.header.at(c).toUtf8().constData(), bold);
 
     bool stopped = false;
     for (size_t r = 0; r < table.rows.size() && !stopped; ++r) {
@@ -113,9 +161,9 @@ Result write(const ListTable &table, const QString &path, const ExportProgress &
                 continue;
             qint64 value = 0;
             if (table.isWholeNumberColumn(c) && isPlainWholeNumber(text, &value))
-                worksheet_write_number(sheet, at, lxw_col_t(c), double(value), nullptr);
+                lxw.worksheet_write_number(sheet, at, lxw_col_t(c), double(value), nullptr);
             else
-                worksheet_write_string(sheet, at, lxw_col_t(c), text.toUtf8().constData(), nullptr);
+                lxw.worksheet_write_string(sheet, at, lxw_col_t(c), text.toUtf8().constData(), nullptr);
         }
         if (progress && (r + 1) % kProgressEvery == 0 && !progress(qsizetype(r + 1)))
             stopped = true;
@@ -123,10 +171,10 @@ Result write(const ListTable &table, const QString &path, const ExportProgress &
 
     if (stopped) {
         // The workbook is let go without being written; the temporary file goes with `file`.
-        lxw_workbook_free(workbook);
+        lxw.lxw_workbook_free(workbook);
         return Result::Stopped;
     }
-    const lxw_error error = workbook_close(workbook);
+    const lxw_error error = lxw.workbook_close(workbook);
     if (error != LXW_NO_ERROR) {
         *cause = libraryCause(error);
         return Result::Failed;

@@ -70,6 +70,8 @@ class TestTray : public QObject {
     Q_OBJECT
 private slots:
     void iconMadeAndShownWithOrWithoutANotificationArea();
+    void iconPictures_data();
+    void iconPictures();
     void menuItems();
     void toggle_data();
     void toggle();
@@ -99,6 +101,40 @@ void TestTray::iconMadeAndShownWithOrWithoutANotificationArea()
     QVERIFY(icon->isVisible());
     QVERIFY(icon->icon().cacheKey() == w.windowIcon().cacheKey());
     QVERIFY(icon->contextMenu() == nullptr); // the tray event pops the menu up itself
+}
+
+// The program icon's pictures are decoded only when asked for; whatever size or mode is asked,
+// the picture is the one an icon made straight from the five files gives.
+void TestTray::iconPictures_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::addColumn<QIcon::Mode>("mode");
+    for (int size : {16, 32, 40, 48, 64, 128, 256, 300}) {
+        for (QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled, QIcon::Selected})
+            QTest::addRow("%d mode %d", size, int(mode)) << size << mode;
+    }
+}
+
+void TestTray::iconPictures()
+{
+    QFETCH(int, size);
+    QFETCH(QIcon::Mode, mode);
+    const QIcon icon = Tray::programIcon();
+    QVERIFY(!icon.isNull());
+    const QList<QSize> sizes{QSize(32, 32), QSize(48, 48), QSize(64, 64), QSize(128, 128), QSize(256, 256)};
+    QCOMPARE(icon.availableSizes(), sizes);
+
+    (void)Tray::studioPicture(); // the pictures are in the program's resources from here on
+    QIcon files;
+    for (const QSize &s : sizes)
+        files.addFile(QStringLiteral(":/sorvane/icon-%1.png").arg(s.width()), s);
+    QCOMPARE(icon.actualSize(QSize(size, size), mode), files.actualSize(QSize(size, size), mode));
+    const QImage got = icon.pixmap(QSize(size, size), mode).toImage();
+    const QImage expected = files.pixmap(QSize(size, size), mode).toImage();
+    QVERIFY(!got.isNull());
+    QCOMPARE(got.size(), expected.size());
+    QVERIFY(got == expected);
+    QCOMPARE(icon.availableSizes(), sizes); // the same once decoded
 }
 
 void TestTray::menuItems()

@@ -3,9 +3,9 @@
 // Loaded into any Qt program through QT_PLUGIN_PATH and QT_QPA_GENERIC_PLUGINS, so the program
 // itself is run unchanged. When the first top-level window is exposed, the plugin waits for
 // that expose to be handled (the window painted and put on screen) and then writes
-// "shown <seconds> <nanoseconds>" of the monotonic clock to the file descriptor named by
-// SORVANE_BENCH_PROBE_FD. The benchmark compares that moment with the moment it started the
-// process.
+// "shown <seconds> <nanoseconds> <seconds> <nanoseconds>", the monotonic clock and the process's
+// processor time, to the file descriptor named by SORVANE_BENCH_PROBE_FD. The benchmark compares
+// that moment with the moment it started the process.
 #include <QCoreApplication>
 #include <QEvent>
 #include <QGenericPlugin>
@@ -47,8 +47,13 @@ private:
     {
         timespec now{};
         clock_gettime(CLOCK_MONOTONIC, &now);
-        char line[64];
-        const int n = std::snprintf(line, sizeof line, "shown %lld %ld\n", static_cast<long long>(now.tv_sec), now.tv_nsec);
+        // The processor time the process has used so far (every thread, user and system): on a
+        // machine busy with other work it is steadier than the elapsed time.
+        timespec used{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &used);
+        char line[96];
+        const int n = std::snprintf(line, sizeof line, "shown %lld %ld %lld %ld\n", static_cast<long long>(now.tv_sec), now.tv_nsec,
+                                    static_cast<long long>(used.tv_sec), used.tv_nsec);
         if (m_fd >= 0 && n > 0)
             (void)!write(m_fd, line, size_t(n));
         QCoreApplication::instance()->removeEventFilter(this);

@@ -1,5 +1,7 @@
 #include "core/transfer/XlsxReader.h"
 
+#include "data/LibraryFunctions.h"
+
 #include <minizip/unzip.h>
 
 #include <QFile>
@@ -17,17 +19,49 @@ constexpr int kMaxRows = 1048576;
 
 const QString kRelationships = QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships");
 
-// An open archive, closed on scope exit.
+// The zip library's functions used here. The library is loaded with the first workbook read,
+// not at every start of the program: most sessions never import a workbook. It is the copy the
+// workbook writer uses too (both name it libminizip.so.1), so the two always share one.
+struct ZipLibrary {
+    decltype(&::unzOpen64) open = nullptr;
+    decltype(&::unzClose) close = nullptr;
+    decltype(&::unzLocateFile) locateFile = nullptr;
+    decltype(&::unzOpenCurrentFile) openCurrentFile = nullptr;
+    decltype(&::unzReadCurrentFile) readCurrentFile = nullptr;
+    decltype(&::unzCloseCurrentFile) closeCurrentFile = nullptr;
+    bool loaded = false;
+};
+
+const QString kZipLibraryFile = QStringLiteral("libminizip.so.1");
+
+const ZipLibrary &zipLibrary()
+{
+    static const ZipLibrary functions = [] {
+        ZipLibrary f;
+        LibraryFunctions library(QStringLiteral("minizip"), QStringLiteral("1"));
+        library.find(f.open, "unzOpen64");
+        library.find(f.close, "unzClose");
+        library.find(f.locateFile, "unzLocateFile");
+        library.find(f.openCurrentFile, "unzOpenCurrentFile");
+        library.find(f.readCurrentFile, "unzReadCurrentFile");
+        library.find(f.closeCurrentFile, "unzCloseCurrentFile");
+        f.loaded = library.complete();
+        return f;
+    }();
+    return functions;
+}
+
+// An open archive, closed on scope exit. Only made once zipLibrary() is loaded.
 class Archive {
 public:
     explicit Archive(const QString &path)
-        : m_zip(unzOpen64(QFile::encodeName(path).constData()))
+        : m_zip(zipLibrary().open(QFile::encodeName(path).constData()))
     {
     }
     ~Archive()
     {
         if (m_zip)
-            unzClose(m_zip);
+            zipLibrary().close(m_zip);
     }
     Archive(const Archive &) = delete;
     Archive &operator=(const Archive &) = delete;
@@ -37,14 +71,15 @@ public:
     bool read(const QString &name, QByteArray &out)
     {
         out.clear();
-        if (unzLocateFile(m_zip, name.toUtf8().constData(), 2) != UNZ_OK || unzOpenCurrentFile(m_zip) != UNZ_OK)
+        const ZipLibrary &zip = zipLibrary();
+        if (zip.locateFile(m_zip, name.toUtf8().constData(), 2) != UNZ_OK || zip.openCurrentFile(m_zip) != UNZ_OK)
             return false;
         char buffer[65536];
         int n = 0;
-        while ((n = unzReadCurrentFile(m_zip, buffer, sizeof buffer)) > 0)
+        while ((n = zip.readCurrentFile(m_zip, buffer, sizeof buffer)) > 0)
             out.append(buffer, n);
         // Closing checks the member's checksum once it has been read whole.
-        return unzCloseCurrentFile(m_zip) == UNZ_OK && n == 0;
+        return zip.closeCurrentFile(m_zip) == UNZ_OK && n == 0;
     }
 
 private:
@@ -175,6 +210,10 @@ QString cellValue(const QString &type, const QString &v, const QString &inlineTe
 Sheet readFirstSheet(const QString &path)
 {
     Sheet out;
+    if (!zipLibrary().loaded) {
+        out.cause = QStringLiteral("找不到读取Excel文件所需的程序库%1,请重新安装本程序").arg(kZipLibraryFile);
+        return out;
+    }
     Archive zip(path);
     if (!zip.isOpen()) {
         out.cause = QStringLiteral("无法打开 Excel 文件(不是 .xlsx 格式或已损坏)");

@@ -1,6 +1,6 @@
 # Installing the program on a desktop: `cmake --install` into a fresh prefix lays out the program
-# folder (program, empty database, icon), the desktop entry and the themed icons; installing again
-# over it keeps a database that already holds data. Needs no X server.
+# folder (program, printing module, empty database, icon), the desktop entry and the themed icons;
+# installing again over it keeps a database that already holds data. Needs no X server.
 source "$(dirname "$0")/lib.sh"
 
 BUILD_DIR=$(dirname "$(dirname "$SORVANE_BIN")")
@@ -26,6 +26,7 @@ install_into_prefix
 # The program folder.
 [ -x "$FOLDER/sorvane" ] || fail "no program in $FOLDER"
 [ -f "$FOLDER/Sorvane.mdb" ] || fail "no database beside the installed program"
+[ -f "$FOLDER/libsorvane_print.so" ] || fail "no printing module beside the installed program"
 [ -w "$FOLDER" ] && [ -w "$FOLDER/Sorvane.mdb" ] || fail "the database folder is not writable"
 cmp -s "$FOLDER/Sorvane.mdb" "$SORVANE_EMPTY_DB" || fail "the installed database is not the empty delivered one"
 [ "$(sqlite3 "$FOLDER/Sorvane.mdb" "select count(*) from sqlite_master where type='table'")" = 4 ] || fail "the installed database lacks its tables"

@@ -6,6 +6,7 @@
 #include "widgets/ReportListView.h"
 #include "data/Database.h"
 #include "data/SqlScript.h"
+#include "lists/ListPrinting.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -31,6 +32,8 @@ void prepareApplication(QApplication &app)
     app.setQuitOnLastWindowClosed(false);
     // Short waits for a locked file keep the lock tests quick.
     Database::setBusyTimeoutMs(300);
+    // The printing module is built beside the program, not beside the test programs.
+    ListPrinting::extraModuleFolders() << QStringLiteral(SORVANE_BINARY_DIR "/sorvane");
 }
 
 namespace {

@@ -1,4 +1,4 @@
-#include "lists/ListPrinter.h"
+#include "lists/printing/ListPrinter.h"
 
 #include "core/DateTimeText.h"
 

@@ -1,0 +1,77 @@
+#include "lists/ListPrinting.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QLibrary>
+
+namespace ListPrinting {
+
+namespace {
+
+const QString kModuleName = QStringLiteral("libsorvane_print.so");
+
+struct Module {
+    PrintFunction print = nullptr;
+    PreviewFunction preview = nullptr;
+    QString cause; // why it could not be loaded
+};
+
+const Module &module()
+{
+    static const Module loaded = [] {
+        Module m;
+        QStringList folders{QCoreApplication::applicationDirPath()};
+        folders += extraModuleFolders();
+        QString lastError;
+        for (const QString &folder : folders) {
+            QLibrary library(QDir(folder).filePath(kModuleName));
+            if (!library.load()) {
+                lastError = library.errorString();
+                continue;
+            }
+            m.print = reinterpret_cast<PrintFunction>(library.resolve(kPrintEntry));
+            m.preview = reinterpret_cast<PreviewFunction>(library.resolve(kPreviewEntry));
+            if (m.print && m.preview)
+                return m;
+            lastError = library.errorString();
+            m = Module{};
+        }
+        m.cause = QStringLiteral("找不到打印所需的程序文件%1(应在程序所在的文件夹中),请重新安装本程序").arg(kModuleName);
+        if (!lastError.isEmpty())
+            qWarning("sorvane: the printing module cannot be loaded: %s", qPrintable(lastError));
+        return m;
+    }();
+    return loaded;
+}
+
+} // namespace
+
+QStringList &extraModuleFolders()
+{
+    static QStringList folders;
+    return folders;
+}
+
+bool printWithDialog(const Request &request, Outcome *outcome, QString *cause)
+{
+    const Module &m = module();
+    if (!m.print) {
+        *cause = m.cause;
+        return false;
+    }
+    m.print(request, outcome);
+    return true;
+}
+
+bool previewWithDialog(const Request &request, QString *cause)
+{
+    const Module &m = module();
+    if (!m.preview) {
+        *cause = m.cause;
+        return false;
+    }
+    m.preview(request);
+    return true;
+}
+
+} // namespace ListPrinting

@@ -1,0 +1,46 @@
+#pragma once
+// Printing and print preview of a list through Qt's dialogs.
+//
+// The dialogs and the page layout (lists/printing/) are built as a module of their own,
+// libsorvane_print.so beside the program, loaded with the first print or preview: Qt's printing
+// library is then not loaded at every start of the program, only when the office prints.
+#include "lists/ListTable.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class QWidget;
+
+namespace ListPrinting {
+
+struct Request {
+    const ListTable *table = nullptr;
+    QWidget *parent = nullptr;       // the dialogs' parent
+    QString proposedPdfPath;         // offered when no printer is set up (printing to a PDF file)
+    // Runs the printing itself; the caller shows its wait cursor meanwhile.
+    std::function<void(const std::function<void()> &)> whileWaiting;
+};
+
+struct Outcome {
+    bool accepted = false; // the print dialog was accepted
+    int pages = 0;         // pages printed; 0 after an accepted dialog: printing failed
+    QString target;        // the printer's name or the output file
+};
+
+// The module's entry points (extern "C" in the module, looked up by these names).
+using PrintFunction = void (*)(const Request &, Outcome *);
+using PreviewFunction = void (*)(const Request &);
+inline constexpr const char *kPrintEntry = "sorvanePrintWithDialog";
+inline constexpr const char *kPreviewEntry = "sorvanePreviewWithDialog";
+
+// Shows the print dialog and prints when it is accepted. False when the module cannot be loaded;
+// *cause then says why.
+bool printWithDialog(const Request &request, Outcome *outcome, QString *cause);
+// Shows the print preview dialog. False when the module cannot be loaded; *cause then says why.
+bool previewWithDialog(const Request &request, QString *cause);
+
+// Folders searched for the module after the program's own (tests run from another folder).
+QStringList &extraModuleFolders();
+
+} // namespace ListPrinting
