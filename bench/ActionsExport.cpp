@@ -67,33 +67,6 @@ std::string digest(const std::string &path)
     return std::to_string(bytes.size()) + " bytes, hash " + std::to_string(std::hash<std::string>{}(bytes));
 }
 
-// Appends a UTF-16 text as UTF-8 (a surrogate pair as one character).
-void appendUtf8(std::string &out, std::u16string_view s)
-{
-    for (size_t i = 0; i < s.size(); ++i) {
-        char32_t cp = s[i];
-        if (cp >= 0xD800 && cp < 0xDC00 && i + 1 < s.size()) {
-            cp = 0x10000 + ((cp - 0xD800) << 10) + (s[i + 1] - 0xDC00);
-            ++i;
-        }
-        if (cp < 0x80) {
-            out += char(cp);
-        } else if (cp < 0x800) {
-            out += char(0xC0 | (cp >> 6));
-            out += char(0x80 | (cp & 0x3F));
-        } else if (cp < 0x10000) {
-            out += char(0xE0 | (cp >> 12));
-            out += char(0x80 | ((cp >> 6) & 0x3F));
-            out += char(0x80 | (cp & 0x3F));
-        } else {
-            out += char(0xF0 | (cp >> 18));
-            out += char(0x80 | ((cp >> 12) & 0x3F));
-            out += char(0x80 | ((cp >> 6) & 0x3F));
-            out += char(0x80 | (cp & 0x3F));
-        }
-    }
-}
-
 // The CSV rules written out by hand: quoted when the field holds , " CR or LF; an apostrophe
 // before a cell a spreadsheet would take for a formula. The resident list has no whole-number
 // column. The cells come as the list holds them (UTF-16) and are written as UTF-8.
@@ -106,12 +79,12 @@ void csvField(std::string &out, std::u16string_view cell)
     if (formula)
         out += '\'';
     if (!quote) {
-        appendUtf8(out, cell);
+        Floor::appendUtf8(out, cell);
         return;
     }
     for (size_t from = 0;;) {
         const size_t mark = cell.find(u'"', from);
-        appendUtf8(out, cell.substr(from, mark == std::u16string_view::npos ? std::u16string_view::npos : mark + 1 - from));
+        Floor::appendUtf8(out, cell.substr(from, mark == std::u16string_view::npos ? std::u16string_view::npos : mark + 1 - from));
         if (mark == std::u16string_view::npos)
             break;
         out += '"';
