@@ -618,16 +618,18 @@ Database::Outcome Database::executeOnFile(void *sqlite, const QString &sql, cons
             return failed(prepared, "Unable to execute statement");
         }
     }
+    // A text without a value is bound as the empty text (see isNullText).
+    const auto bindText = [&](int at, const QString &text) {
+        return sqlite3_bind_text16(statement, at, text.isNull() ? static_cast<const void *>(u"") : text.utf16(),
+                                   int(text.size() * qsizetype(sizeof(QChar))), SQLITE_TRANSIENT);
+    };
     for (int i = 0; i < int(values.size()); ++i) {
         const QVariant &v = values.at(i);
         int bound = SQLITE_OK;
         switch (v.typeId()) {
-        case QMetaType::QString: {
-            const QString text = v.toString();
-            bound = sqlite3_bind_text16(statement, i + 1, text.isNull() ? static_cast<const void *>(u"") : text.utf16(),
-                                        int(text.size() * qsizetype(sizeof(QChar))), SQLITE_TRANSIENT);
+        case QMetaType::QString:
+            bound = bindText(i + 1, v.toString());
             break;
-        }
         case QMetaType::Int:
         case QMetaType::UInt:
         case QMetaType::LongLong:
@@ -637,12 +639,7 @@ Database::Outcome Database::executeOnFile(void *sqlite, const QString &sql, cons
             bound = sqlite3_bind_double(statement, i + 1, v.toDouble());
             break;
         default:
-            bound = v.isNull() ? sqlite3_bind_null(statement, i + 1)
-                               : [&] {
-                                     const QString text = v.toString();
-                                     return sqlite3_bind_text16(statement, i + 1, text.utf16(),
-                                                                int(text.size() * qsizetype(sizeof(QChar))), SQLITE_TRANSIENT);
-                                 }();
+            bound = v.isNull() ? sqlite3_bind_null(statement, i + 1) : bindText(i + 1, v.toString());
             break;
         }
         if (bound != SQLITE_OK) {
