@@ -253,47 +253,66 @@ bool isPattern(const Text &key)
 class Members {
 public:
     Members(Connection &c, const std::vector<Text> &roomNumbers, const Text &searchKey)
-        : m_textOfRoom(roomNumbers.size())
     {
         const bool narrowed = !searchKey.empty() && !isPattern(searchKey);
         Statement q(c, narrowed ? u"select rowid, 宿舍号, 姓名 from 个人信息 where 宿舍号 like '%" + quote(searchKey) + u"%'"
                                 : Text(u"select rowid, 宿舍号, 姓名 from 个人信息 where 宿舍号 is not null"));
+        // Every resident's folded room number and name packed in one buffer, as read.
         struct Reading {
             long long rowid;
-            Text room, name;
+            size_t from, roomLength, nameLength;
         };
         std::vector<Reading> read;
-        while (q.step())
-            read.push_back({q.integer(0), folded(q.view(1)), q.text(2)});
+        Text packed;
+        while (q.step()) {
+            const std::u16string_view room = q.view(1), name = q.view(2);
+            const size_t from = packed.size();
+            packed.append(room);
+            for (size_t i = from; i < packed.size(); ++i)
+                packed[i] = fold(packed[i]);
+            packed.append(name);
+            read.push_back({q.integer(0), from, room.size(), name.size()});
+        }
         const auto byRowid = [](const Reading &a, const Reading &b) { return a.rowid < b.rowid; };
         if (!std::is_sorted(read.begin(), read.end(), byRowid))
             std::sort(read.begin(), read.end(), byRowid);
+        const std::u16string_view all(packed);
+        const auto roomOf = [&](size_t i) { return all.substr(read[i].from, read[i].roomLength); };
+        const auto nameOf = [&](size_t i) { return all.substr(read[i].from + read[i].roomLength, read[i].nameLength); };
 
-        // Groups of one room number; residents named by their place in stored order.
-        std::vector<Text> groupRoom;
-        std::vector<std::vector<int>> groupResidents;
+        // Groups of one room number; residents named by their place in stored order. Group g
+        // holds the places members[start[g] .. start[g + 1]).
+        std::vector<std::u16string_view> groupRoom;
+        std::vector<int> start, members(read.size());
         {
+            std::vector<int> groupOfPlace(read.size());
             std::unordered_map<std::u16string_view, int> groupOf;
-            for (int i = 0; i < int(read.size()); ++i) {
-                auto [it, fresh] = groupOf.emplace(read[size_t(i)].room, int(groupRoom.size()));
-                if (fresh) {
-                    groupRoom.push_back(read[size_t(i)].room);
-                    groupResidents.emplace_back();
-                }
-                groupResidents[size_t(it->second)].push_back(i);
+            for (size_t i = 0; i < read.size(); ++i) {
+                auto [it, fresh] = groupOf.emplace(roomOf(i), int(groupRoom.size()));
+                if (fresh)
+                    groupRoom.push_back(it->first);
+                groupOfPlace[i] = it->second;
             }
+            start.assign(groupRoom.size() + 1, 0);
+            for (const int g : groupOfPlace)
+                ++start[size_t(g) + 1];
+            for (size_t g = 0; g < groupRoom.size(); ++g)
+                start[g + 1] += start[g];
+            std::vector<int> next(start.begin(), start.end() - 1);
+            for (size_t i = 0; i < read.size(); ++i)
+                members[size_t(next[size_t(groupOfPlace[i])]++)] = int(i);
         }
 
         // The distinct listed numbers, folded.
         std::vector<Text> keys;
-        std::vector<int> keyOfRoom(roomNumbers.size());
+        m_keyOfRoom.resize(roomNumbers.size());
         {
             std::unordered_map<Text, int> keyOf;
             for (size_t r = 0; r < roomNumbers.size(); ++r) {
                 auto [it, fresh] = keyOf.emplace(folded(roomNumbers[r]), int(keys.size()));
                 if (fresh)
                     keys.push_back(it->first);
-                keyOfRoom[r] = it->second;
+                m_keyOfRoom[r] = it->second;
             }
         }
         std::vector<std::vector<int>> groupsOfKey(keys.size());
@@ -304,7 +323,7 @@ public:
             if (key.empty() || isPattern(key)) {
                 const Text pattern = u"%" + key + u"%";
                 for (int g = 0; g < int(groupRoom.size()); ++g) {
-                    if (like(pattern, groupRoom[size_t(g)]))
+                    if (like(pattern, Text(groupRoom[size_t(g)])))
                         groupsOfKey[size_t(k)].push_back(g);
                 }
             } else {
@@ -328,35 +347,38 @@ public:
             }
         }
 
-        std::vector<Text> textOfKey(keys.size());
-        std::vector<int> members;
+        m_textOfKey.resize(keys.size());
+        std::vector<int> places;
         for (size_t k = 0; k < keys.size(); ++k) {
-            members.clear();
+            places.clear();
             for (int g : groupsOfKey[k])
-                members.insert(members.end(), groupResidents[size_t(g)].begin(), groupResidents[size_t(g)].end());
+                places.insert(places.end(), members.begin() + start[size_t(g)], members.begin() + start[size_t(g) + 1]);
             if (groupsOfKey[k].size() > 1)
-                std::sort(members.begin(), members.end());
-            Text &text = textOfKey[k];
-            for (int i : members) {
-                text += read[size_t(i)].name;
+                std::sort(places.begin(), places.end());
+            size_t length = 0;
+            for (const int i : places)
+                length += read[size_t(i)].nameLength + 1;
+            Text &text = m_textOfKey[k];
+            text.reserve(length);
+            for (const int i : places) {
+                text += nameOf(size_t(i));
                 text += u',';
             }
         }
-        for (size_t r = 0; r < roomNumbers.size(); ++r)
-            m_textOfRoom[r] = textOfKey[size_t(keyOfRoom[r])];
     }
 
-    const Text &of(size_t room) const { return m_textOfRoom[room]; }
+    const Text &of(size_t room) const { return m_textOfKey[size_t(m_keyOfRoom[room])]; }
     size_t length() const
     {
         size_t n = 0;
-        for (const Text &t : m_textOfRoom)
-            n += t.size();
+        for (const int k : m_keyOfRoom)
+            n += m_textOfKey[size_t(k)].size();
         return n;
     }
 
 private:
-    std::vector<Text> m_textOfRoom;
+    std::vector<Text> m_textOfKey;
+    std::vector<int> m_keyOfRoom;
 };
 
 // The characters of a UTF-16 text: a surrogate pair is one.

@@ -7,24 +7,6 @@
 #include "widgets/Session.h"
 #include "ui_MainWindow.h"
 
-#include <vector>
-
-namespace {
-
-void FillAvailabilityList(ReportListView &list, const Rooms::List &rooms)
-{
-    std::vector<QStringList> rows;
-    rows.reserve(rooms.size());
-    for (const Sql::Room &room : rooms) {
-        rows.push_back({room.roomNo, room.gender, room.telephone, QString::number(room.capacity),
-                        QString::number(room.occupancy), QString::number(qint64(room.capacity) - qint64(room.occupancy)),
-                        room.facilities});
-    }
-    list.setRows(std::move(rows));
-}
-
-} // namespace
-
 AvailabilityList::AvailabilityList(const PageContext &page)
     : m_page(page)
 {
@@ -57,16 +39,19 @@ void AvailabilityList::searchByNumber()
 void AvailabilityList::list(const Rooms::Selection &selection)
 {
     Session session(m_page);
-    const Result<Rooms::List> rooms = Rooms::select(session.db(), selection);
+    using Cell = Rooms::Cell;
+    const Result<PackedRows> rooms = Rooms::listRows(session.db(), selection,
+                                                     {Cell::Number, Cell::Gender, Cell::Telephone, Cell::Capacity,
+                                                      Cell::Occupancy, Cell::Vacancy, Cell::Facilities});
     // Every room was read and none came back: perhaps no room is registered at all, and the
     // office has to do that first.
     bool noRoomStored = false;
-    if (rooms.ok() && rooms.value.empty() && selection.match == Rooms::Match::All) {
+    if (rooms.ok() && rooms.value.rowCount() == 0 && selection.match == Rooms::Match::All) {
         const Result<QString> stored = Counts::count(session.db(), Counts::Of::Rooms);
         noRoomStored = stored.ok() && stored.value == QStringLiteral("0");
     }
     session.end();
-    showRead(m_page, rooms, [&](const Rooms::List &shown) { FillAvailabilityList(*m_page.ui.超级列表框1, shown); });
+    showRead(m_page, rooms, [&](const PackedRows &shown) { m_page.ui.超级列表框1->setPackedRows(shown); });
     m_page.ui.超级列表框1->setPlaceholderText(noRoomStored ? noRoomsHint() : QString());
 }
 

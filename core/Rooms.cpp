@@ -4,6 +4,7 @@
 #include "core/Transaction.h"
 #include "data/Convert.h"
 
+#include <array>
 #include <cmath>
 
 namespace Rooms {
@@ -61,34 +62,109 @@ Sql::Room fromRow(const RecordSet &row)
     return room;
 }
 
-Result<List> select(Database &db, const Selection &selection)
+namespace {
+
+// The columns every room is read with, by their place in roomColumns(): the texts first.
+enum Column { kNumber, kGender, kFacilities, kTelephone, kPort, kCapacity, kOccupancy };
+
+const QStringList &roomColumns()
 {
-    Result<List> out;
-    out.outcome = db.each(statementFor(db, selection), [&](const RecordSet &row) {
-        if (selection.keep != Keep::Every
-            && !keeps(selection, row.number(QStringLiteral("可住人数")), row.number(QStringLiteral("已住人数"))))
+    static const QStringList columns{QStringLiteral("宿舍号"),   QStringLiteral("入住性别"), QStringLiteral("宿舍设施"),
+                                     QStringLiteral("宿舍电话"), QStringLiteral("网线端口"), QStringLiteral("可住人数"),
+                                     QStringLiteral("已住人数")};
+    return columns;
+}
+
+// A room's texts by their Column, each read once.
+using RoomTexts = std::array<QStringView, kCapacity>;
+
+void appendCell(PackedRows &rows, const RoomTexts &room, Cell cell, qint32 capacity, qint32 occupancy)
+{
+    switch (cell) {
+    case Cell::Number:
+        return rows.appendCell(room[kNumber]);
+    case Cell::Gender:
+        return rows.appendCell(room[kGender]);
+    case Cell::Telephone:
+        return rows.appendCell(room[kTelephone]);
+    case Cell::Capacity:
+        return rows.appendNumber(capacity);
+    case Cell::Occupancy:
+        return rows.appendNumber(occupancy);
+    case Cell::Vacancy:
+        return rows.appendNumber(qint64(capacity) - qint64(occupancy));
+    case Cell::Port:
+        return rows.appendCell(room[kPort]);
+    case Cell::Facilities:
+        return rows.appendCell(room[kFacilities]);
+    }
+}
+
+} // namespace
+
+Result<PackedRows> listRows(Database &db, const Selection &selection, const std::vector<Cell> &cells)
+{
+    Result<PackedRows> out;
+    out.outcome = db.readRows(statementFor(db, selection), roomColumns(), [&](const RowCells &room) {
+        const Convert::Number capacity = room.number(kCapacity);
+        const Convert::Number occupancy = room.number(kOccupancy);
+        if (!keeps(selection, capacity, occupancy))
             return;
-        out.value.push_back(fromRow(row));
+        // Every text is read, and so checked for its form, before the row is begun, shown or not.
+        RoomTexts texts;
+        for (int c = 0; c < kCapacity; ++c)
+            texts[size_t(c)] = room.text(c);
+        for (const Cell cell : cells)
+            appendCell(out.value, texts, cell, capacity.toInt32(), occupancy.toInt32());
+        out.value.endRow();
     });
     return out;
 }
 
-Result<QStringList> memberTexts(Database &db, const List &rooms, const Selection &found)
+Result<PackedRows> searchRows(Database &db, const Selection &selection)
 {
-    QStringList roomNumbers;
-    roomNumbers.reserve(qsizetype(rooms.size()));
-    for (const Sql::Room &room : rooms)
-        roomNumbers << room.roomNo;
-    std::vector<MemberLists::Resident> residents;
+    const Result<PackedRows> rooms =
+        listRows(db, selection, {Cell::Number, Cell::Telephone, Cell::Port, Cell::Capacity, Cell::Vacancy});
+    if (!rooms.ok())
+        return rooms;
+    const PackedRows &found = rooms.value;
+    std::vector<QStringView> numbers;
+    numbers.reserve(size_t(found.rowCount()));
+    for (qsizetype r = 0; r < found.rowCount(); ++r)
+        numbers.push_back(found.at(r, 0));
+    const Result<QStringList> members = memberTexts(db, numbers, selection);
+    Result<PackedRows> out;
+    out.outcome = members.outcome;
+    if (!members.ok())
+        return out;
+    qsizetype characters = 0;
+    for (qsizetype r = 0; r < found.rowCount(); ++r) {
+        for (qsizetype c = 0; c < found.cellCount(r); ++c)
+            characters += found.at(r, c).size();
+        characters += members.value.at(r).size();
+    }
+    out.value.reserve(found.rowCount(), found.rowCount() * 6, characters);
+    for (qsizetype r = 0; r < found.rowCount(); ++r) {
+        for (qsizetype c = 0; c < found.cellCount(r); ++c)
+            out.value.appendCell(found.at(r, c));
+        out.value.appendCell(members.value.at(r));
+        out.value.endRow();
+    }
+    return out;
+}
+
+Result<QStringList> memberTexts(Database &db, const std::vector<QStringView> &roomNumbers, const Selection &found)
+{
+    MemberLists::Residents residents;
     Result<QStringList> out;
-    if (!roomNumbers.isEmpty()) {
+    if (!roomNumbers.empty()) {
         const bool narrowed = found.match == Match::NumberContains && !found.key.isEmpty() && !found.key.contains(u'%')
             && !found.key.contains(u'_');
         const QString statement = narrowed ? Sql::selectResidentRoomsAndNamesContaining(db.dialect(), found.key)
                                            : Sql::selectResidentRoomsAndNames(db.dialect());
-        out.outcome = db.each(statement, [&](const RecordSet &row) {
-            residents.push_back({row.text(QStringLiteral("宿舍号")), row.text(QStringLiteral("姓名")),
-                                 row.number(QStringLiteral("rowid")).integer});
+        static const QStringList columns{QStringLiteral("rowid"), QStringLiteral("宿舍号"), QStringLiteral("姓名")};
+        out.outcome = db.readRows(statement, columns, [&](const RowCells &row) {
+            residents.add(row.number(0).integer, row.text(1), row.text(2));
         });
     }
     out.value = MemberLists::memberTexts(roomNumbers, residents);

@@ -37,8 +37,26 @@ struct Selection {
     qint32 vacancy = 0;
 };
 
-// The rooms selected, in the order the database gives them.
-Result<List> select(Database &db, const Selection &selection);
+// What a room list shows in a column.
+enum class Cell {
+    Number,     // 宿舍号
+    Gender,     // 入住性别
+    Telephone,  // 宿舍电话
+    Capacity,   // 可住人数 as a whole number (a fraction cut toward zero)
+    Occupancy,  // 已住人数, the same
+    Vacancy,    // capacity minus occupancy; negative for an over-full room
+    Port,       // 网线端口
+    Facilities, // 宿舍设施
+};
+
+// The rooms selected, as the texts of the given cells, packed (see PackedRows): the same rooms in
+// the order the database gives them. Every row is read whole, so a room of the wrong form (text
+// where a count belongs) ends the listing with Cause::WrongForm, whatever cells are shown.
+Result<PackedRows> listRows(Database &db, const Selection &selection, const std::vector<Cell> &cells);
+
+// The rows of the room search: 宿舍号, 宿舍电话, 网线端口, 可住人数, 空缺人数 and the member
+// text (see memberTexts) of every room selected.
+Result<PackedRows> searchRows(Database &db, const Selection &selection);
 
 // The member text of every room: the names of the residents whose room number contains the
 // room's number, each followed by ",", in stored order. The residents are read once for the
@@ -46,7 +64,7 @@ Result<List> select(Database &db, const Selection &selection);
 // against a key without a wildcard, every listed number contains the key, so every member's
 // room number contains it too: only those residents are read (the database's own LIKE, the
 // same match the search used).
-Result<QStringList> memberTexts(Database &db, const List &rooms, const Selection &found = {});
+Result<QStringList> memberTexts(Database &db, const std::vector<QStringView> &roomNumbers, const Selection &found = {});
 
 // The one room of exactly this number, or none.
 Result<std::optional<Sql::Room>> find(Database &db, const QString &roomNo);

@@ -474,20 +474,31 @@ Database::Outcome Database::failOnFile(void *sqlite, const QString &kind, int co
 
 Database::Outcome Database::readTexts(const QString &sql, const QStringList &columns, PackedRows &rows)
 {
+    const int count = int(columns.size());
+    const Outcome read = readRows(sql, columns, [&](const RowCells &row) {
+        for (int c = 0; c < count; ++c)
+            rows.appendCell(row.text(c));
+        rows.endRow();
+    });
+    if (!read.ok)
+        rows.dropOpenRow();
+    return read;
+}
+
+Database::Outcome Database::readRows(const QString &sql, const QStringList &columns,
+                                     const std::function<void(const RowCells &)> &row)
+{
     if (!isOpen()) {
         m_lastError = QStringLiteral("database not open");
         return lastFailure();
     }
     if (void *file = fileHandle())
-        return readTextsFromFile(file, sql, columns, rows);
-    return each(sql, [&](const RecordSet &row) {
-        for (const QString &column : columns)
-            rows.appendCell(row.text(column));
-        rows.endRow();
-    });
+        return readRowsFromFile(file, sql, columns, row);
+    return each(sql, [&](const RecordSet &record) { row(RowCells(record, columns)); });
 }
 
-Database::Outcome Database::readTextsFromFile(void *sqlite, const QString &sql, const QStringList &columns, PackedRows &rows)
+Database::Outcome Database::readRowsFromFile(void *sqlite, const QString &sql, const QStringList &columns,
+                                             const std::function<void(const RowCells &)> &row)
 {
     auto *file = static_cast<sqlite3 *>(sqlite);
     const QString kind = statementKind(sql);
@@ -499,50 +510,93 @@ Database::Outcome Database::readTextsFromFile(void *sqlite, const QString &sql, 
     if (prepared != SQLITE_OK || !statement)
         return failed(prepared, "Unable to execute statement");
     std::vector<int> at; // the statement's column of each wanted column, found on the first row
-    for (;;) {
-        const int stepped = sqlite3_step(statement.get());
-        if (stepped == SQLITE_DONE)
-            return Outcome::success();
-        if (stepped != SQLITE_ROW)
-            return failed(stepped, "Unable to fetch row");
-        if (at.empty()) {
-            // Found as the record set finds them: without regard to case, quotes dropped, a
-            // table name before a dot left out.
-            const int count = sqlite3_column_count(statement.get());
-            for (const QString &wanted : columns) {
-                int found = -1;
-                for (int i = 0; i < count && found < 0; ++i) {
-                    QString name = QString::fromUtf16(static_cast<const char16_t *>(sqlite3_column_name16(statement.get(), i)));
-                    name.remove(u'"');
-                    name = name.mid(name.lastIndexOf(u'.') + 1);
-                    if (name.compare(wanted, Qt::CaseInsensitive) == 0)
-                        found = i;
+    const RowCells cells(statement.get(), &at, columns);
+    try {
+        for (;;) {
+            const int stepped = sqlite3_step(statement.get());
+            if (stepped == SQLITE_DONE)
+                return Outcome::success();
+            if (stepped != SQLITE_ROW)
+                return failed(stepped, "Unable to fetch row");
+            if (at.empty() && !columns.isEmpty()) {
+                // Found as the record set finds them: without regard to case, quotes dropped, a
+                // table name before a dot left out.
+                const int count = sqlite3_column_count(statement.get());
+                for (const QString &wanted : columns) {
+                    int found = -1;
+                    for (int i = 0; i < count && found < 0; ++i) {
+                        QString name = QString::fromUtf16(static_cast<const char16_t *>(sqlite3_column_name16(statement.get(), i)));
+                        name.remove(u'"');
+                        name = name.mid(name.lastIndexOf(u'.') + 1);
+                        if (name.compare(wanted, Qt::CaseInsensitive) == 0)
+                            found = i;
+                    }
+                    if (found < 0)
+                        throw SchemaMismatch(QStringLiteral("缺少列 %1").arg(wanted));
+                    at.push_back(found);
                 }
-                if (found < 0) {
-                    fail(kind, Cause::WrongForm, QStringLiteral("缺少列 %1").arg(wanted));
-                    return lastFailure();
-                }
-                at.push_back(found);
             }
+            row(cells);
         }
-        for (size_t c = 0; c < at.size(); ++c) {
-            switch (sqlite3_column_type(statement.get(), at[c])) {
-            case SQLITE_NULL:
-                rows.appendCell(QStringView());
-                break;
-            case SQLITE_TEXT: {
-                const void *text = sqlite3_column_text16(statement.get(), at[c]);
-                const int bytes = sqlite3_column_bytes16(statement.get(), at[c]);
-                rows.appendCell(static_cast<const QChar *>(text), bytes / qsizetype(sizeof(QChar)));
-                break;
-            }
-            default:
-                rows.dropOpenRow();
-                fail(kind, Cause::WrongForm, QStringLiteral("列 %1 的值不是文本").arg(columns.at(qsizetype(c))));
-                return lastFailure();
-            }
-        }
-        rows.endRow();
+    } catch (const SchemaMismatch &mismatch) {
+        fail(kind, Cause::WrongForm, mismatch.detail);
+        return lastFailure();
+    }
+}
+
+// ---------------------------------------------------------------- RowCells
+
+RowCells::RowCells(void *statement, const std::vector<int> *at, const QStringList &names)
+    : m_statement(statement)
+    , m_at(at)
+    , m_names(names)
+{
+}
+
+RowCells::RowCells(const RecordSet &record, const QStringList &names)
+    : m_record(&record)
+    , m_names(names)
+{
+}
+
+QStringView RowCells::text(int column) const
+{
+    if (m_record) {
+        m_held.resize(size_t(m_names.size()));
+        m_held[size_t(column)] = m_record->text(m_names.at(column));
+        return m_held[size_t(column)];
+    }
+    auto *statement = static_cast<sqlite3_stmt *>(m_statement);
+    const int at = (*m_at)[size_t(column)];
+    switch (sqlite3_column_type(statement, at)) {
+    case SQLITE_NULL:
+        return {};
+    case SQLITE_TEXT: {
+        // The file's own encoding is UTF-16: the text is read where SQLite holds it.
+        const void *text = sqlite3_column_text16(statement, at);
+        const int bytes = sqlite3_column_bytes16(statement, at);
+        return QStringView(static_cast<const QChar *>(text), bytes / qsizetype(sizeof(QChar)));
+    }
+    default:
+        throw SchemaMismatch(QStringLiteral("列 %1 的值不是文本").arg(m_names.at(column)));
+    }
+}
+
+Convert::Number RowCells::number(int column) const
+{
+    if (m_record)
+        return m_record->number(m_names.at(column));
+    auto *statement = static_cast<sqlite3_stmt *>(m_statement);
+    const int at = (*m_at)[size_t(column)];
+    switch (sqlite3_column_type(statement, at)) {
+    case SQLITE_NULL:
+        return {};
+    case SQLITE_INTEGER:
+        return Convert::Number{true, sqlite3_column_int64(statement, at), 0.0};
+    case SQLITE_FLOAT:
+        return Convert::Number{false, 0, sqlite3_column_double(statement, at)};
+    default:
+        throw SchemaMismatch(QStringLiteral("列 %1 的值不是数字").arg(m_names.at(column)));
     }
 }
 

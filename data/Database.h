@@ -94,6 +94,28 @@ private:
     mutable std::vector<std::pair<QString, int>> m_found;
 };
 
+// One row as Database::readRows hands it over: the wanted columns by their place in the list
+// of names given. Valid only during the call it is handed to.
+class RowCells {
+public:
+    // A text column; a column without a value is the empty text. A value that is not text ends
+    // the walk with Cause::WrongForm.
+    QStringView text(int column) const;
+    // A numeric column as the database delivered it (any integer or floating kind); a column
+    // without a value is 0. A value that is not a number ends the walk with Cause::WrongForm.
+    Convert::Number number(int column) const;
+
+private:
+    friend class Database;
+    RowCells(void *statement, const std::vector<int> *at, const QStringList &names);
+    RowCells(const RecordSet &record, const QStringList &names);
+    void *m_statement = nullptr;         // on the file: the statement standing on the row
+    const std::vector<int> *m_at = nullptr; // the statement's column of each wanted column
+    const RecordSet *m_record = nullptr; // on the server
+    const QStringList &m_names;
+    mutable std::vector<QString> m_held; // on the server: the texts handed out for this row
+};
+
 class Database : public QObject {
     Q_OBJECT
 public:
@@ -132,6 +154,11 @@ public:
     // texts are read through SQLite's own handle in the file's encoding; on the server through
     // the record set.
     Outcome readTexts(const QString &sql, const QStringList &columns, PackedRows &rows);
+    // Runs a query and hands every row to row, its named columns in that order (see RowCells),
+    // without a string or a QVariant per cell on the file. A missing column, or a value of the
+    // wrong form read through the row, ends the walk with Cause::WrongForm. Nothing stays open
+    // when it returns.
+    Outcome readRows(const QString &sql, const QStringList &columns, const std::function<void(const RowCells &)> &row);
 
     // A write transaction that holds the write lock from its start, so that a read inside it
     // and the write that follows cannot interleave with another desk's. On a server no other
@@ -204,5 +231,6 @@ private:
     // Notes a failure of SQLite's own calls as the driver would have reported it.
     Outcome failOnFile(void *sqlite, const QString &kind, int code, const char *driverText);
     QSqlDatabase handle() const;
-    Outcome readTextsFromFile(void *sqlite, const QString &sql, const QStringList &columns, PackedRows &rows);
+    Outcome readRowsFromFile(void *sqlite, const QString &sql, const QStringList &columns,
+                             const std::function<void(const RowCells &)> &row);
 };

@@ -1,5 +1,7 @@
 #include "data/PackedRows.h"
 
+#include <iterator>
+
 QStringList PackedRows::row(qsizetype row) const
 {
     QStringList cells;
@@ -15,6 +17,21 @@ void PackedRows::appendRow(const QStringList &cells)
     for (const QString &cell : cells)
         appendCell(cell);
     endRow();
+}
+
+void PackedRows::appendNumber(qint64 value)
+{
+    char16_t digits[24];
+    qsizetype n = std::size(digits);
+    // Worked on the magnitude as unsigned, so that the smallest number has one too.
+    quint64 magnitude = value < 0 ? 0 - quint64(value) : quint64(value);
+    do {
+        digits[--n] = char16_t(u'0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    if (value < 0)
+        digits[--n] = u'-';
+    appendCell(QStringView(digits + n, qsizetype(std::size(digits)) - n));
 }
 
 void PackedRows::reserve(qsizetype rows, qsizetype cells, qsizetype characters)

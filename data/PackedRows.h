@@ -34,6 +34,8 @@ public:
         m_text.append(text, length);
         m_cellEnds.push_back(m_text.size());
     }
+    // A whole number as decimal text ("-2"), the form QString::number gives.
+    void appendNumber(qint64 value);
     void endRow() { m_rowEnds.push_back(qsizetype(m_cellEnds.size())); }
     void appendRow(const QStringList &cells);
     void reserve(qsizetype rows, qsizetype cells, qsizetype characters);

@@ -114,33 +114,7 @@ void QueriesPage::searchRooms()
     }
 
     Session session(m_page);
-    const Result<Rooms::List> rooms = Rooms::select(session.db(), *selection);
-    // No room listed reads no member.
-    const Result<QStringList> members = Rooms::memberTexts(session.db(), rooms.value, *selection);
+    const Result<PackedRows> found = Rooms::searchRows(session.db(), *selection);
     session.end();
-    const Outcome &failed = rooms.ok() ? members.outcome : rooms.outcome;
-    if (reportReadFailure(m_page, failed)) {
-        if (failed.cause != Cause::WrongForm) // a file of the wrong form leaves the list as it was
-            FillRoomQueryList({}, {});
-        return;
-    }
-    FillRoomQueryList(rooms.value, members.value);
-}
-
-void QueriesPage::FillRoomQueryList(const Rooms::List &rooms, const QStringList &members)
-{
-    std::vector<QStringList> rows;
-    rows.reserve(rooms.size());
-    for (size_t i = 0; i < rooms.size(); ++i) {
-        const Sql::Room &room = rooms[i];
-        rows.push_back({
-            room.roomNo,
-            room.telephone,
-            room.networkPort,
-            QString::number(room.capacity),
-            QString::number(qint64(room.capacity) - room.occupancy), // a negative vacancy keeps its sign
-            members.at(qsizetype(i)),
-        });
-    }
-    m_page.ui.超级列表框5->setRows(std::move(rows));
+    showRead(m_page, found, [&](const PackedRows &shown) { m_page.ui.超级列表框5->setPackedRows(shown); });
 }

@@ -14,9 +14,6 @@ class QueriesPage : public QObject {
 public:
     explicit QueriesPage(const PageContext &page);
 
-    // Fills the room list with each room's member text.
-    void FillRoomQueryList(const Rooms::List &rooms, const QStringList &members);
-
 private:
     void searchResidents();
     void searchRooms();

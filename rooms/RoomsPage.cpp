@@ -156,22 +156,14 @@ void RoomsPage::showAllRooms()
 
 void RoomsPage::listAllRooms(Session &session, bool saved)
 {
-    const Result<Rooms::List> rooms = Rooms::select(session.db(), {});
+    using Cell = Rooms::Cell;
+    const Result<PackedRows> rooms = Rooms::listRows(
+        session.db(), {}, {Cell::Number, Cell::Gender, Cell::Telephone, Cell::Capacity, Cell::Port, Cell::Facilities});
     session.end();
     if (saved && reportListAfterSave(m_page, rooms.outcome))
         return;
-    showRead(m_page, rooms, [&](const Rooms::List &shown) { FillRoomList(shown); });
-}
-
-void RoomsPage::FillRoomList(const Rooms::List &rooms)
-{
-    std::vector<QStringList> rows;
-    rows.reserve(rooms.size());
-    for (const Sql::Room &room : rooms) {
-        rows.push_back({room.roomNo, room.gender, room.telephone, QString::number(room.capacity), room.networkPort,
-                        room.facilities});
-    }
-    m_page.ui.超级列表框2->setRows(std::move(rows));
+    // The rows go to the list as read: a big school's list needs no string per cell.
+    showRead(m_page, rooms, [&](const PackedRows &shown) { m_page.ui.超级列表框2->setPackedRows(shown); });
 }
 
 // The row event: the picked row becomes the form's content. It is raised only for a row (a

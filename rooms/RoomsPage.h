@@ -17,9 +17,6 @@ class RoomsPage : public QObject {
 public:
     explicit RoomsPage(const PageContext &page);
 
-    // Rewrites 超级列表框2 with the given rooms.
-    void FillRoomList(const Rooms::List &rooms);
-
 private:
     // The click handlers.
     void registerRoom();

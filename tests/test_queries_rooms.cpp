@@ -12,6 +12,8 @@
 #include "ui_MainWindow.h"
 
 #include <QApplication>
+#include <QImage>
+#include <QStyledItemDelegate>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -116,6 +118,8 @@ private slots:
     void membersComeInStoredOrderUnderAnIndexOnTheirRoom();
     void aRoomNumberTooLongForLikeFindsNoOne();
     void likeMatchesAsTheDatabaseDoes();
+    void longMemberCellsLookTheSameCut_data();
+    void longMemberCellsLookTheSameCut();
 };
 
 void TestQueriesRooms::search_data()
@@ -502,5 +506,56 @@ void TestQueriesRooms::likeMatchesAsTheDatabaseDoes()
     }
 }
 
+// A member cell of thousands of characters is handed to the style only as far as the cell can
+// show it; the list must look exactly as when the style is given the whole text. A text of
+// several lines is laid out whole by the style and is never cut.
+void TestQueriesRooms::longMemberCellsLookTheSameCut_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("cut");
+    QTest::newRow("Chinese names") << QStringLiteral("王小明") << true;
+    QTest::newRow("Latin names") << QStringLiteral("Smith") << true;
+    QTest::newRow("characters outside the BMP") << QStringLiteral("\U0002000B\U0002000C") << true;
+    QTest::newRow("combining marks") << QStringLiteral("Ame\u0301lie\u0308") << true;
+    QTest::newRow("a name with a line break") << QStringLiteral("张\n三") << false;
+}
+
+void TestQueriesRooms::longMemberCellsLookTheSameCut()
+{
+    SORVANE_SKIP_ON_SERVER();
+    QFETCH(QString, name);
+    QFETCH(bool, cut);
+    constexpr int kResidents = 1500;
+    Workspace ws;
+    ws.execAll({
+        "insert into 宿舍信息 values ('7',4,2,'','8661','A-01','男'), ('18',4,1,'','8662','A-02','女')",
+        QString("with recursive n(i) as (select 1 union all select i + 1 from n where i < %1)"
+                " insert into 个人信息(学号,姓名,宿舍号) select 'S' || i, %2, '7' from n")
+            .arg(kResidents)
+            .arg(literal(name)),
+        "insert into 个人信息(学号,姓名,宿舍号) values ('T1','李四','18')",
+    });
+    Page p(ws);
+    p.w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&p.w));
+    p.search("", "", "A-");
+    ReportListView *list = p.list();
+    QCOMPARE(list->rowCount(), 2);
+    const QString members = list->cell(0, 5);
+    QCOMPARE(members.size(), kResidents * (name.size() + 1));
+    QCOMPARE(list->cell(1, 5), QString("李四,"));
+    QCOMPARE(ReportListView::visiblePart(members, list->font(), list->columnWidth(5)).size() < members.size(), cut);
+
+    list->scrollTo(list->model()->index(0, 5));
+    list->selectRow(1);
+    QCoreApplication::processEvents();
+    const QImage shown = list->viewport()->grab().toImage();
+    list->setItemDelegate(new QStyledItemDelegate(list)); // the style given every text whole
+    const QImage whole = list->viewport()->grab().toImage();
+    QVERIFY(!shown.isNull());
+    QVERIFY(shown == whole);
+}
+
 SORVANE_TEST_MAIN(TestQueriesRooms)
 #include "test_queries_rooms.moc"
+

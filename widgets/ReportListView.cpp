@@ -1,11 +1,14 @@
 #include "widgets/ReportListView.h"
 
+#include <QApplication>
 #include <QCollator>
 #include <QColor>
+#include <QFontMetricsF>
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QItemSelectionModel>
 #include <QPainter>
+#include <QStyledItemDelegate>
 #include <QToolTip>
 
 #include <algorithm>
@@ -147,11 +150,69 @@ void ReportListModel::sort(int column, Qt::SortOrder order)
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
+namespace {
+
+// Paints a cell as the style does, but hands the style no more of a long text than the cell can
+// show. The style lays out and shapes a cell's whole text before it elides it to the cell's width,
+// so a member list of thousands of names would be shaped whole on every paint, though nothing past
+// the cell's right edge is ever drawn.
+class VisibleTextDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QStyleOptionViewItem cell = option;
+        initStyleOption(&cell, index);
+        // Only the end of a one-line text is ever elided: its start is what shows.
+        if (cell.textElideMode == Qt::ElideRight && !cell.features.testFlag(QStyleOptionViewItem::WrapText))
+            cell.text = ReportListView::visiblePart(cell.text, cell.font, cell.rect.width());
+        const QWidget *widget = option.widget;
+        QStyle *style = widget ? widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, widget);
+    }
+};
+
+} // namespace
+
+QString ReportListView::visiblePart(const QString &text, const QFont &font, int width)
+{
+    // A text of this many characters is laid out whole: its cost is no matter.
+    constexpr qsizetype kShort = 256;
+    if (text.size() <= kShort)
+        return text;
+    // A text of several lines (or of several variants, U+009C) is laid out as a whole block by
+    // the style, its last line elided: it is left as it is.
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u == u'\n' || u == u'\r' || u == 0x2028 || u == 0x2029 || u == 0x009C)
+            return text;
+    }
+    const QFontMetricsF metrics(font);
+    // The cut lies well past the cell's edge, so that nothing near it (two letters drawn closer,
+    // a mark on the last letter) could reach into what is drawn, and the text is still too wide
+    // and elided exactly where the whole text is.
+    const qreal enough = width + 2 * metrics.maxWidth();
+    // First as many characters as would fill that at the font's average width; twice as many
+    // each time that is still too narrow (narrow letters).
+    const qsizetype first = qsizetype(enough / qMax<qreal>(1.0, metrics.averageCharWidth())) + 1;
+    for (qsizetype length = qMax<qsizetype>(16, first); length < text.size(); length *= 2) {
+        qsizetype cut = length;
+        if (text.at(cut - 1).isHighSurrogate())
+            ++cut; // never between the two halves of one character
+        QString part = text.left(cut);
+        if (metrics.horizontalAdvance(part) > enough)
+            return part;
+    }
+    return text;
+}
+
 ReportListView::ReportListView(QWidget *parent)
     : QTreeView(parent)
     , m_model(new ReportListModel(this))
 {
     setModel(m_model);
+    setItemDelegate(new VisibleTextDelegate(this));
     setRootIsDecorated(false);
     setItemsExpandable(false);
     setUniformRowHeights(true);

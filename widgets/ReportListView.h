@@ -73,6 +73,10 @@ public:
     // Every selected row, in the order shown.
     std::vector<int> selectedRows() const;
 
+    // What of a cell's text the list hands its style for painting in a cell width wide: a long
+    // text without line breaks is cut well past what the cell can show, and drawn the same.
+    static QString visiblePart(const QString &text, const QFont &font, int width);
+
     // A line shown in the middle of the list while it has no rows; empty: none.
     void setPlaceholderText(const QString &text);
     QString placeholderText() const { return m_placeholder; }
