@@ -11,7 +11,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <array>
+#include <iterator>
 #include <map>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <memory>
 #include <stdexcept>
 
@@ -86,32 +91,137 @@ std::string studentNo(const char *prefix, int run, size_t k)
     return std::string(prefix) + std::to_string(run) + "-" + std::to_string(100000 + k);
 }
 
-// The floor of the import: the same inserts and the same raise of each room's count, in one
-// transaction through the C API.
-Floor::Table importFloor(const std::string &db, const std::vector<std::pair<std::string, std::string>> &beds, int run)
+// The import file: a header and one line per bed, students numbered prefix, run, "-", k.
+void writeImportFile(const std::string &file, const std::vector<std::pair<std::string, std::string>> &beds, const char *prefix, int run)
+{
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out << "学号,姓名,性别,院系,专业,班级,联系方式,宿舍号\r\n";
+    for (size_t k = 0; k < beds.size(); ++k)
+        out << studentNo(prefix, run, k) << ",新生," << beds[k].second << ",经济技术分院,电子商务,2026级1班,13800000000," << beds[k].first
+            << "\r\n";
+}
+
+// Takes a run's imported students out again and lowers their rooms' counts (outside the clock).
+void removeImported(const std::string &db, const std::vector<std::pair<std::string, std::string>> &beds, const char *prefix, int run)
 {
     Connection c(db);
+    std::map<std::string, int> perRoom;
+    for (const auto &bed : beds)
+        ++perRoom[bed.first];
+    c.execute("BEGIN IMMEDIATE");
+    c.execute("delete from 个人信息 where 学号 like '" + std::string(prefix) + std::to_string(run) + "-%'");
+    for (const auto &[room, n] : perRoom)
+        c.execute("update 宿舍信息 set 已住人数 = 已住人数 - " + std::to_string(n) + " where 宿舍号 = '" + quote(room) + "'");
+    c.execute("COMMIT");
+}
+
+// The floor of the import, the data work the page does: the file read and split into fields
+// (it is UTF-8 with a header of the page's field names, in their order), the school's student
+// numbers and rooms read, every row checked as the page checks it (number and name given,
+// number new and not repeated, room registered, not full counting the rows before it, gender
+// matching), then in one transaction the rooms read again and checked under the write lock, the
+// rows without a problem stored with the same inserts and the same raise of each room's count,
+// and afterwards the overview the page shows read again.
+Floor::Table importFloor(const std::string &db, const std::string &file, const std::string &byGender, const std::string &perDepartment)
+{
+    std::ifstream in(file, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    enum { No, Name, Gender, Department, Major, Class, Contact, Room, Fields };
+    std::vector<std::array<std::string_view, Fields>> rows;
+    for (size_t at = text.find('\n') + 1; at > 0 && at < text.size();) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string_view line(text.data() + at, end - at);
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        at = end + 1;
+        if (line.empty())
+            continue;
+        std::array<std::string_view, Fields> row{};
+        for (size_t f = 0; f < Fields; ++f) {
+            const size_t comma = line.find(',');
+            row[f] = line.substr(0, comma);
+            line = comma == std::string_view::npos ? std::string_view() : line.substr(comma + 1);
+        }
+        rows.push_back(row);
+    }
+
+    Connection c(db);
+    std::unordered_set<std::string> known;
+    for (auto &r : c.rows(Sql::selectStudentNumbers().toStdString()))
+        known.insert(std::move(r[0]));
+    struct Bed {
+        long long capacity, occupancy;
+        std::string gender;
+    };
+    std::unordered_map<std::string, Bed> rooms;
+    for (auto &r : c.rows(Sql::selectRoomsForImport().toStdString()))
+        rooms.emplace(std::move(r[0]), Bed{number(r[1]), number(r[2]), std::move(r[3])});
+
+    std::vector<size_t> chosen;
+    std::unordered_set<std::string_view> seen;
+    std::unordered_map<std::string_view, long long> incoming;
+    for (size_t k = 0; k < rows.size(); ++k) {
+        const auto &r = rows[k];
+        bool ok = !r[No].empty() && seen.insert(r[No]).second && !known.count(std::string(r[No])) && !r[Name].empty();
+        const auto room = rooms.find(std::string(r[Room]));
+        ok = ok && room != rooms.end();
+        if (ok) {
+            const Bed &bed = room->second;
+            ok = bed.occupancy + incoming[r[Room]] < bed.capacity
+                 && (r[Gender].empty() || bed.gender.empty() || r[Gender] == bed.gender);
+        }
+        if (ok) {
+            ++incoming[r[Room]];
+            chosen.push_back(k);
+        }
+    }
+
     if (!c.execute("BEGIN IMMEDIATE"))
         return Floor::Table::of({{u"floor: no write lock"}});
-    std::map<std::string, int> perRoom;
-    for (size_t k = 0; k < beds.size(); ++k) {
-        const std::string insert =
-            "insert into 个人信息(学号,姓名,宿舍号,性别,院系,专业,班级,个人联系方式,入住日期) values ('" + quote(studentNo("F", run, k)) +
-            "' , '新生','" + quote(beds[k].first) + "','" + quote(beds[k].second) + "','经济技术分院','电子商务','2026级1班','13800000000','2026-09-01 08:00:00' )";
+    // The rooms read again under the write lock: none filled or given the other gender since.
+    {
+        std::unordered_map<std::string, Bed> now;
+        for (auto &r : c.rows(Sql::selectRoomsForImport().toStdString())) {
+            if (incoming.count(r[0]))
+                now.emplace(std::move(r[0]), Bed{number(r[1]), number(r[2]), std::move(r[3])});
+        }
+        for (const size_t k : chosen) {
+            const auto &r = rows[k];
+            const auto room = now.find(std::string(r[Room]));
+            if (room == now.end())
+                continue;
+            const Bed &bed = room->second;
+            if (bed.occupancy + incoming[r[Room]] > bed.capacity || (!r[Gender].empty() && !bed.gender.empty() && r[Gender] != bed.gender)) {
+                c.execute("ROLLBACK");
+                return Floor::Table::of({{u"floor: a room changed"}});
+            }
+        }
+    }
+    std::map<std::string_view, int> perRoom;
+    for (const size_t k : chosen) {
+        const auto &r = rows[k];
+        const std::string insert = "insert into 个人信息(学号,姓名,宿舍号,性别,院系,专业,班级,个人联系方式,入住日期) values ('"
+                                   + quote(std::string(r[No])) + "' , '" + quote(std::string(r[Name])) + "','" + quote(std::string(r[Room]))
+                                   + "','" + quote(std::string(r[Gender])) + "','" + quote(std::string(r[Department])) + "','"
+                                   + quote(std::string(r[Major])) + "','" + quote(std::string(r[Class])) + "','"
+                                   + quote(std::string(r[Contact])) + "','2026-09-01 08:00:00' )";
         if (!c.execute(insert)) {
             c.execute("ROLLBACK");
             return Floor::Table::of({{u"floor: insert failed"}});
         }
-        ++perRoom[beds[k].first];
+        ++perRoom[r[Room]];
     }
     for (const auto &[room, n] : perRoom) {
-        if (!c.execute("update 宿舍信息 set 已住人数 = 已住人数 + " + std::to_string(n) + " where 宿舍号 = '" + quote(room) + "'")) {
+        if (!c.execute("update 宿舍信息 set 已住人数 = 已住人数 + " + std::to_string(n) + " where 宿舍号 = '" + quote(std::string(room)) + "'")) {
             c.execute("ROLLBACK");
             return Floor::Table::of({{u"floor: update failed"}});
         }
     }
     c.execute("COMMIT");
-    return Floor::Table::of({{Floor::u16("导入成功,共导入 " + std::to_string(beds.size()) + " 名学生。")}});
+    overviewFloor(db, byGender, perDepartment);
+    return Floor::Table::of({{Floor::u16("导入成功,共导入 " + std::to_string(chosen.size()) + " 名学生。")}});
 }
 
 } // namespace
@@ -138,14 +248,11 @@ std::vector<Action> dataPageActions(const Context &c)
     // taken out again afterwards (outside the clock), so every run finds the same school.
     const auto beds = std::make_shared<std::vector<std::pair<std::string, std::string>>>(freeBeds(db, kImportRows));
     const std::string file = (std::filesystem::path(db).parent_path() / "导入学生.csv").string();
+    const std::string floorFile = (std::filesystem::path(db).parent_path() / "导入学生-floor.csv").string();
     list.push_back({.name = "导入学生 (CSV)", .key = std::to_string(beds->size()) + " 名", .page = 5,
                     .prepare =
                         [beds, file](int run) {
-                            std::ofstream out(file, std::ios::binary | std::ios::trunc);
-                            out << "学号,姓名,性别,院系,专业,班级,联系方式,宿舍号\r\n";
-                            for (size_t k = 0; k < beds->size(); ++k)
-                                out << studentNo("P", run, k) << ",新生," << (*beds)[k].second << ",经济技术分院,电子商务,2026级1班,13800000000,"
-                                    << (*beds)[k].first << "\r\n";
+                            writeImportFile(file, *beds, "P", run);
                             FileDialogs::setResponder([file](const FileDialogs::Request &) { return QString::fromStdString(file); });
                         },
                     .act =
@@ -158,18 +265,12 @@ std::vector<Action> dataPageActions(const Context &c)
                     .after =
                         [db, beds](int run) {
                             FileDialogs::setResponder({});
-                            Connection c(db);
-                            std::map<std::string, int> perRoom;
-                            for (const auto &bed : *beds)
-                                ++perRoom[bed.first];
-                            c.execute("BEGIN IMMEDIATE");
-                            c.execute("delete from 个人信息 where 学号 like 'P" + std::to_string(run) + "-%'");
-                            for (const auto &[room, n] : perRoom)
-                                c.execute("update 宿舍信息 set 已住人数 = 已住人数 - " + std::to_string(n) + " where 宿舍号 = '" + quote(room) + "'");
-                            c.execute("COMMIT");
+                            removeImported(db, *beds, "P", run);
                         },
                     .observe = messages,
-                    .floor = [db, beds](int run) { return importFloor(db, *beds, run); },
+                    .floorPrepare = [beds, floorFile](int run) { writeImportFile(floorFile, *beds, "F", run); },
+                    .floor = [db, floorFile, byGender, perDepartment](int) { return importFloor(db, floorFile, byGender, perDepartment); },
+                    .floorAfter = [db, beds](int run) { removeImported(db, *beds, "F", run); },
                     .limitMs = 5000});
     return list;
 }

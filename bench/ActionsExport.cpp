@@ -9,6 +9,9 @@
 #include <QString>
 
 #include <cstdio>
+#include <fcntl.h>
+#include <string_view>
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -27,11 +30,12 @@ using Utf8Rows = std::vector<std::vector<std::string>>;
 struct Residents {
     std::string db;
     Utf8Rows rows;
+    Floor::Table cells{9}; // the same rows as the list holds them (UTF-16)
     const Utf8Rows &get()
     {
         if (rows.empty()) {
-            const Floor::Table t = Floor::residents(db, u"学号", u"");
-            for (const Floor::Row &r : t.rows()) {
+            cells = Floor::residents(db, u"学号", u"");
+            for (const Floor::Row &r : cells.rows()) {
                 std::vector<std::string> row;
                 for (const Floor::Text &cell : r)
                     row.push_back(Floor::utf8(cell));
@@ -65,25 +69,34 @@ std::string digest(const std::string &path)
 
 // The CSV rules written out by hand: quoted when the field holds , " CR or LF; an apostrophe
 // before a cell a spreadsheet would take for a formula. The resident list has no whole-number
-// column.
-void csvField(std::string &out, const std::string &cell)
+// column. The cells come as the list holds them (UTF-16) and are written as UTF-8.
+void csvField(std::string &out, std::u16string_view cell)
 {
-    const bool formula = !cell.empty() && std::string("=+-@\t\r").find(cell[0]) != std::string::npos;
-    const bool quote = cell.find_first_of(",\"\r\n") != std::string::npos;
+    const bool formula = !cell.empty() && std::u16string_view(u"=+-@\t\r").find(cell[0]) != std::u16string_view::npos;
+    const bool quote = cell.find_first_of(u",\"\r\n") != std::u16string_view::npos;
     if (quote)
         out += '"';
     if (formula)
         out += '\'';
-    for (char c : cell) {
-        if (c == '"' && quote)
-            out += '"';
-        out += c;
+    if (!quote) {
+        Floor::appendUtf8(out, cell);
+        return;
     }
-    if (quote)
+    for (size_t from = 0;;) {
+        const size_t mark = cell.find(u'"', from);
+        Floor::appendUtf8(out, cell.substr(from, mark == std::u16string_view::npos ? std::u16string_view::npos : mark + 1 - from));
+        if (mark == std::u16string_view::npos)
+            break;
         out += '"';
+        from = mark + 1;
+    }
+    out += '"';
 }
 
-Floor::Table floorCsv(const Utf8Rows &rows, const std::string &path)
+// The rows written as the program writes a file: into a new file beside the target, put on the
+// disk (fsync), then put in the target's place, so a failure half-way never leaves a broken file
+// where a good one stood.
+Floor::Table floorCsv(const Floor::Table &rows, const std::string &path)
 {
     std::string out = "\xEF\xBB\xBF";
     for (size_t c = 0; c < std::size(kHeader); ++c) {
@@ -92,19 +105,28 @@ Floor::Table floorCsv(const Utf8Rows &rows, const std::string &path)
         out += kHeader[c];
     }
     out += "\r\n";
-    for (const std::vector<std::string> &r : rows) {
-        for (size_t c = 0; c < r.size(); ++c) {
+    for (size_t r = 0; r < rows.rowCount(); ++r) {
+        for (size_t c = 0; c < rows.columns; ++c) {
             if (c)
                 out += ',';
-            csvField(out, r[c]);
+            csvField(out, rows.at(r, c));
         }
         out += "\r\n";
     }
-    if (std::FILE *f = std::fopen(path.c_str(), "wb")) {
-        std::fwrite(out.data(), 1, out.size(), f);
-        std::fclose(f);
+    const std::string temporary = path + ".part";
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd >= 0) {
+        for (size_t done = 0; done < out.size();) {
+            const ssize_t n = ::write(fd, out.data() + done, out.size() - done);
+            if (n <= 0)
+                break;
+            done += size_t(n);
+        }
+        ::fsync(fd);
+        ::close(fd);
+        std::rename(temporary.c_str(), path.c_str());
     }
-    return Floor::Table::of({{Floor::u16(std::to_string(rows.size())), Floor::u16(digest(path))}});
+    return Floor::Table::of({{Floor::u16(std::to_string(rows.rowCount())), Floor::u16(digest(path))}});
 }
 
 Floor::Table floorXlsx(const Utf8Rows &rows, const std::string &path)
@@ -157,7 +179,7 @@ std::vector<Action> exportActions(const Context &c)
                    },
                    .observe = [shown, programCsv] { return Rows{{shown(), Floor::u16(digest(programCsv))}}; },
                    .floorPrepare = [residents](int) { residents->get(); },
-                   .floor = [residents, floorCsvPath](int) { return floorCsv(residents->get(), floorCsvPath); },
+                   .floor = [residents, floorCsvPath](int) { return floorCsv(residents->cells, floorCsvPath); },
                    .limitMs = 2000, .limitGrowsWithScale = true});
     return out;
 }

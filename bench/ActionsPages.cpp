@@ -146,6 +146,15 @@ std::vector<Action> pageActions(const Context &c)
                         .prepare =
                             [root, department](int) {
                                 if (auto *box = find<QComboBox>(root, "组合框_入住院系")) {
+                                    // The departments are read from the file when their list opens:
+                                    // opened here when the department is not offered yet, so the row
+                                    // stands on its own.
+                                    if (box->findText(QString::fromStdU16String(department)) < 0) {
+                                        box->showPopup();
+                                        settle();
+                                        box->hidePopup();
+                                        settle();
+                                    }
                                     const int i = box->findText(QString::fromStdU16String(department));
                                     if (i >= 0)
                                         box->setCurrentIndex(i);

@@ -33,10 +33,8 @@ Text u16(const std::string &s)
     return out;
 }
 
-std::string utf8(const Text &s)
+void appendUtf8(std::string &out, std::u16string_view s)
 {
-    std::string out;
-    out.reserve(s.size() * 3);
     for (size_t i = 0; i < s.size(); ++i) {
         char32_t cp = s[i];
         if (cp >= 0xD800 && cp < 0xDC00 && i + 1 < s.size()) {
@@ -59,6 +57,13 @@ std::string utf8(const Text &s)
             out += char(0x80 | (cp & 0x3F));
         }
     }
+}
+
+std::string utf8(const Text &s)
+{
+    std::string out;
+    out.reserve(s.size() * 3);
+    appendUtf8(out, s);
     return out;
 }
 

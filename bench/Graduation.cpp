@@ -3,7 +3,10 @@
 
 #include <sqlite3.h>
 
+#include <deque>
 #include <map>
+#include <string_view>
+#include <unordered_set>
 #include <stdexcept>
 #include <vector>
 
@@ -45,6 +48,12 @@ struct Stmt {
         sqlite3_reset(s);
         if (rc != SQLITE_DONE)
             throw std::runtime_error("graduation: a statement failed");
+    }
+    // A cell in the file's own encoding (UTF-16): no conversion.
+    std::u16string_view text16(int i) const
+    {
+        const auto *p = static_cast<const char16_t *>(sqlite3_column_text16(s, i));
+        return p ? std::u16string_view(p, size_t(sqlite3_column_bytes16(s, i)) / 2) : std::u16string_view();
     }
     std::string text(int i) const
     {
@@ -101,6 +110,8 @@ std::string floor(const std::string &db, const std::string &grade)
     exec(c, "create table if not exists 住宿记录 (记录号 INTEGER PRIMARY KEY, 学号 TEXT NOT NULL, 姓名 TEXT, 宿舍号 TEXT, "
            "性别 TEXT, 院系 TEXT, 专业 TEXT, 班级 TEXT, 个人联系方式 TEXT, 入住日期 TEXT, 迁出日期 TEXT NOT NULL, "
            "迁出方式 TEXT NOT NULL)");
+    exec(c, "create index if not exists 住宿记录_学号 on 住宿记录 (学号)");
+    exec(c, "create index if not exists 住宿记录_宿舍号 on 住宿记录 (宿舍号)");
     std::vector<std::pair<std::string, std::string>> leavers; // number, room
     {
         Stmt q(c, "select 学号, 宿舍号 from 个人信息 where substr(班级, 1, ?) = ?");
@@ -123,6 +134,27 @@ std::string floor(const std::string &db, const std::string &grade)
     for (const auto &[room, n] : perRoom)
         lower.bind(1, n).bind(2, room).run();
     exec(c, "COMMIT");
+    // The window then offers the grades and departments left: every resident's class and
+    // department read once, the distinct grades ("2022级") and departments kept in order.
+    {
+        std::unordered_set<std::u16string_view> grades, departments;
+        std::deque<std::u16string> kept; // stable: the sets hold views of these
+        Stmt q(c, "select 班级, 院系 from 个人信息");
+        std::u16string gradeClass, department;
+        while (q.row()) {
+            gradeClass.assign(q.text16(0));
+            const size_t mark = gradeClass.find(u'级');
+            if (mark != std::u16string::npos && mark > 0 && !grades.count(std::u16string_view(gradeClass).substr(0, mark + 1))) {
+                kept.push_back(gradeClass.substr(0, mark + 1));
+                grades.insert(kept.back());
+            }
+            department.assign(q.text16(1));
+            if (!department.empty() && !departments.count(department)) {
+                kept.push_back(department);
+                departments.insert(kept.back());
+            }
+        }
+    }
     return "毕业迁出完成,共迁出" + std::to_string(leavers.size()) + "名学生";
 }
 

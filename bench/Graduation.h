@@ -2,7 +2,8 @@
 // The graduation check-out on a big school: a grade of leavers is put into the file outside the
 // clock, spread over the rooms; the program checks them out through its window, the floor does
 // the same data work with SQLite's C API (one write transaction: each leaver's row copied into
-// the history and removed, each room lowered by its leavers).
+// the history and removed, each room lowered by its leavers; then the grades and departments
+// left, which the window offers next, read from the residents).
 #include <string>
 
 namespace Graduation {

@@ -32,7 +32,7 @@ Result<bool> prepare(Database &db)
 
 Outcome recordEnd(Database &db, const QString &studentNo, const QString &endedAt, const QString &how)
 {
-    const Outcome written = db.execute(Sql::insertHistoryOfResident(studentNo, endedAt, how));
+    const Outcome written = db.execute(Sql::Marked::insertHistoryOfResident(), {endedAt, how, studentNo});
     if (written.ok && written.rowsChanged == 0)
         return Outcome::failure(Cause::NotStored);
     return written;

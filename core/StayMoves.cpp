@@ -5,11 +5,14 @@
 #include "core/Rooms.h"
 #include "core/Transaction.h"
 #include "data/Database.h"
+#include "data/Convert.h"
 #include "data/Statements.h"
 
 #include <QDateTime>
 #include <QHash>
 #include <QSet>
+
+#include <algorithm>
 
 namespace StayMoves {
 
@@ -225,43 +228,49 @@ Result changeRoom(Database &db, const QString &studentNo, const QString &newRoom
 ::Result<Choices> leaverChoices(Database &db)
 {
     ::Result<Choices> out;
-    try {
-        RecordSet rs = db.query(Sql::selectResidentGradesAndDepartments(db.dialect()));
-        QSet<QString> grades, departments;
-        for (; !rs.isEnd(); rs.moveNext()) {
-            const QString gradeClass = rs.text(QStringLiteral("班级"));
-            const qsizetype mark = gradeClass.indexOf(u'级');
-            if (mark > 0) {
-                const QString grade = gradeClass.left(mark + 1);
-                if (!grades.contains(grade)) {
-                    grades.insert(grade);
-                    out.value.grades << grade;
-                }
-            }
-            const QString department = rs.text(QStringLiteral("院系"));
-            if (!department.isEmpty() && !departments.contains(department)) {
-                departments.insert(department);
-                out.value.departments << department;
+    // Every resident's two cells, read packed: a big school's choices need no value object per
+    // cell, and most cells repeat one already seen.
+    PackedRows rows;
+    out.outcome = db.readTexts(Sql::selectResidentGradesAndDepartments(db.dialect()), {QStringLiteral("班级"), QStringLiteral("院系")}, rows);
+    if (!out.ok())
+        return out;
+    QSet<QStringView> grades, departments;
+    for (qsizetype i = 0; i < rows.rowCount(); ++i) {
+        const QStringView gradeClass = rows.at(i, 0);
+        const qsizetype mark = gradeClass.indexOf(u'级');
+        if (mark > 0) {
+            const QStringView grade = gradeClass.left(mark + 1);
+            if (!grades.contains(grade)) {
+                grades.insert(grade);
+                out.value.grades << grade.toString();
             }
         }
-        out.outcome = rs.status();
-    } catch (const SchemaMismatch &mismatch) {
-        out.outcome = Outcome::failure(Cause::WrongForm, mismatch.detail);
+        const QStringView department = rows.at(i, 1);
+        if (!department.isEmpty() && !departments.contains(department)) {
+            departments.insert(department);
+            out.value.departments << department.toString();
+        }
     }
     return out;
 }
 
 Result graduate(Database &db, const Leavers &who, const QStringList &confirmed, const std::function<void(int, int)> &progress)
 {
+    const bool byGrade = who.by == Leavers::By::Grade;
     Result result = move(db, [&](Result &r) {
-        // Taken again under the write lock: exactly the residents the desk saw, or nothing.
-        const ::Result<std::vector<Sql::Resident>> leavers = listLeavers(db, who);
-        if (failed(r, leavers.outcome))
+        // Taken again under the write lock: exactly the residents the desk saw, or nothing. Only
+        // the number and the room of each are needed here.
+        PackedRows leavers;
+        const Outcome read = db.readTexts(byGrade ? Sql::selectNumbersAndRoomsOfGrade(db.dialect(), who.value)
+                                         : Sql::selectNumbersAndRoomsOfDepartment(db.dialect(), who.value),
+                                 {QStringLiteral("学号"), QStringLiteral("宿舍号")}, leavers);
+        if (failed(r, read))
             return Reason::Failed;
+        const int total = int(leavers.rowCount());
         QStringList taken;
-        taken.reserve(qsizetype(leavers.value.size()));
-        for (const Sql::Resident &s : leavers.value)
-            taken << s.studentNo;
+        taken.reserve(total);
+        for (int i = 0; i < total; ++i)
+            taken << leavers.at(i, 0).toString();
         QStringList expected = confirmed;
         taken.sort();
         expected.sort();
@@ -272,31 +281,49 @@ Result graduate(Database &db, const Leavers &who, const QStringList &confirmed, 
             return Reason::Failed;
         r.historyKept = table.value;
 
-        const QString at = now();
-        const int total = int(leavers.value.size());
         QStringList rooms; // in order of first appearance, so the counts are written in a fixed order
         QHash<QString, int> leaversOfRoom;
         for (int i = 0; i < total; ++i) {
-            const Sql::Resident &s = leavers.value[size_t(i)];
+            const QString room = leavers.at(i, 1).toString();
+            if (!leaversOfRoom.contains(room))
+                rooms << room;
+            ++leaversOfRoom[room];
+        }
+        // The counts of the rooms the leavers leave, in one statement. A room deleted since its
+        // residents moved in is not there: its leavers are moved all the same.
+        QHash<QString, qint32> occupancy;
+        if (!rooms.isEmpty()) {
+            const Outcome counted = db.each(Sql::selectOccupancyOfRooms(rooms), [&](const RecordSet &row) {
+                occupancy.insert(row.text(QStringLiteral("宿舍号")), row.integer(QStringLiteral("已住人数")));
+            });
+            if (failed(r, counted))
+                return Reason::Failed;
+        }
+
+        const QString at = now();
+        for (int i = 0; i < total; ++i) {
+            const QString studentNo = leavers.at(i, 0).toString();
             if (r.historyKept) {
-                r.failure = StayHistory::recordEnd(db, s.studentNo, at, StayHistory::kGraduation);
+                r.failure = StayHistory::recordEnd(db, studentNo, at, StayHistory::kGraduation);
                 if (!r.failure.ok)
                     return Reason::Failed;
             }
-            r.failure = changesOne(db, Sql::deleteResident(s.studentNo));
+            r.failure = changedOneRow(db.execute(Sql::Marked::deleteResident(), {studentNo}));
             if (!r.failure.ok)
                 return Reason::Failed;
-            if (!leaversOfRoom.contains(s.roomNo))
-                rooms << s.roomNo;
-            ++leaversOfRoom[s.roomNo];
             if (progress && (i + 1) % 100 == 0)
                 progress(i + 1, total);
         }
         for (const QString &room : rooms) {
-            r.failure = leftRoom(db, room, leaversOfRoom.value(room));
+            const auto count = occupancy.constFind(room);
+            if (count == occupancy.cend())
+                continue;
+            const qint64 left = std::max<qint64>(0, qint64(*count) - leaversOfRoom.value(room));
+            r.failure = db.execute(Sql::Marked::updateOccupancy(), {Convert::clamp32(left), room});
             if (!r.failure.ok)
                 return Reason::Failed;
         }
+        r.failure = Outcome::success();
         r.count = total;
         return Reason::Done;
     });

@@ -454,6 +454,24 @@ Database::Outcome Database::each(const QString &sql, const std::function<void(co
     }
 }
 
+void *Database::fileHandle() const
+{
+    if (m_onServer)
+        return nullptr;
+    const QVariant h = handle().driver()->handle();
+    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(h.data());
+}
+
+Database::Outcome Database::failOnFile(void *sqlite, const QString &kind, int code, const char *driverText)
+{
+    // A failure as the driver would have reported it, so that it carries the same cause.
+    const QString text = QString::fromUtf16(static_cast<const char16_t *>(sqlite3_errmsg16(static_cast<sqlite3 *>(sqlite))));
+    fail(kind, QSqlError(QString::fromLatin1(driverText), text, QSqlError::StatementError, QString::number(code)));
+    return lastFailure();
+}
+
 Database::Outcome Database::readTexts(const QString &sql, const QStringList &columns, PackedRows &rows)
 {
     const int count = int(columns.size());
@@ -474,13 +492,8 @@ Database::Outcome Database::readRows(const QString &sql, const QStringList &colu
         m_lastError = QStringLiteral("database not open");
         return lastFailure();
     }
-    if (!m_onServer) {
-        const QVariant h = handle().driver()->handle();
-        if (h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0) {
-            if (sqlite3 *file = *static_cast<sqlite3 *const *>(h.data()))
-                return readRowsFromFile(file, sql, columns, row);
-        }
-    }
+    if (void *file = fileHandle())
+        return readRowsFromFile(file, sql, columns, row);
     return each(sql, [&](const RecordSet &record) { row(RowCells(record, columns)); });
 }
 
@@ -489,12 +502,7 @@ Database::Outcome Database::readRowsFromFile(void *sqlite, const QString &sql, c
 {
     auto *file = static_cast<sqlite3 *>(sqlite);
     const QString kind = statementKind(sql);
-    // A failure as the driver would have reported it, so that it carries the same cause.
-    const auto failed = [&](int code, const char *driverText) {
-        const QString text = QString::fromUtf16(static_cast<const char16_t *>(sqlite3_errmsg16(file)));
-        fail(kind, QSqlError(QString::fromLatin1(driverText), text, QSqlError::StatementError, QString::number(code)));
-        return lastFailure();
-    };
+    const auto failed = [&](int code, const char *driverText) { return failOnFile(file, kind, code, driverText); };
     sqlite3_stmt *raw = nullptr;
     const int prepared = sqlite3_prepare16_v2(file, sql.utf16(), int(sql.size() * qsizetype(sizeof(QChar))), &raw, nullptr);
     // Finalized on every way out: no read stays open after the walk.
@@ -609,6 +617,98 @@ Database::Outcome Database::execute(const QString &sql)
     return Outcome::success(q.numRowsAffected());
 }
 
+namespace {
+// A text without a value is stored as the empty text, as the quoted literal of the same
+// statement would store it, never as NULL.
+bool isNullText(const QVariant &v)
+{
+    return v.typeId() == QMetaType::QString && v.toString().isNull();
+}
+} // namespace
+
+Database::Outcome Database::execute(const QString &sql, const QVariantList &values)
+{
+    if (!isOpen()) {
+        m_lastError = QStringLiteral("database not open");
+        return lastFailure();
+    }
+    if (void *file = fileHandle())
+        return executeOnFile(file, sql, values);
+    std::unique_ptr<QSqlQuery> &q = m_prepared[sql];
+    const ServerLink::WaitBound bound(handle(), serverBoundMs());
+    if (!q) {
+        q = std::make_unique<QSqlQuery>(handle());
+        if (!q->prepare(sql)) {
+            fail(statementKind(sql), q->lastError());
+            m_prepared.erase(sql);
+            lostServer();
+            return lastFailure();
+        }
+    }
+    for (qsizetype i = 0; i < values.size(); ++i)
+        q->bindValue(int(i), isNullText(values.at(i)) ? QVariant(QStringLiteral("")) : values.at(i));
+    if (!q->exec()) {
+        fail(statementKind(sql), q->lastError());
+        q->finish();
+        lostServer();
+        return lastFailure();
+    }
+    const int changed = q->numRowsAffected();
+    q->finish();
+    return Outcome::success(changed);
+}
+
+Database::Outcome Database::executeOnFile(void *sqlite, const QString &sql, const QVariantList &values)
+{
+    auto *file = static_cast<sqlite3 *>(sqlite);
+    const auto failed = [&](int code, const char *driverText) { return failOnFile(file, statementKind(sql), code, driverText); };
+    sqlite3_stmt *&statement = m_fileStatements[sql];
+    if (!statement) {
+        const int prepared = sqlite3_prepare16_v3(file, sql.utf16(), int(sql.size() * qsizetype(sizeof(QChar))),
+                                                  SQLITE_PREPARE_PERSISTENT, &statement, nullptr);
+        if (prepared != SQLITE_OK || !statement) {
+            sqlite3_finalize(statement);
+            m_fileStatements.erase(sql);
+            return failed(prepared, "Unable to execute statement");
+        }
+    }
+    // A text without a value is bound as the empty text (see isNullText).
+    const auto bindText = [&](int at, const QString &text) {
+        return sqlite3_bind_text16(statement, at, text.isNull() ? static_cast<const void *>(u"") : text.utf16(),
+                                   int(text.size() * qsizetype(sizeof(QChar))), SQLITE_TRANSIENT);
+    };
+    for (int i = 0; i < int(values.size()); ++i) {
+        const QVariant &v = values.at(i);
+        int bound = SQLITE_OK;
+        switch (v.typeId()) {
+        case QMetaType::QString:
+            bound = bindText(i + 1, v.toString());
+            break;
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+            bound = sqlite3_bind_int64(statement, i + 1, v.toLongLong());
+            break;
+        case QMetaType::Double:
+            bound = sqlite3_bind_double(statement, i + 1, v.toDouble());
+            break;
+        default:
+            bound = v.isNull() ? sqlite3_bind_null(statement, i + 1) : bindText(i + 1, v.toString());
+            break;
+        }
+        if (bound != SQLITE_OK) {
+            sqlite3_reset(statement);
+            return failed(bound, "Unable to bind parameters");
+        }
+    }
+    const int stepped = sqlite3_step(statement);
+    // Reset at once: the statement holds no lock and no read between runs.
+    sqlite3_reset(statement);
+    if (stepped != SQLITE_DONE && stepped != SQLITE_ROW)
+        return failed(stepped, "Unable to fetch row");
+    return Outcome::success(sqlite3_changes(file));
+}
+
 bool Database::beginWrite()
 {
     if (!isOpen()) {
@@ -698,6 +798,10 @@ void Database::rollback()
 void Database::close()
 {
     rollback();
+    m_prepared.clear();
+    for (auto &[sql, statement] : m_fileStatements)
+        sqlite3_finalize(statement);
+    m_fileStatements.clear();
     m_openToken.reset();
     if (isOpen())
         handle().close();

@@ -21,13 +21,16 @@
 #include <QSqlDatabase>
 #include <QLoggingCategory>
 #include <QString>
+#include <QVariantList>
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <stdexcept>
 #include <utility>
 #include <vector>
 
 class QSqlQuery;
+struct sqlite3_stmt;
 class QSqlError;
 struct ServerSettings;
 
@@ -134,6 +137,12 @@ public:
     RecordSet query(const QString &sql);
     // Runs an insert, update or delete.
     Outcome execute(const QString &sql);
+    // Runs an insert, update or delete whose values stand apart from its text, one "?" mark each,
+    // in order. The statement is prepared once and kept until the connection closes, so a
+    // transaction that writes thousands of rows parses it once instead of once per row; the
+    // values never become part of the text, so none needs quoting. A text without a value
+    // (a null QString) is stored as the empty text.
+    Outcome execute(const QString &sql, const QVariantList &values);
     // Runs a query and hands every row to row, in order. A value of the wrong form (thrown by the
     // record set's readers) ends the walk with Cause::WrongForm; a failed query or a walk the
     // database breaks off gives its cause.
@@ -210,6 +219,17 @@ private:
     bool lostServer();
     QSqlDatabase connectionFor(const QString &driver);
     std::shared_ptr<int> m_openToken; // held while open; record sets watch it
+    // The statements run with values apart, prepared on this connection; released before it
+    // closes, so that nothing stays open on the file after a handler.
+    std::unordered_map<QString, std::unique_ptr<QSqlQuery>> m_prepared;
+    // On the file the same statements are kept as SQLite's own (sqlite3_stmt *), bound and run
+    // through its handle: the driver's binding costs more than running an insert.
+    std::unordered_map<QString, sqlite3_stmt *> m_fileStatements;
+    Outcome executeOnFile(void *sqlite, const QString &sql, const QVariantList &values);
+    // SQLite's own handle of the open file (a sqlite3 *); none on the server.
+    void *fileHandle() const;
+    // Notes a failure of SQLite's own calls as the driver would have reported it.
+    Outcome failOnFile(void *sqlite, const QString &kind, int code, const char *driverText);
     QSqlDatabase handle() const;
     Outcome readRowsFromFile(void *sqlite, const QString &sql, const QStringList &columns,
                              const std::function<void(const RowCells &)> &row);

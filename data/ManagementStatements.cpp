@@ -59,10 +59,9 @@ QString selectRoomsForImport()
     return QStringLiteral("select 宿舍号, 可住人数, 已住人数, 入住性别 from 宿舍信息");
 }
 
-QString raiseOccupancy(qint32 count, const QString &roomNo)
+QString raiseOccupancy()
 {
-    return QStringLiteral("update 宿舍信息 set 已住人数 = 已住人数 + ") + QString::number(count)
-        + QStringLiteral(" where 宿舍号 = '") + quote(roomNo) + u'\'';
+    return QStringLiteral("update 宿舍信息 set 已住人数 = 已住人数 + ? where 宿舍号 = ?");
 }
 
 QString vacuumInto(const QString &absolutePath)

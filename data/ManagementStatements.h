@@ -25,8 +25,9 @@ QString updateOccupancyToResidents(const QString &roomNo);
 // capacity, occupancy and gender.
 QString selectStudentNumbers();
 QString selectRoomsForImport();
-// Raises one room's 已住人数 by count.
-QString raiseOccupancy(qint32 count, const QString &roomNo);
+// Raises one room's 已住人数 by a count. Values: the count, the room number (Database::execute
+// with values: run once per room of an import, parsed once).
+QString raiseOccupancy();
 
 // File only. A consistent copy of the whole open file into a new file at an absolute path (the
 // copy is one read transaction: writes of other desks either are in it whole or not at all).

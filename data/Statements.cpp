@@ -211,16 +211,46 @@ QString selectResidentGradesAndDepartments(Dialect d)
     return listing(d, QStringLiteral("select 班级, 院系 from 个人信息"));
 }
 
-QString selectResidentsOfGrade(Dialect d, const QString &grade)
+namespace {
+QString gradeCondition(const QString &grade)
 {
     // substr counts characters on both the file and the server, so "2022级" is five of them.
-    return listing(d, QStringLiteral("select * from 个人信息 where substr(班级, 1, ") + QString::number(grade.toUcs4().size())
-                   + QStringLiteral(") = '") + quote(grade) + u'\'');
+    return QStringLiteral("substr(班级, 1, ") + QString::number(grade.toUcs4().size()) + QStringLiteral(") = '") + quote(grade) + u'\'';
+}
+
+QString departmentCondition(const QString &department)
+{
+    return QStringLiteral("院系='") + quote(department) + u'\'';
+}
+} // namespace
+
+QString selectResidentsOfGrade(Dialect d, const QString &grade)
+{
+    return listing(d, QStringLiteral("select * from 个人信息 where ") + gradeCondition(grade));
 }
 
 QString selectResidentsOfDepartment(Dialect d, const QString &department)
 {
-    return listing(d, QStringLiteral("select * from 个人信息 where 院系='") + quote(department) + u'\'');
+    return listing(d, QStringLiteral("select * from 个人信息 where ") + departmentCondition(department));
+}
+
+QString selectNumbersAndRoomsOfGrade(Dialect d, const QString &grade)
+{
+    return listing(d, QStringLiteral("select 学号, 宿舍号 from 个人信息 where ") + gradeCondition(grade));
+}
+
+QString selectNumbersAndRoomsOfDepartment(Dialect d, const QString &department)
+{
+    return listing(d, QStringLiteral("select 学号, 宿舍号 from 个人信息 where ") + departmentCondition(department));
+}
+
+QString selectOccupancyOfRooms(const QStringList &roomNos)
+{
+    QString sql = QStringLiteral("select 宿舍号, 已住人数 from 宿舍信息 where 宿舍号 in (");
+    for (qsizetype i = 0; i < roomNos.size(); ++i) {
+        sql += (i == 0 ? QStringLiteral("'") : QStringLiteral(",'")) + quote(roomNos.at(i)) + u'\'';
+    }
+    return sql + u')';
 }
 
 QStringList createHistoryTable()
@@ -240,13 +270,6 @@ QString selectHistoryTableExists(Dialect d)
     if (d == Dialect::Server)
         return QStringLiteral("select count(*) as 有 from pg_catalog.pg_class where oid = to_regclass('住宿记录')");
     return QStringLiteral("select count(*) as 有 from sqlite_master where type='table' and name='住宿记录'");
-}
-
-QString insertHistoryOfResident(const QString &studentNo, const QString &endedAt, const QString &how)
-{
-    return QStringLiteral("insert into 住宿记录(") + kResidentColumns + QStringLiteral(",迁出日期,迁出方式) select ")
-        + kResidentColumns + QStringLiteral(",'") + quote(endedAt) + QStringLiteral("','") + quote(how)
-        + QStringLiteral("' from 个人信息 where 学号='") + quote(studentNo) + u'\'';
 }
 
 QString insertResidentFromHistory(qint64 key)
@@ -321,5 +344,30 @@ QString setLockTimeout(int ms)
 {
     return QStringLiteral("set lock_timeout = ") + QString::number(ms);
 }
+
+namespace Marked {
+
+QString insertHistoryOfResident()
+{
+    return QStringLiteral("insert into 住宿记录(") + kResidentColumns + QStringLiteral(",迁出日期,迁出方式) select ")
+        + kResidentColumns + QStringLiteral(",?,? from 个人信息 where 学号=?");
+}
+
+QString deleteResident()
+{
+    return QStringLiteral("delete from 个人信息 where 学号=?");
+}
+
+QString updateOccupancy()
+{
+    return QStringLiteral("update 宿舍信息 set 已住人数=? where 宿舍号=?");
+}
+
+QString insertResident()
+{
+    return QStringLiteral("insert into 个人信息(学号,姓名,宿舍号,性别,院系,专业,班级,个人联系方式,入住日期) values (?,?,?,?,?,?,?,?,?)");
+}
+
+} // namespace Marked
 
 } // namespace Sql

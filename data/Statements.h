@@ -90,6 +90,12 @@ QString selectResidentGradesAndDepartments(Dialect d);
 // order. The grade is compared as the beginning of the text, never as a pattern.
 QString selectResidentsOfGrade(Dialect d, const QString &grade);
 QString selectResidentsOfDepartment(Dialect d, const QString &department);
+// The same residents' 学号 and 宿舍号 alone (what a graduation needs of them), in stored order.
+QString selectNumbersAndRoomsOfGrade(Dialect d, const QString &grade);
+QString selectNumbersAndRoomsOfDepartment(Dialect d, const QString &department);
+// The number and 已住人数 of each of these rooms (those that exist): the counts a graduation
+// lowers, read in one statement instead of one per room.
+QString selectOccupancyOfRooms(const QStringList &roomNos);
 
 // Stay history (住宿记录): one row per finished stay.
 // Its definition, for the file: run inside the first write transaction that needs it, so an
@@ -97,8 +103,6 @@ QString selectResidentsOfDepartment(Dialect d, const QString &department);
 QStringList createHistoryTable();
 // One row, one column 有: 1 when the table exists (the file's catalogue, or the server's).
 QString selectHistoryTableExists(Dialect d);
-// The stay of the resident with exactly this number, ending now, copied whole into the history.
-QString insertHistoryOfResident(const QString &studentNo, const QString &endedAt, const QString &how);
 // Undoing a check-out: the finished stay goes back into 个人信息 unchanged.
 QString insertResidentFromHistory(qint64 key);
 QString deleteHistory(qint64 key);
@@ -123,5 +127,19 @@ QString selectCurrentStays(Dialect d, const StayFilter &filter);
 // statement give up after waiting ms milliseconds for another desk's lock.
 QString lockRoomsForWrite();
 QString setLockTimeout(int ms);
+
+// Statements run many times in one transaction with their values apart, one "?" each, in the
+// order given (Database::execute with values).
+namespace Marked {
+// The stay of the resident with exactly this number, ending now, copied whole into the history.
+// Values: the end time, how the stay ended, the student number.
+QString insertHistoryOfResident();
+// Value: the student number (as deleteResident).
+QString deleteResident();
+// Values: the new count, the room number (as updateOccupancy).
+QString updateOccupancy();
+// Values: 学号,姓名,宿舍号,性别,院系,专业,班级,个人联系方式,入住日期 (as insertResident).
+QString insertResident();
+} // namespace Marked
 
 } // namespace Sql

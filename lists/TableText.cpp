@@ -21,36 +21,50 @@ bool isPlainWholeNumber(const QString &text, qint64 *value)
 
 namespace TableText {
 
-QString neutralised(const QString &cell, bool wholeNumberColumn)
-{
-    if (cell.isEmpty())
-        return cell;
-    const QChar first = cell.at(0);
-    const bool risky = first == u'=' || first == u'+' || first == u'-' || first == u'@' || first == u'\t' || first == u'\r';
-    if (!risky || (wholeNumberColumn && isPlainWholeNumber(cell)))
-        return cell;
-    return u'\'' + cell;
-}
-
-QString quotedField(const QString &field, QChar separator)
-{
-    const bool needsQuotes = field.contains(separator) || field.contains(u'"') || field.contains(u'\r') || field.contains(u'\n');
-    if (!needsQuotes)
-        return field;
-    QString out = field;
-    out.replace(u'"', QStringLiteral("\"\""));
-    return u'"' + out + u'"';
-}
-
 namespace {
+
+// Appends a cell by the rules in TableText.h, in one pass over the cell and without a string of
+// its own: an export of a big list writes hundreds of thousands of cells.
+void appendField(QString &out, const QString &cell, QChar separator, bool neutralise, bool wholeNumberColumn)
+{
+    bool needsQuotes = false;
+    for (const QChar ch : cell) {
+        if (ch == separator || ch == u'"' || ch == u'\r' || ch == u'\n') {
+            needsQuotes = true;
+            break;
+        }
+    }
+    bool apostrophe = false;
+    if (neutralise && !cell.isEmpty()) {
+        const QChar first = cell.at(0);
+        apostrophe = (first == u'=' || first == u'+' || first == u'-' || first == u'@' || first == u'\t' || first == u'\r')
+            && !(wholeNumberColumn && isPlainWholeNumber(cell));
+    }
+    if (needsQuotes)
+        out += u'"';
+    if (apostrophe)
+        out += u'\'';
+    if (!needsQuotes) {
+        out += cell;
+        return;
+    }
+    qsizetype from = 0;
+    for (qsizetype quote = cell.indexOf(u'"'); quote >= 0; quote = cell.indexOf(u'"', from)) {
+        out += QStringView(cell).mid(from, quote + 1 - from);
+        out += u'"';
+        from = quote + 1;
+    }
+    out += QStringView(cell).mid(from);
+    out += u'"';
+}
 
 void appendLine(QString &out, const QStringList &cells, const ListTable &table, QChar separator, bool neutralise)
 {
     for (int c = 0; c < table.columnCount(); ++c) {
         if (c > 0)
             out += separator;
-        const QString cell = c < cells.size() ? cells.at(c) : QString();
-        out += quotedField(neutralise ? neutralised(cell, table.isWholeNumberColumn(c)) : cell, separator);
+        if (c < cells.size())
+            appendField(out, cells.at(c), separator, neutralise, table.isWholeNumberColumn(c));
     }
     out += QStringLiteral("\r\n");
 }

@@ -7,13 +7,10 @@
 
 namespace TableText {
 
-// A cell that a spreadsheet would run as a formula (it starts with = + - @, a tab or a carriage
-// return) gets a leading apostrophe, so it is shown as the text it is. A whole number in a
-// whole-number column (such as a negative vacancy, -1) is left as it is.
-QString neutralised(const QString &cell, bool wholeNumberColumn);
-
-// One field quoted by RFC 4180 when it holds the separator, a double quote, CR or LF.
-QString quotedField(const QString &field, QChar separator);
+// Every cell of a row: one that a spreadsheet would run as a formula (it starts with = + - @, a
+// tab or a carriage return) gets a leading apostrophe, so it is shown as the text it is; a whole
+// number in a whole-number column (such as a negative vacancy, -1) is left as it is. Then the
+// field is quoted by RFC 4180 when it holds the separator, a double quote, CR or LF.
 
 // The whole CSV file: UTF-8 with a byte-order mark (so that Excel on a Chinese Windows reads it
 // as UTF-8), the header line, one line per row, CRLF after every line. progress is told every

@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -19,6 +20,11 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+
+namespace {
+// How often the progress of a graduation is shown while its rows are written.
+constexpr qint64 kProgressEveryMs = 100;
+} // namespace
 
 GraduationWindow::GraduationWindow(const QString &databasePath)
     : QWidget(nullptr)
@@ -143,7 +149,14 @@ void GraduationWindow::confirm()
     StayMoves::Result result;
     {
         Session session(*m_database, m_databasePath);
-        result = StayMoves::graduate(session.db(), m_listed, m_listedNumbers, [this](int done, int) {
+        // The bar moves, and the window is drawn again, at most ten times a second, and once more
+        // at the end: each drawing of the window costs as much as writing hundreds of rows.
+        QElapsedTimer sinceShown;
+        sinceShown.start();
+        result = StayMoves::graduate(session.db(), m_listed, m_listedNumbers, [this, &sinceShown](int done, int total) {
+            if (done < total && sinceShown.elapsed() < kProgressEveryMs)
+                return;
+            sinceShown.restart();
             m_progress->setValue(done);
             QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         });

@@ -38,6 +38,7 @@ private slots:
     void departmentsComeBackInStoredOrder();
     void rowsChangedIsReported();
     void quotedValuesStoreExactly();
+    void valuesApartStoreExactly();
     void writeWaitsForAnotherDeskThenFails();
     void transactionRollsBackOnClose();
     void wrongFormIsReported();
@@ -266,6 +267,32 @@ void TestData::quotedValuesStoreExactly()
              QList<QStringList>({{hostile, "It's", "a\\b", "%_", "\n\t😀"}}));
     QVERIFY(ws.snapshot().startsWith(before.left(before.indexOf("个人信息"))));
     QCOMPARE(ws.scalar("select count(*) from 宿舍信息"), QString("2"));
+}
+
+// A statement run many times with its values apart: every value stored as given (none can end
+// a literal), a text without a value stored as the empty text as a quoted literal would be, the
+// cause of a refusal reported, and the statement still usable after it, also after a reopen.
+void TestData::valuesApartStoreExactly()
+{
+    Workspace ws;
+    ws.exec("insert into 宿舍信息(宿舍号,已住人数) values ('keep', 0)");
+    Database db;
+    QVERIFY(db.open(ws.databasePath()));
+    const QString hostile = "'; delete from 宿舍信息; --";
+    const QString insert = Sql::Marked::insertResident();
+    QVERIFY(db.execute(insert, {"1", hostile, "keep", "\n\t😀", "a\\b", "It's", "%_", QString(), "2020-09-01 08:00:00"}).ok);
+    QCOMPARE(db.execute(insert, {"1", "重复", "keep", "", "", "", "", "", ""}).cause, Cause::DuplicateKey);
+    QCOMPARE(db.execute(insert, {"2", "乙", "keep", "", "", "", "", "", ""}).rowsChanged, 1);
+    QCOMPARE(db.execute(Sql::Marked::updateOccupancy(), {2, "keep"}).rowsChanged, 1);
+    QCOMPARE(db.execute(Sql::Marked::deleteResident(), {"3"}).rowsChanged, 0);
+    db.close();
+    QVERIFY(!db.execute(Sql::Marked::deleteResident(), {"2"}).ok); // closed: nothing runs
+    QVERIFY(db.open(ws.databasePath()));
+    QCOMPARE(db.execute(Sql::Marked::deleteResident(), {"2"}).rowsChanged, 1);
+    db.close();
+    QCOMPARE(ws.rows("select 学号, 姓名, 宿舍号, 性别, 院系, 专业, 班级, 个人联系方式 from 个人信息"),
+             QList<QStringList>({{"1", hostile, "keep", "\n\t😀", "a\\b", "It's", "%_", ""}}));
+    QCOMPARE(ws.scalar("select 已住人数 from 宿舍信息"), QString("2"));
 }
 
 void TestData::writeWaitsForAnotherDeskThenFails()

@@ -652,6 +652,15 @@ void TestHistory::graduation()
     QCOMPARE(child<QProgressBar>(g, "进度条_毕业迁出")->value(), 30);
     QCOMPARE(list->rowCount(), 0);
     QCOMPARE(countsOff(ws), QStringList{});
+    // The choices left are those of the residents left, in the order they were stored.
+    QStringList gradesLeft, departmentsLeft;
+    for (int i = 0; i < grades->count(); ++i)
+        gradesLeft << grades->itemText(i);
+    auto *departments = child<QComboBox>(g, "组合框_毕业迁出_院系");
+    for (int i = 0; i < departments->count(); ++i)
+        departmentsLeft << departments->itemText(i);
+    QCOMPARE(gradesLeft, (QStringList{"12022级", "2023级"}));
+    QCOMPARE(departmentsLeft, QStringList{"经济技术分院"});
 }
 
 // The graduation is all or nothing: a resident of the grade checked in after the listing, or one

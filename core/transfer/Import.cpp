@@ -130,11 +130,14 @@ Rows readFile(const QString &path, Kind kind, Csv::Encoding encoding)
 Result<Existing> readExisting(Database &db)
 {
     Result<Existing> out;
-    out.outcome = db.each(Sql::selectStudentNumbers(), [&out](const RecordSet &rs) {
-        out.value.studentNos.insert(rs.text(QStringLiteral("学号")));
-    });
+    // Every student number of the school: read packed, without a value object per cell.
+    PackedRows numbers;
+    out.outcome = db.readTexts(Sql::selectStudentNumbers(), {QStringLiteral("学号")}, numbers);
     if (!out.ok())
         return out;
+    out.value.studentNos.reserve(numbers.rowCount());
+    for (qsizetype i = 0; i < numbers.rowCount(); ++i)
+        out.value.studentNos.insert(numbers.at(i, 0).toString());
     out.outcome = db.each(Sql::selectRoomsForImport(), [&out](const RecordSet &rs) {
         Room room;
         room.capacity = rs.integer(QStringLiteral("可住人数"));
@@ -275,9 +278,11 @@ Report store(Database &db, Kind kind, const QList<Checked> &rows, bool allowOver
                 return Outcome::failure(Cause::Other);
             const QStringList &v = chosen[k]->values;
             QString sql;
+            QVariantList values;
             if (kind == Kind::Residents) {
-                sql = Sql::insertResident({v[R学号], v[R姓名], v[R宿舍号], v[R性别], v[R院系], v[R专业], v[R班级],
-                                           v[R联系方式], checkedInAt});
+                // Thousands of rows: one statement, parsed once, with each row's values.
+                sql = Sql::Marked::insertResident();
+                values = {v[R学号], v[R姓名], v[R宿舍号], v[R性别], v[R院系], v[R专业], v[R班级], v[R联系方式], checkedInAt};
                 ++newResidents[v[R宿舍号]];
             } else {
                 Sql::Room room;
@@ -289,7 +294,7 @@ Report store(Database &db, Kind kind, const QList<Checked> &rows, bool allowOver
                 room.facilities = v[H宿舍设施];
                 sql = Sql::insertRoom(room);
             }
-            const Outcome inserted = db.execute(sql);
+            const Outcome inserted = values.isEmpty() ? db.execute(sql) : db.execute(sql, values);
             if (!inserted.ok) {
                 report.failedLine = chosen[k]->line;
                 report.failedKey = v[0];
@@ -297,7 +302,7 @@ Report store(Database &db, Kind kind, const QList<Checked> &rows, bool allowOver
             }
         }
         for (auto it = newResidents.cbegin(); it != newResidents.cend(); ++it) {
-            const Outcome raised = db.execute(Sql::raiseOccupancy(it.value(), it.key()));
+            const Outcome raised = db.execute(Sql::raiseOccupancy(), {it.value(), it.key()});
             if (!raised.ok || raised.rowsChanged != 1) {
                 report.failedKey = it.key();
                 return raised.ok ? Outcome::failure(Cause::NoSuchRow) : raised;
