@@ -43,6 +43,9 @@ struct Action {
     std::function<void(int run)> floorPrepare{}; // before each floor run, outside the clock
     std::function<Floor::Table(int run)> floor{}; // timed: the same cells from SQLite directly
     std::function<void(int run)> floorAfter{};   // after each floor run, outside the clock
+    // What the floor left, outside the clock (a file it wrote), compared with what observe gives
+    // instead of the cells floor returns; for an action whose result is not rows on the screen.
+    std::function<Rows()> floorObserve{};
     // On a small school only (untimed): the cells worked out another way, by the statements the
     // rules are written in; the page must show these too.
     std::function<Rows()> reference{};

@@ -126,7 +126,7 @@ Floor::Table floorCsv(const Floor::Table &rows, const std::string &path)
         ::close(fd);
         std::rename(temporary.c_str(), path.c_str());
     }
-    return Floor::Table::of({{Floor::u16(std::to_string(rows.rowCount())), Floor::u16(digest(path))}});
+    return Floor::Table::of({{Floor::u16(std::to_string(rows.rowCount()))}});
 }
 
 Floor::Table floorXlsx(const Utf8Rows &rows, const std::string &path)
@@ -180,6 +180,9 @@ std::vector<Action> exportActions(const Context &c)
                    .observe = [shown, programCsv] { return Rows{{shown(), Floor::u16(digest(programCsv))}}; },
                    .floorPrepare = [residents](int) { residents->get(); },
                    .floor = [residents, floorCsvPath](int) { return floorCsv(residents->cells, floorCsvPath); },
+                   .floorObserve = [residents, floorCsvPath] {
+                       return Rows{{Floor::u16(std::to_string(residents->cells.rowCount())), Floor::u16(digest(floorCsvPath))}};
+                   },
                    .limitMs = 2000, .limitGrowsWithScale = true});
     return out;
 }

@@ -318,7 +318,7 @@ Measured measure(QTabWidget *tabs, const Action &a, const Options &o, Bench::Pla
         }
         plain.clear();
     }
-    const Rows floorResult = floorTable.rows();
+    const Rows floorResult = a.floorObserve ? a.floorObserve() : floorTable.rows();
 
     m.program = counted(program);
     m.handler = counted(handler);

@@ -136,7 +136,7 @@ ListActions *ListActions::attach(ReportListView *list, const QString &title)
             t.header << c.title;
             t.wholeNumber.push_back(c.wholeNumber);
         }
-        t.rows = model->rows();
+        t.rows = model->packed();
         return t;
     };
     return new ListActions(list, source, [list] { return list->selectedRows(); }, title, QString());
@@ -148,9 +148,10 @@ ListActions *ListActions::attach(QListWidget *list, const QString &columnTitle, 
         ListTable t;
         t.header << columnTitle;
         t.wholeNumber.push_back(false);
-        t.rows.reserve(size_t(list->count()));
-        for (int i = 0; i < list->count(); ++i)
-            t.rows.push_back({list->item(i)->text()});
+        for (int i = 0; i < list->count(); ++i) {
+            t.rows.appendCell(list->item(i)->text());
+            t.rows.endRow();
+        }
         return t;
     };
     auto selected = [list] {
@@ -222,7 +223,7 @@ void ListActions::exportWithDialog(Format format)
 bool ListActions::exportTo(const QString &path, Format format)
 {
     const ListTable t = table();
-    const int rows = int(t.rows.size());
+    const int rows = int(t.rowCount());
     QProgressDialog progress(QStringLiteral("正在导出 %1 行...").arg(rows), QStringLiteral("取消"), 0, std::max(rows, 1), dialogParent());
     progress.setObjectName(QStringLiteral("对话框_导出进度"));
     progress.setWindowTitle(QStringLiteral("导出"));

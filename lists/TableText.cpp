@@ -1,6 +1,6 @@
 #include "lists/TableText.h"
 
-bool isPlainWholeNumber(const QString &text, qint64 *value)
+bool isPlainWholeNumber(QStringView text, qint64 *value)
 {
     qsizetype i = text.startsWith(u'-') ? 1 : 0;
     const qsizetype digits = text.size() - i;
@@ -8,7 +8,7 @@ bool isPlainWholeNumber(const QString &text, qint64 *value)
         return false;
     if (digits > 1 && text.at(i) == u'0')
         return false;
-    if (text == QStringLiteral("-0"))
+    if (text == u"-0")
         return false;
     for (; i < text.size(); ++i) {
         if (text.at(i) < u'0' || text.at(i) > u'9')
@@ -25,7 +25,7 @@ namespace {
 
 // Appends a cell by the rules in TableText.h, in one pass over the cell and without a string of
 // its own: an export of a big list writes hundreds of thousands of cells.
-void appendField(QString &out, const QString &cell, QChar separator, bool neutralise, bool wholeNumberColumn)
+void appendField(QString &out, QStringView cell, QChar separator, bool neutralise, bool wholeNumberColumn)
 {
     bool needsQuotes = false;
     for (const QChar ch : cell) {
@@ -50,23 +50,35 @@ void appendField(QString &out, const QString &cell, QChar separator, bool neutra
     }
     qsizetype from = 0;
     for (qsizetype quote = cell.indexOf(u'"'); quote >= 0; quote = cell.indexOf(u'"', from)) {
-        out += QStringView(cell).mid(from, quote + 1 - from);
+        out += cell.mid(from, quote + 1 - from);
         out += u'"';
         from = quote + 1;
     }
-    out += QStringView(cell).mid(from);
+    out += cell.mid(from);
     out += u'"';
 }
 
-void appendLine(QString &out, const QStringList &cells, const ListTable &table, QChar separator, bool neutralise)
+// One line of cells; cellAt(c) gives the cell of column c (empty past the row's end).
+template <typename CellAt>
+void appendLine(QString &out, CellAt cellAt, const ListTable &table, QChar separator, bool neutralise)
 {
     for (int c = 0; c < table.columnCount(); ++c) {
         if (c > 0)
             out += separator;
-        if (c < cells.size())
-            appendField(out, cells.at(c), separator, neutralise, table.isWholeNumberColumn(c));
+        appendField(out, cellAt(c), separator, neutralise, table.isWholeNumberColumn(c));
     }
     out += QStringLiteral("\r\n");
+}
+
+void appendHeader(QString &out, const ListTable &table, QChar separator)
+{
+    // Column titles are the program's own texts; they are quoted but not neutralised.
+    appendLine(out, [&table](int c) { return QStringView(table.header.at(c)); }, table, separator, false);
+}
+
+void appendRow(QString &out, const ListTable &table, qsizetype row, QChar separator)
+{
+    appendLine(out, [&table, row](int c) { return table.cell(row, c); }, table, separator, true);
 }
 
 constexpr qsizetype kProgressEvery = 2000;
@@ -79,10 +91,9 @@ QByteArray csv(const ListTable &table, const ExportProgress &progress, bool *sto
         *stopped = false;
     QByteArray out("\xEF\xBB\xBF");
     QString chunk;
-    // Column titles are the program's own texts; they are quoted but not neutralised.
-    appendLine(chunk, table.header, table, u',', false);
-    for (size_t r = 0; r < table.rows.size(); ++r) {
-        appendLine(chunk, table.rows[r], table, u',', true);
+    appendHeader(chunk, table, u',');
+    for (qsizetype r = 0; r < table.rowCount(); ++r) {
+        appendRow(chunk, table, r, u',');
         if ((r + 1) % kProgressEvery == 0) {
             out += chunk.toUtf8();
             chunk.clear();
@@ -100,14 +111,14 @@ QByteArray csv(const ListTable &table, const ExportProgress &progress, bool *sto
 QString tabSeparated(const ListTable &table, const std::vector<int> &rows)
 {
     QString out;
-    appendLine(out, table.header, table, u'\t', false);
+    appendHeader(out, table, u'\t');
     if (rows.empty()) {
-        for (const QStringList &row : table.rows)
-            appendLine(out, row, table, u'\t', true);
+        for (qsizetype r = 0; r < table.rowCount(); ++r)
+            appendRow(out, table, r, u'\t');
     } else {
         for (int r : rows) {
-            if (r >= 0 && size_t(r) < table.rows.size())
-                appendLine(out, table.rows[size_t(r)], table, u'\t', true);
+            if (r >= 0 && r < table.rowCount())
+                appendRow(out, table, r, u'\t');
         }
     }
     return out;

@@ -27,7 +27,7 @@ QString sheetName(const QString &title)
     return name.isEmpty() ? QStringLiteral("Sheet1") : name;
 }
 
-double columnWidth(const QString &text)
+double columnWidth(QStringView text)
 {
     double width = 0;
     for (const QChar c : text) {
@@ -140,9 +140,9 @@ Result write(const ListTable &table, const QString &path, const ExportProgress &
     std::vector<double> widths(size_t(columns), kMinWidth);
     for (int c = 0; c < columns; ++c)
         widths[size_t(c)] = std::max(widths[size_t(c)], columnWidth(table.header.at(c)));
-    for (const QStringList &row : table.rows) {
-        for (int c = 0; c < columns && c < row.size(); ++c)
-            widths[size_t(c)] = std::max(widths[size_t(c)], columnWidth(row.at(c)));
+    for (qsizetype r = 0; r < table.rowCount(); ++r) {
+        for (int c = 0; c < columns; ++c)
+            widths[size_t(c)] = std::max(widths[size_t(c)], columnWidth(table.cell(r, c)));
     }
     for (int c = 0; c < columns; ++c)
         lxw.worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c), std::min(widths[size_t(c)] + 2, kMaxWidth), nullptr);
@@ -152,11 +152,10 @@ Result write(const ListTable &table, const QString &path, const ExportProgress &
         lxw.worksheet_write_string(sheet, 0, lxw_col_t(c), table.header.at(c).toUtf8().constData(), bold);
 
     bool stopped = false;
-    for (size_t r = 0; r < table.rows.size() && !stopped; ++r) {
-        const QStringList &row = table.rows[r];
+    for (qsizetype r = 0; r < table.rowCount() && !stopped; ++r) {
         const lxw_row_t at = lxw_row_t(r + 1);
-        for (int c = 0; c < columns && c < row.size(); ++c) {
-            const QString &text = row.at(c);
+        for (int c = 0; c < columns; ++c) {
+            const QStringView text = table.cell(r, c);
             if (text.isEmpty())
                 continue;
             qint64 value = 0;

@@ -18,6 +18,6 @@ QString sheetName(const QString &title);
 
 // A column's width in Excel's units (characters of the default font): wide characters such as
 // Chinese count twice.
-double columnWidth(const QString &text);
+double columnWidth(QStringView text);
 
 } // namespace XlsxExport

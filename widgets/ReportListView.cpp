@@ -72,15 +72,6 @@ void ReportListModel::setPackedRows(PackedRows rows, std::vector<bool> marked)
     endResetModel();
 }
 
-std::vector<QStringList> ReportListModel::rows() const
-{
-    std::vector<QStringList> out;
-    out.reserve(size_t(m_rows.rowCount()));
-    for (qsizetype r = 0; r < m_rows.rowCount(); ++r)
-        out.push_back(m_rows.row(r));
-    return out;
-}
-
 namespace {
 // Whole numbers as the lists show them: an optional minus sign and digits.
 bool wholeNumber(const QString &text, qint64 *value)

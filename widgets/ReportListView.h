@@ -35,8 +35,7 @@ public:
     void setRows(std::vector<QStringList> rows, std::vector<bool> marked = {});
     // The same, rows packed as read (see PackedRows).
     void setPackedRows(PackedRows rows, std::vector<bool> marked = {});
-    // Every row as texts (for exporting; a list of many rows is better read through packed()).
-    std::vector<QStringList> rows() const;
+    // Every row in the order shown, packed (the export, print and copy read them so).
     const PackedRows &packed() const { return m_rows; }
     bool isMarked(int row) const { return row >= 0 && size_t(row) < m_marked.size() && m_marked[size_t(row)]; }
 

@@ -53,9 +53,9 @@ std::vector<double> naturalWidths(const ListTable &table, QPaintDevice *device)
     std::vector<double> widths(size_t(table.columnCount()), 0);
     for (int c = 0; c < table.columnCount(); ++c)
         widths[size_t(c)] = head.horizontalAdvance(table.header.at(c)) + pad;
-    for (const QStringList &row : table.rows) {
-        for (int c = 0; c < table.columnCount() && c < row.size(); ++c)
-            widths[size_t(c)] = std::max(widths[size_t(c)], cell.horizontalAdvance(row.at(c)) + pad);
+    for (qsizetype r = 0; r < table.rowCount(); ++r) {
+        for (int c = 0; c < table.columnCount(); ++c)
+            widths[size_t(c)] = std::max(widths[size_t(c)], cell.horizontalAdvance(table.cell(r, c).toString()) + pad);
     }
     return widths;
 }
@@ -122,15 +122,16 @@ int print(const ListTable &table, QPrinter &printer)
     const double rowsTop = headerTop + line * 1.2;
     const double footerTop = page.height() - line;
     const int perPage = std::max(1, int((footerTop - line * 0.5 - rowsTop) / line));
-    const int rows = int(table.rows.size());
+    const int rows = int(table.rowCount());
     const int pages = std::max(1, (rows + perPage - 1) / perPage);
     const QString printedAt = QStringLiteral("打印时间:") + dateTimeText(QDateTime::currentDateTime());
 
-    auto drawRow = [&](double y, const QStringList &cells, const QFontMetricsF &metrics, const ListTable &t) {
+    // cellAt(c): the text of column c.
+    auto drawRow = [&](double y, const auto &cellAt, const QFontMetricsF &metrics, const ListTable &t) {
         double x = 0;
         for (int c = 0; c < t.columnCount(); ++c) {
             const double w = widths[size_t(c)];
-            const QString text = c < cells.size() ? cells.at(c) : QString();
+            const QString text = cellAt(c);
             const Qt::Alignment align = (t.isWholeNumberColumn(c) ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
             painter.drawText(QRectF(x + pad, y, std::max(0.0, w - 2 * pad), line), align,
                              metrics.elidedText(text, Qt::ElideRight, std::max(0.0, w - 2 * pad)));
@@ -148,14 +149,14 @@ int print(const ListTable &table, QPrinter &printer)
 
         painter.setFont(head);
         const QFontMetricsF headMetrics(head, &printer);
-        drawRow(headerTop, table.header, headMetrics, table);
+        drawRow(headerTop, [&table](int c) { return table.header.at(c); }, headMetrics, table);
         painter.drawLine(QPointF(0, headerTop + line * 1.1), QPointF(page.width(), headerTop + line * 1.1));
 
         painter.setFont(cell);
         const int first = p * perPage;
         const int last = std::min(rows, first + perPage);
         for (int r = first; r < last; ++r)
-            drawRow(rowsTop + (r - first) * line, table.rows[size_t(r)], cellMetrics, table);
+            drawRow(rowsTop + (r - first) * line, [&table, r](int c) { return table.cell(r, c).toString(); }, cellMetrics, table);
 
         painter.drawText(QRectF(0, footerTop, page.width(), line), Qt::AlignHCenter | Qt::AlignVCenter,
                          QStringLiteral("第 %1 页 / 共 %2 页").arg(p + 1).arg(pages));
