@@ -69,50 +69,58 @@ std::string digest(const std::string &path)
 
 // The CSV rules written out by hand: quoted when the field holds , " CR or LF; an apostrophe
 // before a cell a spreadsheet would take for a formula. The resident list has no whole-number
-// column. The cells come as the list holds them (UTF-16) and are written as UTF-8.
-void csvField(std::string &out, std::u16string_view cell)
+// column. The cells come as the list holds them (UTF-16) and are written as UTF-8 at to, which
+// has room for 3 bytes a unit and 3 more (quotes and apostrophe); gives the end.
+char *csvField(char *to, std::u16string_view cell)
 {
     const bool formula = !cell.empty() && std::u16string_view(u"=+-@\t\r").find(cell[0]) != std::u16string_view::npos;
     const bool quote = cell.find_first_of(u",\"\r\n") != std::u16string_view::npos;
     if (quote)
-        out += '"';
+        *to++ = '"';
     if (formula)
-        out += '\'';
-    if (!quote) {
-        Floor::appendUtf8(out, cell);
-        return;
-    }
+        *to++ = '\'';
+    if (!quote)
+        return Floor::encodeUtf8(to, cell);
     for (size_t from = 0;;) {
         const size_t mark = cell.find(u'"', from);
-        Floor::appendUtf8(out, cell.substr(from, mark == std::u16string_view::npos ? std::u16string_view::npos : mark + 1 - from));
+        to = Floor::encodeUtf8(to, cell.substr(from, mark == std::u16string_view::npos ? std::u16string_view::npos : mark + 1 - from));
         if (mark == std::u16string_view::npos)
             break;
-        out += '"';
+        *to++ = '"';
         from = mark + 1;
     }
-    out += '"';
+    *to++ = '"';
+    return to;
 }
 
 // The rows written as the program writes a file: into a new file beside the target, put on the
 // disk (fsync), then put in the target's place, so a failure half-way never leaves a broken file
-// where a good one stood.
+// where a good one stood. The text is encoded into one buffer sized once for the worst case.
 Floor::Table floorCsv(const Floor::Table &rows, const std::string &path)
 {
-    std::string out = "\xEF\xBB\xBF";
+    std::string head = "\xEF\xBB\xBF";
     for (size_t c = 0; c < std::size(kHeader); ++c) {
         if (c)
-            out += ',';
-        out += kHeader[c];
+            head += ',';
+        head += kHeader[c];
     }
-    out += "\r\n";
+    head += "\r\n";
+    size_t units = 0;
+    for (size_t r = 0; r < rows.rowCount(); ++r)
+        for (size_t c = 0; c < rows.columns; ++c)
+            units += rows.at(r, c).size();
+    std::string out(head.size() + units * 3 + rows.rowCount() * (rows.columns * 4 + 2), '\0');
+    char *to = std::copy(head.begin(), head.end(), out.data());
     for (size_t r = 0; r < rows.rowCount(); ++r) {
         for (size_t c = 0; c < rows.columns; ++c) {
             if (c)
-                out += ',';
-            csvField(out, rows.at(r, c));
+                *to++ = ',';
+            to = csvField(to, rows.at(r, c));
         }
-        out += "\r\n";
+        *to++ = '\r';
+        *to++ = '\n';
     }
+    out.resize(size_t(to - out.data()));
     const std::string temporary = path + ".part";
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd >= 0) {
