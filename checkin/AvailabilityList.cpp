@@ -7,6 +7,17 @@
 #include "widgets/Session.h"
 #include "ui_MainWindow.h"
 
+namespace {
+
+// Empties the list and writes the rooms read into it (the rows go in as read: a big school's
+// list needs no string per cell).
+void FillAvailabilityList(ReportListView &list, const PackedRows &rooms)
+{
+    list.setPackedRows(rooms);
+}
+
+} // namespace
+
 AvailabilityList::AvailabilityList(const PageContext &page)
     : m_page(page)
 {
@@ -51,7 +62,7 @@ void AvailabilityList::list(const Rooms::Selection &selection)
         noRoomStored = stored.ok() && stored.value == QStringLiteral("0");
     }
     session.end();
-    showRead(m_page, rooms, [&](const PackedRows &shown) { m_page.ui.超级列表框1->setPackedRows(shown); });
+    showRead(m_page, rooms, [&](const PackedRows &shown) { FillAvailabilityList(*m_page.ui.超级列表框1, shown); });
     m_page.ui.超级列表框1->setPlaceholderText(noRoomStored ? noRoomsHint() : QString());
 }
 

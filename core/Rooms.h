@@ -12,8 +12,6 @@
 
 namespace Rooms {
 
-using List = std::vector<Sql::Room>;
-
 // Which stored rooms a listing reads.
 enum class Match {
     All,            // every room

@@ -51,15 +51,6 @@ bool failed(Result &r, const Outcome &step)
     return true;
 }
 
-// A statement that must change exactly one row.
-Outcome changesOne(Database &db, const QString &sql)
-{
-    const Outcome o = db.execute(sql);
-    if (o.ok && o.rowsChanged != 1)
-        return Outcome::failure(Cause::NotStored);
-    return o;
-}
-
 // Runs a move in one write transaction. The body gives Reason::Done to commit, or another reason
 // to roll back with; a database failure rolls back as well and is kept in the result.
 template <typename Body>
@@ -138,7 +129,8 @@ Result undoCheckOut(Database &db, qint64 key, RoomRules::Consent consent)
         const Reason admitted = reasonOf(RoomRules::judge(room.value, who.gender, consent));
         if (admitted != Reason::Done)
             return admitted;
-        for (const Outcome &step : {changesOne(db, Sql::insertResidentFromHistory(key)), changesOne(db, Sql::deleteHistory(key))}) {
+        for (const Outcome &step : {changedOneRow(db.execute(Sql::insertResidentFromHistory(key))),
+                                    changedOneRow(db.execute(Sql::deleteHistory(key)))}) {
             if (failed(r, step))
                 return Reason::Failed;
         }
@@ -176,7 +168,7 @@ Result changeRoom(Database &db, const QString &studentNo, const QString &newRoom
                 return Reason::Failed;
         }
         for (const auto &step : std::initializer_list<std::function<Outcome()>>{
-                 [&] { return changesOne(db, Sql::moveResident(studentNo, newRoom, at)); },
+                 [&] { return changedOneRow(db.execute(Sql::moveResident(studentNo, newRoom, at))); },
                  [&] { return leftRoom(db, who.roomNo, 1); },
                  [&] { return Residents::adjustOccupancy(db, newRoom, +1); }}) {
             r.failure = step();

@@ -68,8 +68,13 @@ void QueriesPage::searchResidents()
     Session session(m_page);
     const Result<PackedRows> found = Residents::searchRows(session.db(), *field, key);
     session.end();
+    showRead(m_page, found, [&](const PackedRows &shown) { FillStudentQueryList(shown); });
+}
+
+void QueriesPage::FillStudentQueryList(const PackedRows &residents)
+{
     // The rows go to the list as read: a big school's list needs no string per cell.
-    showRead(m_page, found, [&](const PackedRows &shown) { m_page.ui.超级列表框4->setPackedRows(shown); });
+    m_page.ui.超级列表框4->setPackedRows(residents);
 }
 
 void QueriesPage::count(Counts::Of what)
@@ -116,5 +121,10 @@ void QueriesPage::searchRooms()
     Session session(m_page);
     const Result<PackedRows> found = Rooms::searchRows(session.db(), *selection);
     session.end();
-    showRead(m_page, found, [&](const PackedRows &shown) { m_page.ui.超级列表框5->setPackedRows(shown); });
+    showRead(m_page, found, [&](const PackedRows &shown) { FillRoomQueryList(shown); });
+}
+
+void QueriesPage::FillRoomQueryList(const PackedRows &rooms)
+{
+    m_page.ui.超级列表框5->setPackedRows(rooms);
 }

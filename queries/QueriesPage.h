@@ -19,6 +19,10 @@ private:
     void searchRooms();
     // 按钮_统计 and 按钮_统计1: the count of residents or rooms in a box titled 统计结果.
     void count(Counts::Of what);
+    // Rewrite 超级列表框4 with the residents found, and 超级列表框5 with the rooms found and
+    // their members.
+    void FillStudentQueryList(const PackedRows &residents);
+    void FillRoomQueryList(const PackedRows &rooms);
 
     PageContext m_page;
 };

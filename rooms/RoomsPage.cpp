@@ -162,8 +162,13 @@ void RoomsPage::listAllRooms(Session &session, bool saved)
     session.end();
     if (saved && reportListAfterSave(m_page, rooms.outcome))
         return;
+    showRead(m_page, rooms, [&](const PackedRows &shown) { FillRoomList(shown); });
+}
+
+void RoomsPage::FillRoomList(const PackedRows &rooms)
+{
     // The rows go to the list as read: a big school's list needs no string per cell.
-    showRead(m_page, rooms, [&](const PackedRows &shown) { m_page.ui.超级列表框2->setPackedRows(shown); });
+    m_page.ui.超级列表框2->setPackedRows(rooms);
 }
 
 // The row event: the picked row becomes the form's content. It is raised only for a row (a

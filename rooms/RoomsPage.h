@@ -33,6 +33,8 @@ private:
     // shows the rooms (or tells the user why it could not). After a change was stored (saved),
     // a failed listing says that the change was saved all the same.
     void listAllRooms(Session &session, bool saved = false);
+    // Rewrites 超级列表框2 with the rooms read.
+    void FillRoomList(const PackedRows &rooms);
 
     PageContext m_page;
 };

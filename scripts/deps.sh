@@ -4,15 +4,16 @@ set -euo pipefail
 packages=(
   cmake g++ make
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql libpq-dev pkgconf qt6-qpa-plugins libgl-dev libx11-dev
-  # reading .xlsx files: minizip, the zip library libxlsxwriter itself uses (QuaZip bundles a
-  # copy of it under the same names, which crashes a program that also writes .xlsx)
+  # writing .xlsx files: libxlsxwriter; reading them: minizip, the zip library libxlsxwriter
+  # itself uses (QuaZip bundles a copy of it under the same names, which crashes a program that
+  # also writes .xlsx)
   libminizip-dev libxlsxwriter-dev
   fonts-wqy-microhei
   ccache # only a speed-up: the build scripts compile through it when it is installed
   # xclip: the end-to-end journeys read back what an edit box shows through the clipboard
   xvfb xdotool xclip imagemagick trayer desktop-file-utils sqlite3 libsqlite3-dev postgresql
-  # .xlsx export, the toolkit's Chinese texts, reading exported files back in the tests
-  libxlsxwriter-dev qt6-translations-l10n poppler-utils unzip
+  # the toolkit's Chinese texts, reading exported files back in the tests
+  qt6-translations-l10n poppler-utils unzip
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -127,6 +127,19 @@ Rows readFile(const QString &path, Kind kind, Csv::Encoding encoding)
     return out;
 }
 
+namespace {
+
+// Every room with what an import checks of it, handed to take with its number.
+Outcome readRooms(Database &db, const std::function<void(const QString &, const Room &)> &take)
+{
+    return db.each(Sql::selectRoomsForImport(), [&take](const RecordSet &rs) {
+        take(rs.text(QStringLiteral("宿舍号")), Room{rs.integer(QStringLiteral("可住人数")), rs.integer(QStringLiteral("已住人数")),
+                                                  rs.text(QStringLiteral("入住性别"))});
+    });
+}
+
+} // namespace
+
 Result<Existing> readExisting(Database &db)
 {
     Result<Existing> out;
@@ -138,13 +151,7 @@ Result<Existing> readExisting(Database &db)
     out.value.studentNos.reserve(numbers.rowCount());
     for (qsizetype i = 0; i < numbers.rowCount(); ++i)
         out.value.studentNos.insert(numbers.at(i, 0).toString());
-    out.outcome = db.each(Sql::selectRoomsForImport(), [&out](const RecordSet &rs) {
-        Room room;
-        room.capacity = rs.integer(QStringLiteral("可住人数"));
-        room.occupancy = rs.integer(QStringLiteral("已住人数"));
-        room.gender = rs.text(QStringLiteral("入住性别"));
-        out.value.rooms.insert(rs.text(QStringLiteral("宿舍号")), room);
-    });
+    out.outcome = readRooms(db, [&out](const QString &roomNo, const Room &room) { out.value.rooms.insert(roomNo, room); });
     return out;
 }
 
@@ -221,11 +228,9 @@ Outcome recheckRooms(Database &db, const QList<const Row *> &chosen, Report &rep
     for (const Row *row : chosen)
         ++incoming[row->values[R宿舍号]];
     QHash<QString, Room> now;
-    const Outcome read = db.each(Sql::selectRoomsForImport(), [&](const RecordSet &rs) {
-        const QString roomNo = rs.text(QStringLiteral("宿舍号"));
+    const Outcome read = readRooms(db, [&](const QString &roomNo, const Room &room) {
         if (incoming.contains(roomNo))
-            now.insert(roomNo, {rs.integer(QStringLiteral("可住人数")), rs.integer(QStringLiteral("已住人数")),
-                                rs.text(QStringLiteral("入住性别"))});
+            now.insert(roomNo, room);
     });
     if (!read.ok)
         return read;
