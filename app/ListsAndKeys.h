@@ -5,4 +5,5 @@ namespace Ui {
 class MainWindow;
 }
 
-void equipListsAndKeys(Ui::MainWindow &ui);
+// For the page of that index, once its controls are made.
+void equipListsAndKeys(Ui::MainWindow &ui, int page);

@@ -4,6 +4,7 @@
 
 #include <QWidget>
 #include <memory>
+#include <optional>
 
 namespace Ui {
 class MainWindow;
@@ -28,7 +29,10 @@ public:
     explicit MainWindow(const QString &programDirectory, QWidget *parent = nullptr);
     ~MainWindow() override;
 
-    Ui::MainWindow &ui() { return *m_ui; }
+    // Every control of the window: the pages not shown yet are built first.
+    Ui::MainWindow &ui();
+    // Brings a page to the front (building it when it is shown for the first time).
+    void showPage(int index);
     Database &database() { return *m_database; }
     WindowState &state() { return m_state; }
     QTimer *clock() const { return m_clock; }
@@ -42,7 +46,12 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void placeGroupBoxesOnTabControl();
+    // The pages after the first are built when first shown: their controls, their handlers, their
+    // list menus and keys. Page 5 is the data management page.
+    static constexpr int kPages = 6;
+    void buildPage(int index);
+    void holdGroupBoxesOnTabControl(QWidget *page);
+    void placeGroupBoxes(QWidget *page);
     void tick();
 
     std::unique_ptr<Ui::MainWindow> m_ui;
@@ -57,4 +66,6 @@ private:
     std::unique_ptr<StayMenus> m_stayMenus;
     DataPage *m_dataPage = nullptr; // the sixth tab page, owned by the tab control
     std::unique_ptr<Tray> m_tray;
+    std::optional<PageContext> m_page; // set once the connection is made
+    bool m_built[kPages] = {true};
 };

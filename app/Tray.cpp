@@ -2,7 +2,7 @@
 
 #include "app/MainWindow.h"
 #include "app/MakerInfo.h"
-#include "ui_MainWindow.h"
+#include "widgets/MainWindowUi.h"
 
 #include <QAction>
 #include <QApplication>
@@ -145,7 +145,6 @@ Tray::Tray(MainWindow &window)
     : m_window(window)
 {
     buildMenu();
-    fillAboutPage();
 
     // The icon is made and shown whether or not a notification area is there yet: at log-in the
     // desktop's tray often starts a few seconds after the program, and a shown icon is put into
@@ -190,9 +189,8 @@ void Tray::buildMenu()
     connect(m_menu->addAction(QStringLiteral("退出")), &QAction::triggered, this, [] { QCoreApplication::exit(0); });
 }
 
-void Tray::fillAboutPage()
+void Tray::fillAboutPage(Ui::MainWindow &ui)
 {
-    Ui::MainWindow &ui = m_window.ui();
     // The picture is decoded when the about page is first shown, not at start-up.
     ui.图片框1->setAlignment(Qt::AlignCenter);
     auto showPicture = [label = ui.图片框1] {
@@ -238,7 +236,7 @@ void Tray::ShowAboutPage()
         m_window.setWindowState(m_window.windowState() & ~Qt::WindowMinimized);
     m_window.raise();
     m_window.activateWindow();
-    m_window.ui().高级选择夹1->setCurrentIndex(4);
+    m_window.showPage(4);
 }
 
 void Tray::OpenMakerWebPage()

@@ -7,6 +7,9 @@
 
 class MainWindow;
 class QMenu;
+namespace Ui {
+class MainWindow;
+}
 class QSystemTrayIcon;
 
 class Tray : public QObject {
@@ -36,6 +39,10 @@ public:
     void ShowAboutPage();
     void OpenMakerWebPage();
 
+    // Fills the about page once its controls are made: the picture (decoded when the page is
+    // first shown), the texts and the home page link.
+    void fillAboutPage(Ui::MainWindow &ui);
+
     QMenu *menu() const { return m_menu; }
     // The icon in the notification area; made and shown even while the desktop has no such area.
     QSystemTrayIcon *icon() const { return m_icon; }
@@ -46,7 +53,6 @@ public:
 
 private:
     void buildMenu();
-    void fillAboutPage();
 
     MainWindow &m_window;
     QMenu *m_menu = nullptr;

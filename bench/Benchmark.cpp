@@ -468,6 +468,7 @@ int main(int argc, char **argv)
             startupDatabase = db;
 
         auto *window = new MainWindow(QString::fromStdString(dir.string()));
+        window->ui(); // every page built now: no action pays for making its page
         settle();
         auto *tabs = Bench::find<QTabWidget>(window, "高级选择夹1");
         const Bench::Context context{*window, window, db, scale};

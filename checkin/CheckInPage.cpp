@@ -4,7 +4,7 @@
 #include "checkin/CheckOut.h"
 #include "checkin/ConfirmWindow.h"
 #include "checkin/FormChoices.h"
-#include "ui_MainWindow.h"
+#include "widgets/MainWindowUi.h"
 
 #include <QDateTime>
 

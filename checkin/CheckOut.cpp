@@ -4,7 +4,7 @@
 #include "widgets/Failure.h"
 #include "widgets/Session.h"
 #include "widgets/StayNotices.h"
-#include "ui_MainWindow.h"
+#include "widgets/MainWindowUi.h"
 
 CheckOut::CheckOut(const PageContext &page)
     : m_page(page)

@@ -4,7 +4,7 @@
 #include "widgets/DropDownComboBox.h"
 #include "widgets/Failure.h"
 #include "widgets/Session.h"
-#include "ui_MainWindow.h"
+#include "widgets/MainWindowUi.h"
 
 namespace {
 // Removes every item (the pick goes with them) and appends the new ones, leaving nothing

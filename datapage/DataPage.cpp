@@ -87,7 +87,6 @@ DataPage::DataPage(const PageContext &page, std::function<bool()> checkInOpen, Q
     , m_checkInOpen(std::move(checkInOpen))
 {
     setObjectName(QStringLiteral("页面5"));
-    build();
 }
 
 void DataPage::build()

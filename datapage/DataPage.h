@@ -29,6 +29,8 @@ public:
     // pull the data from under it).
     DataPage(const PageContext &page, std::function<bool()> checkInOpen, QWidget *parent = nullptr);
 
+    // Makes the page's controls; the window calls it once, when the page is first needed.
+    void build();
     // Reads the overview anew (刷新, and each time the page is shown).
     void refreshOverview();
     // The automatic backup of the day, run once at start-up; a failure is told once.
@@ -41,7 +43,6 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    void build();
     void showServerMode();
     void checkCounts();
     void correctCounts();

@@ -2,7 +2,7 @@
 
 #include "widgets/Failure.h"
 #include "widgets/Session.h"
-#include "ui_MainWindow.h"
+#include "widgets/MainWindowUi.h"
 
 #include <QListWidget>
 #include <QPushButton>

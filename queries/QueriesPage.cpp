@@ -4,7 +4,7 @@
 #include "widgets/Failure.h"
 #include "widgets/ReportListView.h"
 #include "widgets/Session.h"
-#include "ui_MainWindow.h"
+#include "widgets/MainWindowUi.h"
 
 #include <QPushButton>
 #include <limits>

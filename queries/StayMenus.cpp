@@ -4,7 +4,7 @@
 #include "queries/GraduationWindow.h"
 #include "queries/HistoryWindow.h"
 #include "queries/RoomChangeWindow.h"
-#include "ui_MainWindow.h"
+#include "widgets/MainWindowUi.h"
 #include "widgets/ReportListView.h"
 
 #include <QMenu>
@@ -37,16 +37,21 @@ void openHistory(const QString &path, Sql::StayFilter::Column column, const QStr
 StayMenus::StayMenus(const PageContext &page)
     : m_page(page)
 {
-    // The entries join the menu every list already has (export, print, copy).
-    Ui::MainWindow &ui = m_page.ui;
-    ListActions::of(ui.超级列表框4)->setRowEntries([this](QMenu *menu, int row) { residentEntries(menu, row); });
-    for (ReportListView *list : {ui.超级列表框1, ui.超级列表框2, ui.超级列表框5})
-        ListActions::of(list)->setRowEntries([this, list](QMenu *menu, int row) { roomEntries(list, menu, row); });
 }
 
-void StayMenus::residentEntries(QMenu *menu, int row)
+void StayMenus::equipResidentList(ReportListView *list)
 {
-    const QString studentNo = m_page.ui.超级列表框4->cell(row, 1);
+    ListActions::of(list)->setRowEntries([this, list](QMenu *menu, int row) { residentEntries(list, menu, row); });
+}
+
+void StayMenus::equipRoomList(ReportListView *list)
+{
+    ListActions::of(list)->setRowEntries([this, list](QMenu *menu, int row) { roomEntries(list, menu, row); });
+}
+
+void StayMenus::residentEntries(ReportListView *list, QMenu *menu, int row)
+{
+    const QString studentNo = list->cell(row, 1);
     const QString path = m_page.state.DatabasePath;
     menu->addSeparator();
     connect(menu->addAction(kHistory), &QAction::triggered, this,

@@ -15,13 +15,16 @@ class StayMenus : public QObject {
     Q_OBJECT
 public:
     explicit StayMenus(const PageContext &page);
+    // Adds the entries to a list that has its menu already (export, print, copy).
+    void equipResidentList(ReportListView *list);
+    void equipRoomList(ReportListView *list);
 
     inline static const QString kHistory = QStringLiteral("住宿记录...");
     inline static const QString kRoomChange = QStringLiteral("调换宿舍...");
     inline static const QString kGraduation = QStringLiteral("毕业迁出...");
 
 private:
-    void residentEntries(QMenu *menu, int row);
+    void residentEntries(ReportListView *list, QMenu *menu, int row);
     void roomEntries(ReportListView *list, QMenu *menu, int row);
 
     PageContext m_page;

@@ -4,7 +4,7 @@
 #include "widgets/ReportListView.h"
 #include "tests/checkin_support.h"
 #include "ui_ConfirmWindow.h"
-#include "ui_MainWindow.h"
+#include "widgets/MainWindowUi.h"
 
 #include <QHeaderView>
 #include <QLineEdit>

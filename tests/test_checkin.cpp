@@ -5,7 +5,7 @@
 #include "core/Residents.h"
 #include "tests/checkin_support.h"
 #include "ui_ConfirmWindow.h"
-#include "ui_MainWindow.h"
+#include "widgets/MainWindowUi.h"
 
 #include <QComboBox>
 #include <QLineEdit>

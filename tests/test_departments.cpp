@@ -3,7 +3,7 @@
 // removing majors, every message with its title and buttons, and what ends up in 院系专业.
 #include "app/MainWindow.h"
 #include "tests/support/TestSupport.h"
-#include "ui_MainWindow.h"
+#include "widgets/MainWindowUi.h"
 
 #include <QApplication>
 #include <QFile>
@@ -26,19 +26,20 @@ namespace {
 
 // The page's controls on an open main window, shown on its tab.
 struct Page {
+    // The page is opened first, as a user would: its controls are made when it is first shown.
     explicit Page(MainWindow &w)
-        : departments(child<QListWidget>(&w, "列表框1"))
-        , majors(child<QListWidget>(&w, "列表框2"))
-        , refresh(child<QPushButton>(&w, "按钮_院系分类刷新"))
-        , deleteDepartment(child<QPushButton>(&w, "按钮_院系分类删除"))
-        , departmentEdit(child<QLineEdit>(&w, "编辑框_院系分类添加"))
-        , addDepartment(child<QPushButton>(&w, "按钮_院系分类添加"))
-        , removeMajor(child<QPushButton>(&w, "按钮_专业分类删除"))
-        , majorEdit(child<QLineEdit>(&w, "编辑框_专业分类添加"))
-        , addMajor(child<QPushButton>(&w, "按钮_专业分类添加"))
     {
-        child<QTabWidget>(&w, "高级选择夹1")->setCurrentIndex(3);
+        w.showPage(3);
         QCoreApplication::processEvents();
+        departments = child<QListWidget>(&w, "列表框1");
+        majors = child<QListWidget>(&w, "列表框2");
+        refresh = child<QPushButton>(&w, "按钮_院系分类刷新");
+        deleteDepartment = child<QPushButton>(&w, "按钮_院系分类删除");
+        departmentEdit = child<QLineEdit>(&w, "编辑框_院系分类添加");
+        addDepartment = child<QPushButton>(&w, "按钮_院系分类添加");
+        removeMajor = child<QPushButton>(&w, "按钮_专业分类删除");
+        majorEdit = child<QLineEdit>(&w, "编辑框_专业分类添加");
+        addMajor = child<QPushButton>(&w, "按钮_专业分类添加");
     }
     QListWidget *departments, *majors;
     QPushButton *refresh, *deleteDepartment;

@@ -8,7 +8,7 @@
 #include "core/DateTimeText.h"
 #include "widgets/ReportListView.h"
 #include "tests/checkin_support.h"
-#include "ui_MainWindow.h"
+#include "widgets/MainWindowUi.h"
 
 #include <QCheckBox>
 #include <QComboBox>

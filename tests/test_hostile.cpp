@@ -7,7 +7,7 @@
 #include "widgets/ReportListView.h"
 #include "data/Convert.h"
 #include "tests/support/TestSupport.h"
-#include "ui_MainWindow.h"
+#include "widgets/MainWindowUi.h"
 
 #include <QApplication>
 #include <limits>

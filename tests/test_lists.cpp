@@ -11,7 +11,7 @@
 #include "widgets/ReportListView.h"
 #include "tests/checkin_support.h"
 #include "tests/support/TestSupport.h"
-#include "ui_MainWindow.h"
+#include "widgets/MainWindowUi.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -865,6 +865,7 @@ void TestLists::enterInSearchBoxes()
 {
     Window win;
     win.fill();
+    win.w.ui(); // every page's controls, as after the user has opened each page
     win.w.activateWindow();
     const struct {
         const char *box, *list;

@@ -4,7 +4,7 @@
 #include "app/MainWindow.h"
 #include "app/MakerInfo.h"
 #include "tests/support/TestSupport.h"
-#include "ui_MainWindow.h"
+#include "widgets/MainWindowUi.h"
 
 #include <QApplication>
 #include <QDir>
@@ -30,6 +30,7 @@ private slots:
     void groupBoxes_data();
     void groupBoxes();
     void everyControlLiesInsideItsParent();
+    void laterPagesAreBuiltWhenFirstShown();
     void footerAndClock();
     void captionsFit();
     void databasePath_data();
@@ -128,11 +129,43 @@ void TestMainWindow::everyControlLiesInsideItsParent()
         QVERIFY(w.rect().contains(child<QLabel>(&w, name)->geometry()));
 }
 
+// The window starts with its first page only; each later page gets its controls, shown, when it
+// is first shown, and keeps them.
+void TestMainWindow::laterPagesAreBuiltWhenFirstShown()
+{
+    QTemporaryDir dir;
+    MainWindow w(dir.path());
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    auto *tabs = child<QTabWidget>(&w, "高级选择夹1");
+    const char *const controls[] = {"超级列表框1", "超级列表框2", "超级列表框4", "列表框1", "超级按钮1", "超级列表框_总览"};
+    QVERIFY(w.findChild<QWidget *>(controls[0]));
+    for (int page = 1; page < 6; ++page)
+        QVERIFY2(!w.findChild<QWidget *>(controls[page]), controls[page]);
+    for (int page = 1; page < 6; ++page) {
+        tabs->setCurrentIndex(page);
+        QCoreApplication::processEvents();
+        auto *control = child<QWidget>(&w, controls[page]);
+        QVERIFY2(control->isVisible(), controls[page]);
+        tabs->setCurrentIndex(0);
+        tabs->setCurrentIndex(page);
+        QCOMPARE(w.findChildren<QWidget *>(controls[page]).size(), 1);
+        QCOMPARE(w.findChild<QWidget *>(controls[page]), control);
+    }
+    // Asked for every control, the window builds the pages not shown yet: they show when opened.
+    MainWindow other(dir.path());
+    QVERIFY(other.ui().列表框1);
+    other.showPage(3);
+    QCoreApplication::processEvents();
+    QVERIFY(other.ui().列表框1->isVisible());
+    QCOMPARE(other.findChildren<QWidget *>("列表框1").size(), 1);
+}
+
 // The application font is chosen so that every caption fits its control's fixed size.
 void TestMainWindow::captionsFit()
 {
     QTemporaryDir dir;
     MainWindow w(dir.path());
+    w.ui(); // every page built
     QStringList cut;
     for (QLabel *label : w.findChildren<QLabel *>()) {
         if (label->text().isEmpty() || label->wordWrap() || label->objectName().isEmpty())

@@ -3,7 +3,7 @@
 #include "app/MainWindow.h"
 #include "widgets/DropDownComboBox.h"
 #include "tests/support/TestSupport.h"
-#include "ui_MainWindow.h"
+#include "widgets/MainWindowUi.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

@@ -4,7 +4,7 @@
 #include "app/MainWindow.h"
 #include "widgets/ReportListView.h"
 #include "tests/support/TestSupport.h"
-#include "ui_MainWindow.h"
+#include "widgets/MainWindowUi.h"
 
 #include <QApplication>
 #include <QFile>
@@ -76,6 +76,7 @@ void TestQueriesResidents::columnLayouts()
 {
     Workspace ws;
     MainWindow w(ws.dir());
+    w.showPage(2);
     struct Expected {
         const char *list;
         QList<std::tuple<QString, int, int>> columns;

@@ -9,7 +9,7 @@
 #include "data/Statements.h"
 #include "core/MemberLists.h"
 #include "tests/support/TestSupport.h"
-#include "ui_MainWindow.h"
+#include "widgets/MainWindowUi.h"
 
 #include <QApplication>
 #include <QImage>

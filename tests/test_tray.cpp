@@ -5,7 +5,7 @@
 #include "app/MakerInfo.h"
 #include "app/Tray.h"
 #include "tests/support/TestSupport.h"
-#include "ui_MainWindow.h"
+#include "widgets/MainWindowUi.h"
 
 #include <QAction>
 #include <QApplication>

@@ -7,7 +7,7 @@
 #include "app/MainWindow.h"
 #include "widgets/ReportListView.h"
 #include "tests/support/TestSupport.h"
-#include "ui_MainWindow.h"
+#include "widgets/MainWindowUi.h"
 
 #include <QApplication>
 #include <QFileInfo>
