@@ -73,6 +73,8 @@ std::vector<Action> graduationActions(const Context &c);
 std::vector<Action> exportActions(const Context &c);
 // The actions of the data management page (bench/ActionsDataPage.cpp).
 std::vector<Action> dataPageActions(const Context &c);
+// Opening each later page for the first time, on a new window (bench/ActionsOpenPages.cpp).
+std::vector<Action> pageOpenings(const Context &c);
 
 // ---- driving the widgets
 

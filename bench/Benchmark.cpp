@@ -48,6 +48,7 @@ const Bench::RowSource kRowSources[] = {
     Bench::graduationActions,
     Bench::exportActions,
     Bench::dataPageActions,
+    Bench::pageOpenings,
 };
 
 // Below this scale the member cells of the room searches are also checked against the per-room
