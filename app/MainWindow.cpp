@@ -168,9 +168,9 @@ void MainWindow::placeGroupBoxes(QWidget *page)
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 {
     QTabWidget *tabs = m_ui->高级选择夹1;
-    if (event->type() == QEvent::Show && watched != tabs && watched->parent() == tabs->findChild<QStackedWidget *>())
-        buildPage(tabs->indexOf(static_cast<QWidget *>(watched)));
     auto *stack = tabs->findChild<QStackedWidget *>();
+    if (event->type() == QEvent::Show && watched->parent() == stack)
+        buildPage(tabs->indexOf(static_cast<QWidget *>(watched)));
     if (watched == stack && (event->type() == QEvent::Move || event->type() == QEvent::Resize)) {
         for (int i = 0; i < tabs->count(); ++i)
             placeGroupBoxes(tabs->widget(i));
