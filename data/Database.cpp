@@ -1,5 +1,6 @@
 #include "data/Database.h"
 
+#include "data/LibraryFunctions.h"
 #include "data/ServerLink.h"
 #include "data/ServerSettings.h"
 #include "data/Statements.h"
@@ -44,6 +45,63 @@ enum SqliteCode {
     kSqliteConstraint = 19,
     kSqliteNotADatabase = 26,
 };
+
+// SQLite's own functions, for reading and writing through the driver's handle of an open file.
+// The program does not link SQLite's library itself: Qt's SQLite driver loads it with the first
+// file connection, and a handle only ever comes from that driver, so the functions are looked up
+// in the library already there, and a start loads and relocates neither.
+struct SqliteLibrary {
+    decltype(&::sqlite3_errmsg16) errmsg16 = nullptr;
+    decltype(&::sqlite3_prepare16_v2) prepare16_v2 = nullptr;
+    decltype(&::sqlite3_prepare16_v3) prepare16_v3 = nullptr;
+    decltype(&::sqlite3_finalize) finalize = nullptr;
+    decltype(&::sqlite3_step) step = nullptr;
+    decltype(&::sqlite3_reset) reset = nullptr;
+    decltype(&::sqlite3_changes) changes = nullptr;
+    decltype(&::sqlite3_column_count) column_count = nullptr;
+    decltype(&::sqlite3_column_name16) column_name16 = nullptr;
+    decltype(&::sqlite3_column_type) column_type = nullptr;
+    decltype(&::sqlite3_column_text16) column_text16 = nullptr;
+    decltype(&::sqlite3_column_bytes16) column_bytes16 = nullptr;
+    decltype(&::sqlite3_column_int64) column_int64 = nullptr;
+    decltype(&::sqlite3_column_double) column_double = nullptr;
+    decltype(&::sqlite3_bind_text16) bind_text16 = nullptr;
+    decltype(&::sqlite3_bind_int64) bind_int64 = nullptr;
+    decltype(&::sqlite3_bind_double) bind_double = nullptr;
+    decltype(&::sqlite3_bind_null) bind_null = nullptr;
+
+    bool ready() const { return finalize != nullptr; }
+};
+
+// Found on the first call; none at all (not ready) when the library or one of them is missing:
+// then the file is read and written through the driver alone.
+const SqliteLibrary &sqlite()
+{
+    static const SqliteLibrary functions = [] {
+        SqliteLibrary f;
+        LibraryFunctions library(QStringLiteral("sqlite3"), QStringLiteral("0"));
+        library.find(f.errmsg16, "sqlite3_errmsg16");
+        library.find(f.prepare16_v2, "sqlite3_prepare16_v2");
+        library.find(f.prepare16_v3, "sqlite3_prepare16_v3");
+        library.find(f.finalize, "sqlite3_finalize");
+        library.find(f.step, "sqlite3_step");
+        library.find(f.reset, "sqlite3_reset");
+        library.find(f.changes, "sqlite3_changes");
+        library.find(f.column_count, "sqlite3_column_count");
+        library.find(f.column_name16, "sqlite3_column_name16");
+        library.find(f.column_type, "sqlite3_column_type");
+        library.find(f.column_text16, "sqlite3_column_text16");
+        library.find(f.column_bytes16, "sqlite3_column_bytes16");
+        library.find(f.column_int64, "sqlite3_column_int64");
+        library.find(f.column_double, "sqlite3_column_double");
+        library.find(f.bind_text16, "sqlite3_bind_text16");
+        library.find(f.bind_int64, "sqlite3_bind_int64");
+        library.find(f.bind_double, "sqlite3_bind_double");
+        library.find(f.bind_null, "sqlite3_bind_null");
+        return library.complete() ? f : SqliteLibrary{};
+    }();
+    return functions;
+}
 } // namespace
 
 SchemaMismatch::SchemaMismatch(const QString &what)
@@ -459,7 +517,7 @@ void *Database::fileHandle() const
     if (m_onServer)
         return nullptr;
     const QVariant h = handle().driver()->handle();
-    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
+    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0 || !sqlite().ready())
         return nullptr;
     return *static_cast<sqlite3 *const *>(h.data());
 }
@@ -467,7 +525,7 @@ void *Database::fileHandle() const
 Database::Outcome Database::failOnFile(void *sqlite, const QString &kind, int code, const char *driverText)
 {
     // A failure as the driver would have reported it, so that it carries the same cause.
-    const QString text = QString::fromUtf16(static_cast<const char16_t *>(sqlite3_errmsg16(static_cast<sqlite3 *>(sqlite))));
+    const QString text = QString::fromUtf16(static_cast<const char16_t *>(sqlite().errmsg16(static_cast<sqlite3 *>(sqlite))));
     fail(kind, QSqlError(QString::fromLatin1(driverText), text, QSqlError::StatementError, QString::number(code)));
     return lastFailure();
 }
@@ -504,16 +562,16 @@ Database::Outcome Database::readRowsFromFile(void *sqlite, const QString &sql, c
     const QString kind = statementKind(sql);
     const auto failed = [&](int code, const char *driverText) { return failOnFile(file, kind, code, driverText); };
     sqlite3_stmt *raw = nullptr;
-    const int prepared = sqlite3_prepare16_v2(file, sql.utf16(), int(sql.size() * qsizetype(sizeof(QChar))), &raw, nullptr);
+    const int prepared = sqlite().prepare16_v2(file, sql.utf16(), int(sql.size() * qsizetype(sizeof(QChar))), &raw, nullptr);
     // Finalized on every way out: no read stays open after the walk.
-    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> statement(raw, sqlite3_finalize);
+    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> statement(raw, sqlite().finalize);
     if (prepared != SQLITE_OK || !statement)
         return failed(prepared, "Unable to execute statement");
     std::vector<int> at; // the statement's column of each wanted column, found on the first row
     const RowCells cells(statement.get(), &at, columns);
     try {
         for (;;) {
-            const int stepped = sqlite3_step(statement.get());
+            const int stepped = sqlite().step(statement.get());
             if (stepped == SQLITE_DONE)
                 return Outcome::success();
             if (stepped != SQLITE_ROW)
@@ -521,11 +579,11 @@ Database::Outcome Database::readRowsFromFile(void *sqlite, const QString &sql, c
             if (at.empty() && !columns.isEmpty()) {
                 // Found as the record set finds them: without regard to case, quotes dropped, a
                 // table name before a dot left out.
-                const int count = sqlite3_column_count(statement.get());
+                const int count = sqlite().column_count(statement.get());
                 for (const QString &wanted : columns) {
                     int found = -1;
                     for (int i = 0; i < count && found < 0; ++i) {
-                        QString name = QString::fromUtf16(static_cast<const char16_t *>(sqlite3_column_name16(statement.get(), i)));
+                        QString name = QString::fromUtf16(static_cast<const char16_t *>(sqlite().column_name16(statement.get(), i)));
                         name.remove(u'"');
                         name = name.mid(name.lastIndexOf(u'.') + 1);
                         if (name.compare(wanted, Qt::CaseInsensitive) == 0)
@@ -568,13 +626,13 @@ QStringView RowCells::text(int column) const
     }
     auto *statement = static_cast<sqlite3_stmt *>(m_statement);
     const int at = (*m_at)[size_t(column)];
-    switch (sqlite3_column_type(statement, at)) {
+    switch (sqlite().column_type(statement, at)) {
     case SQLITE_NULL:
         return {};
     case SQLITE_TEXT: {
         // The file's own encoding is UTF-16: the text is read where SQLite holds it.
-        const void *text = sqlite3_column_text16(statement, at);
-        const int bytes = sqlite3_column_bytes16(statement, at);
+        const void *text = sqlite().column_text16(statement, at);
+        const int bytes = sqlite().column_bytes16(statement, at);
         return QStringView(static_cast<const QChar *>(text), bytes / qsizetype(sizeof(QChar)));
     }
     default:
@@ -588,13 +646,13 @@ Convert::Number RowCells::number(int column) const
         return m_record->number(m_names.at(column));
     auto *statement = static_cast<sqlite3_stmt *>(m_statement);
     const int at = (*m_at)[size_t(column)];
-    switch (sqlite3_column_type(statement, at)) {
+    switch (sqlite().column_type(statement, at)) {
     case SQLITE_NULL:
         return {};
     case SQLITE_INTEGER:
-        return Convert::Number{true, sqlite3_column_int64(statement, at), 0.0};
+        return Convert::Number{true, sqlite().column_int64(statement, at), 0.0};
     case SQLITE_FLOAT:
-        return Convert::Number{false, 0, sqlite3_column_double(statement, at)};
+        return Convert::Number{false, 0, sqlite().column_double(statement, at)};
     default:
         throw SchemaMismatch(QStringLiteral("列 %1 的值不是数字").arg(m_names.at(column)));
     }
@@ -664,17 +722,17 @@ Database::Outcome Database::executeOnFile(void *sqlite, const QString &sql, cons
     const auto failed = [&](int code, const char *driverText) { return failOnFile(file, statementKind(sql), code, driverText); };
     sqlite3_stmt *&statement = m_fileStatements[sql];
     if (!statement) {
-        const int prepared = sqlite3_prepare16_v3(file, sql.utf16(), int(sql.size() * qsizetype(sizeof(QChar))),
+        const int prepared = sqlite().prepare16_v3(file, sql.utf16(), int(sql.size() * qsizetype(sizeof(QChar))),
                                                   SQLITE_PREPARE_PERSISTENT, &statement, nullptr);
         if (prepared != SQLITE_OK || !statement) {
-            sqlite3_finalize(statement);
+            sqlite().finalize(statement);
             m_fileStatements.erase(sql);
             return failed(prepared, "Unable to execute statement");
         }
     }
     // A text without a value is bound as the empty text (see isNullText).
     const auto bindText = [&](int at, const QString &text) {
-        return sqlite3_bind_text16(statement, at, text.isNull() ? static_cast<const void *>(u"") : text.utf16(),
+        return sqlite().bind_text16(statement, at, text.isNull() ? static_cast<const void *>(u"") : text.utf16(),
                                    int(text.size() * qsizetype(sizeof(QChar))), SQLITE_TRANSIENT);
     };
     for (int i = 0; i < int(values.size()); ++i) {
@@ -687,26 +745,26 @@ Database::Outcome Database::executeOnFile(void *sqlite, const QString &sql, cons
         case QMetaType::Int:
         case QMetaType::UInt:
         case QMetaType::LongLong:
-            bound = sqlite3_bind_int64(statement, i + 1, v.toLongLong());
+            bound = sqlite().bind_int64(statement, i + 1, v.toLongLong());
             break;
         case QMetaType::Double:
-            bound = sqlite3_bind_double(statement, i + 1, v.toDouble());
+            bound = sqlite().bind_double(statement, i + 1, v.toDouble());
             break;
         default:
-            bound = v.isNull() ? sqlite3_bind_null(statement, i + 1) : bindText(i + 1, v.toString());
+            bound = v.isNull() ? sqlite().bind_null(statement, i + 1) : bindText(i + 1, v.toString());
             break;
         }
         if (bound != SQLITE_OK) {
-            sqlite3_reset(statement);
+            sqlite().reset(statement);
             return failed(bound, "Unable to bind parameters");
         }
     }
-    const int stepped = sqlite3_step(statement);
+    const int stepped = sqlite().step(statement);
     // Reset at once: the statement holds no lock and no read between runs.
-    sqlite3_reset(statement);
+    sqlite().reset(statement);
     if (stepped != SQLITE_DONE && stepped != SQLITE_ROW)
         return failed(stepped, "Unable to fetch row");
-    return Outcome::success(sqlite3_changes(file));
+    return Outcome::success(sqlite().changes(file));
 }
 
 bool Database::beginWrite()
@@ -800,7 +858,7 @@ void Database::close()
     rollback();
     m_prepared.clear();
     for (auto &[sql, statement] : m_fileStatements)
-        sqlite3_finalize(statement);
+        sqlite().finalize(statement);
     m_fileStatements.clear();
     m_openToken.reset();
     if (isOpen())
