@@ -75,7 +75,7 @@ struct SqliteLibrary {
 
 // Found on the first call; none at all (not ready) when the library or one of them is missing:
 // then the file is read and written through the driver alone.
-const SqliteLibrary &sqlite()
+const SqliteLibrary &sqliteLibrary()
 {
     static const SqliteLibrary functions = [] {
         SqliteLibrary f;
@@ -517,7 +517,7 @@ void *Database::fileHandle() const
     if (m_onServer)
         return nullptr;
     const QVariant h = handle().driver()->handle();
-    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0 || !sqlite().ready())
+    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0 || !sqliteLibrary().ready())
         return nullptr;
     return *static_cast<sqlite3 *const *>(h.data());
 }
@@ -525,7 +525,7 @@ void *Database::fileHandle() const
 Database::Outcome Database::failOnFile(void *sqlite, const QString &kind, int code, const char *driverText)
 {
     // A failure as the driver would have reported it, so that it carries the same cause.
-    const QString text = QString::fromUtf16(static_cast<const char16_t *>(sqlite().errmsg16(static_cast<sqlite3 *>(sqlite))));
+    const QString text = QString::fromUtf16(static_cast<const char16_t *>(sqliteLibrary().errmsg16(static_cast<sqlite3 *>(sqlite))));
     fail(kind, QSqlError(QString::fromLatin1(driverText), text, QSqlError::StatementError, QString::number(code)));
     return lastFailure();
 }
@@ -562,16 +562,16 @@ Database::Outcome Database::readRowsFromFile(void *sqlite, const QString &sql, c
     const QString kind = statementKind(sql);
     const auto failed = [&](int code, const char *driverText) { return failOnFile(file, kind, code, driverText); };
     sqlite3_stmt *raw = nullptr;
-    const int prepared = sqlite().prepare16_v2(file, sql.utf16(), int(sql.size() * qsizetype(sizeof(QChar))), &raw, nullptr);
+    const int prepared = sqliteLibrary().prepare16_v2(file, sql.utf16(), int(sql.size() * qsizetype(sizeof(QChar))), &raw, nullptr);
     // Finalized on every way out: no read stays open after the walk.
-    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> statement(raw, sqlite().finalize);
+    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> statement(raw, sqliteLibrary().finalize);
     if (prepared != SQLITE_OK || !statement)
         return failed(prepared, "Unable to execute statement");
     std::vector<int> at; // the statement's column of each wanted column, found on the first row
     const RowCells cells(statement.get(), &at, columns);
     try {
         for (;;) {
-            const int stepped = sqlite().step(statement.get());
+            const int stepped = sqliteLibrary().step(statement.get());
             if (stepped == SQLITE_DONE)
                 return Outcome::success();
             if (stepped != SQLITE_ROW)
@@ -579,11 +579,11 @@ Database::Outcome Database::readRowsFromFile(void *sqlite, const QString &sql, c
             if (at.empty() && !columns.isEmpty()) {
                 // Found as the record set finds them: without regard to case, quotes dropped, a
                 // table name before a dot left out.
-                const int count = sqlite().column_count(statement.get());
+                const int count = sqliteLibrary().column_count(statement.get());
                 for (const QString &wanted : columns) {
                     int found = -1;
                     for (int i = 0; i < count && found < 0; ++i) {
-                        QString name = QString::fromUtf16(static_cast<const char16_t *>(sqlite().column_name16(statement.get(), i)));
+                        QString name = QString::fromUtf16(static_cast<const char16_t *>(sqliteLibrary().column_name16(statement.get(), i)));
                         name.remove(u'"');
                         name = name.mid(name.lastIndexOf(u'.') + 1);
                         if (name.compare(wanted, Qt::CaseInsensitive) == 0)
@@ -626,13 +626,13 @@ QStringView RowCells::text(int column) const
     }
     auto *statement = static_cast<sqlite3_stmt *>(m_statement);
     const int at = (*m_at)[size_t(column)];
-    switch (sqlite().column_type(statement, at)) {
+    switch (sqliteLibrary().column_type(statement, at)) {
     case SQLITE_NULL:
         return {};
     case SQLITE_TEXT: {
         // The file's own encoding is UTF-16: the text is read where SQLite holds it.
-        const void *text = sqlite().column_text16(statement, at);
-        const int bytes = sqlite().column_bytes16(statement, at);
+        const void *text = sqliteLibrary().column_text16(statement, at);
+        const int bytes = sqliteLibrary().column_bytes16(statement, at);
         return QStringView(static_cast<const QChar *>(text), bytes / qsizetype(sizeof(QChar)));
     }
     default:
@@ -646,13 +646,13 @@ Convert::Number RowCells::number(int column) const
         return m_record->number(m_names.at(column));
     auto *statement = static_cast<sqlite3_stmt *>(m_statement);
     const int at = (*m_at)[size_t(column)];
-    switch (sqlite().column_type(statement, at)) {
+    switch (sqliteLibrary().column_type(statement, at)) {
     case SQLITE_NULL:
         return {};
     case SQLITE_INTEGER:
-        return Convert::Number{true, sqlite().column_int64(statement, at), 0.0};
+        return Convert::Number{true, sqliteLibrary().column_int64(statement, at), 0.0};
     case SQLITE_FLOAT:
-        return Convert::Number{false, 0, sqlite().column_double(statement, at)};
+        return Convert::Number{false, 0, sqliteLibrary().column_double(statement, at)};
     default:
         throw SchemaMismatch(QStringLiteral("列 %1 的值不是数字").arg(m_names.at(column)));
     }
@@ -722,17 +722,17 @@ Database::Outcome Database::executeOnFile(void *sqlite, const QString &sql, cons
     const auto failed = [&](int code, const char *driverText) { return failOnFile(file, statementKind(sql), code, driverText); };
     sqlite3_stmt *&statement = m_fileStatements[sql];
     if (!statement) {
-        const int prepared = sqlite().prepare16_v3(file, sql.utf16(), int(sql.size() * qsizetype(sizeof(QChar))),
+        const int prepared = sqliteLibrary().prepare16_v3(file, sql.utf16(), int(sql.size() * qsizetype(sizeof(QChar))),
                                                   SQLITE_PREPARE_PERSISTENT, &statement, nullptr);
         if (prepared != SQLITE_OK || !statement) {
-            sqlite().finalize(statement);
+            sqliteLibrary().finalize(statement);
             m_fileStatements.erase(sql);
             return failed(prepared, "Unable to execute statement");
         }
     }
     // A text without a value is bound as the empty text (see isNullText).
     const auto bindText = [&](int at, const QString &text) {
-        return sqlite().bind_text16(statement, at, text.isNull() ? static_cast<const void *>(u"") : text.utf16(),
+        return sqliteLibrary().bind_text16(statement, at, text.isNull() ? static_cast<const void *>(u"") : text.utf16(),
                                    int(text.size() * qsizetype(sizeof(QChar))), SQLITE_TRANSIENT);
     };
     for (int i = 0; i < int(values.size()); ++i) {
@@ -745,26 +745,26 @@ Database::Outcome Database::executeOnFile(void *sqlite, const QString &sql, cons
         case QMetaType::Int:
         case QMetaType::UInt:
         case QMetaType::LongLong:
-            bound = sqlite().bind_int64(statement, i + 1, v.toLongLong());
+            bound = sqliteLibrary().bind_int64(statement, i + 1, v.toLongLong());
             break;
         case QMetaType::Double:
-            bound = sqlite().bind_double(statement, i + 1, v.toDouble());
+            bound = sqliteLibrary().bind_double(statement, i + 1, v.toDouble());
             break;
         default:
-            bound = v.isNull() ? sqlite().bind_null(statement, i + 1) : bindText(i + 1, v.toString());
+            bound = v.isNull() ? sqliteLibrary().bind_null(statement, i + 1) : bindText(i + 1, v.toString());
             break;
         }
         if (bound != SQLITE_OK) {
-            sqlite().reset(statement);
+            sqliteLibrary().reset(statement);
             return failed(bound, "Unable to bind parameters");
         }
     }
-    const int stepped = sqlite().step(statement);
+    const int stepped = sqliteLibrary().step(statement);
     // Reset at once: the statement holds no lock and no read between runs.
-    sqlite().reset(statement);
+    sqliteLibrary().reset(statement);
     if (stepped != SQLITE_DONE && stepped != SQLITE_ROW)
         return failed(stepped, "Unable to fetch row");
-    return Outcome::success(sqlite().changes(file));
+    return Outcome::success(sqliteLibrary().changes(file));
 }
 
 bool Database::beginWrite()
@@ -858,7 +858,7 @@ void Database::close()
     rollback();
     m_prepared.clear();
     for (auto &[sql, statement] : m_fileStatements)
-        sqlite().finalize(statement);
+        sqliteLibrary().finalize(statement);
     m_fileStatements.clear();
     m_openToken.reset();
     if (isOpen())

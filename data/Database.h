@@ -131,6 +131,10 @@ public:
     bool isOpen() const;
     // Whether the open connection (or the last attempt to open) is on a server.
     bool onServer() const { return m_onServer; }
+    // Whether big reads and repeated writes of this open file go through SQLite's own handle
+    // (its functions found in the library the driver loaded); otherwise, and on a server, they go
+    // through the driver, with the same cells but more slowly.
+    bool readsFileDirectly() const { return fileHandle() != nullptr; }
     // The statements this connection takes: the file's, or the server's once open on one.
     Sql::Dialect dialect() const { return m_onServer ? Sql::Dialect::Server : Sql::Dialect::File; }
     // Runs a query; a record set on its first row, or none when the statement cannot run.

@@ -39,6 +39,7 @@ private slots:
     void rowsChangedIsReported();
     void quotedValuesStoreExactly();
     void valuesApartStoreExactly();
+    void fileIsReadThroughSqlitesOwnHandle();
     void writeWaitsForAnotherDeskThenFails();
     void transactionRollsBackOnClose();
     void wrongFormIsReported();
@@ -293,6 +294,20 @@ void TestData::valuesApartStoreExactly()
     QCOMPARE(ws.rows("select 学号, 姓名, 宿舍号, 性别, 院系, 专业, 班级, 个人联系方式 from 个人信息"),
              QList<QStringList>({{"1", hostile, "keep", "\n\t😀", "a\\b", "It's", "%_", ""}}));
     QCOMPARE(ws.scalar("select 已住人数 from 宿舍信息"), QString("2"));
+}
+
+// The program does not link SQLite's library: its functions are looked up by name in the copy the
+// driver loads. A name looked up wrong would leave every list on the slower driver path, unseen.
+void TestData::fileIsReadThroughSqlitesOwnHandle()
+{
+    SORVANE_SKIP_ON_SERVER();
+    Workspace ws;
+    Database db;
+    QVERIFY(!db.readsFileDirectly()); // nothing open
+    QVERIFY(db.open(ws.databasePath()));
+    QVERIFY(db.readsFileDirectly());
+    db.close();
+    QVERIFY(!db.readsFileDirectly());
 }
 
 void TestData::writeWaitsForAnotherDeskThenFails()
