@@ -15,7 +15,11 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTabWidget>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QTimer>
+
+#include <memory>
 
 using TestSupport::child;
 
@@ -31,6 +35,7 @@ private slots:
     void groupBoxes();
     void everyControlLiesInsideItsParent();
     void laterPagesAreBuiltWhenFirstShown();
+    void groupBoxFramesAreFusions();
     void footerAndClock();
     void captionsFit();
     void databasePath_data();
@@ -158,6 +163,32 @@ void TestMainWindow::laterPagesAreBuiltWhenFirstShown()
     QCoreApplication::processEvents();
     QVERIFY(other.ui().列表框1->isVisible());
     QCOMPARE(other.findChildren<QWidget *>("列表框1").size(), 1);
+}
+
+// The program's style draws group box frames itself (so that no image plugin is loaded for them);
+// every group box must look exactly as plain Fusion draws it.
+void TestMainWindow::groupBoxFramesAreFusions()
+{
+    QTemporaryDir dir;
+    MainWindow w(dir.path());
+    w.ui();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    auto *tabs = child<QTabWidget>(&w, "高级选择夹1");
+    std::unique_ptr<QStyle> fusion(QStyleFactory::create("Fusion"));
+    int compared = 0;
+    for (int page = 0; page < tabs->count(); ++page) {
+        tabs->setCurrentIndex(page);
+        QCoreApplication::processEvents();
+        for (QGroupBox *box : tabs->widget(page)->findChildren<QGroupBox *>()) {
+            const QImage drawn = box->grab().toImage();
+            box->setStyle(fusion.get());
+            const QImage plain = box->grab().toImage();
+            box->setStyle(nullptr);
+            QVERIFY2(drawn == plain, qPrintable(box->objectName()));
+            ++compared;
+        }
+    }
+    QCOMPARE(compared, 14);
 }
 
 // The application font is chosen so that every caption fits its control's fixed size.
