@@ -23,6 +23,8 @@ struct WindowState {
 
 struct PageContext {
     QWidget &window; // the owner of the page's message boxes
+    // Every control of the window under its name. A page after the first gets its controls when
+    // it is first shown, and its controller is made with them: a controller reads only its own.
     Ui::MainWindow &ui;
     Database &database;
     WindowState &state;
