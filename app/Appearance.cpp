@@ -43,18 +43,24 @@ public:
 private:
     static constexpr int kTopMargin = 3;
 
-    static const QPixmap &frame()
+    // Read on first use and kept with the style, which the application deletes while it still
+    // stands (a pixmap must not outlive it).
+    const QPixmap &frame() const
     {
-        static const QPixmap picture = [] {
+        if (!m_frameRead) {
+            m_frameRead = true;
             QFile file(QStringLiteral(":/qt-project.org/styles/commonstyle/images/fusion_groupbox.png"));
-            if (!file.open(QIODevice::ReadOnly))
-                return QPixmap();
-            QImageReader reader(&file, "png");
-            reader.setAutoDetectImageFormat(false); // a PNG, read as one: no plugin is asked
-            return QPixmap::fromImage(reader.read());
-        }();
-        return picture;
+            if (file.open(QIODevice::ReadOnly)) {
+                QImageReader reader(&file, "png");
+                reader.setAutoDetectImageFormat(false); // a PNG, read as one: no plugin is asked
+                m_frame = QPixmap::fromImage(reader.read());
+            }
+        }
+        return m_frame;
     }
+
+    mutable QPixmap m_frame;
+    mutable bool m_frameRead = false;
 };
 
 } // namespace
