@@ -1,7 +1,8 @@
 // Opening each later page of the main window for the first time: the window is built with its
 // first page only, and a later page gets its controls, handlers, list menus and keys when it is
 // first shown. Each run opens the page on a window of its own, made outside the clock; the floor
-// makes the same layout file with Qt alone under a page of the same size and shows it.
+// makes the same layout file with Qt alone under the second page of a plain tab control of the
+// same size and brings that page to the front.
 #include "app/MainWindow.h"
 #include "bench/Actions.h"
 #include "widgets/MainWindowUi.h"
