@@ -52,7 +52,8 @@ MainWindow::MainWindow(const QString &programDirectory, QWidget *parent)
     m_dataPage = new DataPage(*m_page, [this] { return m_checkIn && m_checkIn->confirmWindow() != nullptr; });
     m_ui->高级选择夹1->addTab(m_dataPage, DataPage::kCaption);
     QTabWidget *tabs = m_ui->高级选择夹1;
-    tabs->findChild<QStackedWidget *>()->installEventFilter(this);
+    m_pageArea = tabs->findChild<QStackedWidget *>();
+    m_pageArea->installEventFilter(this);
     holdGroupBoxesOnTabControl(tabs->widget(0));
     // A later page is built just before it is first shown: its Show event reaches this filter
     // before the page itself.
@@ -76,8 +77,6 @@ MainWindow::MainWindow(const QString &programDirectory, QWidget *parent)
     setWindowTitle(kTitle);
     m_clock->start();
     m_tray = std::make_unique<Tray>(*this);
-    if (m_built[4])
-        m_tray->fillAboutPage(*m_ui);
 }
 
 // The pages never leave the connection open between actions; the connection object goes with
@@ -124,8 +123,8 @@ void MainWindow::buildPage(int index)
         break;
     case 4:
         ui.AboutPageForm::setupUi(page);
-        if (m_tray)
-            m_tray->fillAboutPage(ui);
+        // The tray is made with the window, before any later page can be shown or asked for.
+        m_tray->fillAboutPage(ui);
         break;
     case 5:
         m_dataPage->build();
@@ -158,9 +157,7 @@ void MainWindow::holdGroupBoxesOnTabControl(QWidget *page)
 
 void MainWindow::placeGroupBoxes(QWidget *page)
 {
-    QTabWidget *tabs = m_ui->高级选择夹1;
-    auto *stack = tabs->findChild<QStackedWidget *>();
-    const QPoint pageOffset = stack->mapTo(tabs, stack->contentsRect().topLeft());
+    const QPoint pageOffset = m_pageArea->mapTo(m_ui->高级选择夹1, m_pageArea->contentsRect().topLeft());
     for (QGroupBox *box : page->findChildren<QGroupBox *>(QString(), Qt::FindDirectChildrenOnly))
         box->move(box->property(kTabOffsetProperty).toPoint() - pageOffset);
 }
@@ -168,10 +165,9 @@ void MainWindow::placeGroupBoxes(QWidget *page)
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 {
     QTabWidget *tabs = m_ui->高级选择夹1;
-    auto *stack = tabs->findChild<QStackedWidget *>();
-    if (event->type() == QEvent::Show && watched->parent() == stack)
+    if (event->type() == QEvent::Show && watched->parent() == m_pageArea)
         buildPage(tabs->indexOf(static_cast<QWidget *>(watched)));
-    if (watched == stack && (event->type() == QEvent::Move || event->type() == QEvent::Resize)) {
+    if (watched == m_pageArea && (event->type() == QEvent::Move || event->type() == QEvent::Resize)) {
         for (int i = 0; i < tabs->count(); ++i)
             placeGroupBoxes(tabs->widget(i));
     }

@@ -9,6 +9,7 @@
 namespace Ui {
 class MainWindow;
 }
+class QStackedWidget;
 class QTimer;
 class Database;
 class DepartmentPickers;
@@ -67,5 +68,6 @@ private:
     DataPage *m_dataPage = nullptr; // the sixth tab page, owned by the tab control
     std::unique_ptr<Tray> m_tray;
     std::optional<PageContext> m_page; // set once the connection is made
+    QStackedWidget *m_pageArea = nullptr; // the tab control's page area
     bool m_built[kPages] = {true};
 };

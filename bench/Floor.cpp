@@ -62,18 +62,10 @@ char *encodeUtf8(char *to, std::u16string_view s)
     return to;
 }
 
-void appendUtf8(std::string &out, std::u16string_view s)
-{
-    const size_t at = out.size();
-    out.resize(at + s.size() * 3);
-    out.resize(size_t(encodeUtf8(out.data() + at, s) - out.data()));
-}
-
 std::string utf8(const Text &s)
 {
-    std::string out;
-    out.reserve(s.size() * 3);
-    appendUtf8(out, s);
+    std::string out(s.size() * 3, '\0');
+    out.resize(size_t(encodeUtf8(out.data(), s) - out.data()));
     return out;
 }
 

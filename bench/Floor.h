@@ -44,9 +44,8 @@ struct Table {
 // UTF-8 to UTF-16 and back, for keys, messages and printing.
 Text u16(const std::string &utf8);
 std::string utf8(const Text &text);
-// Appends a UTF-16 text as UTF-8 (a surrogate pair as one character).
-void appendUtf8(std::string &out, std::u16string_view text);
-// Writes the text as UTF-8 at to, which has room for 3 bytes a UTF-16 unit; gives the end.
+// Writes the text as UTF-8 (a surrogate pair as one character) at to, which has room for 3 bytes
+// a UTF-16 unit; gives the end.
 char *encodeUtf8(char *to, std::u16string_view text);
 
 // The room page's list: number, gender, telephone, capacity, port, facilities.

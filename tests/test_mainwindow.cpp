@@ -189,6 +189,18 @@ void TestMainWindow::groupBoxFramesAreFusions()
         }
     }
     QCOMPARE(compared, 14);
+    // The frame sits lower under a title or a check box: a box with neither, and one with a
+    // check box, as no page has them.
+    QGroupBox untitled(&w), checkable(QStringLiteral("可选"), &w);
+    checkable.setCheckable(true);
+    for (QGroupBox *box : {&untitled, &checkable}) {
+        box->setGeometry(10, 300, 200, 120);
+        const QImage drawn = box->grab().toImage();
+        box->setStyle(fusion.get());
+        const QImage plain = box->grab().toImage();
+        box->setStyle(nullptr);
+        QVERIFY2(drawn == plain, qPrintable(box->title()));
+    }
 }
 
 // The application font is chosen so that every caption fits its control's fixed size.
