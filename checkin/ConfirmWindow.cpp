@@ -11,6 +11,7 @@
 
 #include <QShortcut>
 #include <QStringList>
+#include <optional>
 
 QString confirmationSummary(const PendingCheckIn &record)
 {
@@ -67,16 +68,16 @@ void ConfirmWindow::confirm()
     const PendingCheckIn &record = m_state.pendingCheckIn;
     const QString noSuchRoom = QStringLiteral("录入失败,宿舍号不存在");
 
-    // The questions are read and asked before the write transaction begins, so that no lock is
-    // held while a person reads them. A refusal leaves the window open: the form can be
-    // corrected and 登记入住 pressed again.
-    Result<Residents::CheckInQuestions> questions;
-    {
-        Session session(*m_database, m_state.DatabasePath);
-        questions = Residents::questionsBeforeCheckIn(session.db(), record);
-    }
+    // The questions are read before the write transaction begins, and the file is closed while
+    // a question waits for the person, so that nothing is held meanwhile. A refusal leaves the
+    // window open: the form can be corrected and 登记入住 pressed again. When nothing needs
+    // asking, the same opening of the file serves the write.
+    std::optional<Session> session(std::in_place, *m_database, m_state.DatabasePath);
+    const Result<Residents::CheckInQuestions> questions = Residents::questionsBeforeCheckIn(session->db(), record);
     if (questions.ok()) {
         const Residents::CheckInQuestions &q = questions.value;
+        if (!q.roomExists || q.full || !q.otherGender.isEmpty())
+            session.reset();
         if (!q.roomExists) {
             Messages::show(this, noSuchRoom);
             return;
@@ -87,14 +88,16 @@ void ConfirmWindow::confirm()
         if (!q.otherGender.isEmpty()
             && !Messages::askYesNo(this, QStringLiteral("该宿舍为%1生宿舍,仍要入住吗?").arg(q.otherGender)))
             return;
+    } else {
+        // The write opens the file afresh: a failed read may have come from the opening itself.
+        session.reset();
     }
 
     m_finished = true;
-    Outcome stored;
-    {
-        Session session(*m_database, m_state.DatabasePath);
-        stored = Residents::checkIn(session.db(), record);
-    }
+    if (!session)
+        session.emplace(*m_database, m_state.DatabasePath);
+    const Outcome stored = Residents::checkIn(session->db(), record);
+    session.reset();
     if (stored.cause == Cause::NoSuchRow) { // deleted at another desk since the questions
         m_finished = false;
         Messages::show(this, noSuchRoom);
