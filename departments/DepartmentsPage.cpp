@@ -56,12 +56,12 @@ QString DepartmentsPage::pickedMajor() const
 
 void DepartmentsPage::ReloadDepartmentList()
 {
-    reloadDepartments(false);
+    Session session(m_page);
+    reloadDepartments(session, false);
 }
 
-void DepartmentsPage::reloadDepartments(bool saved)
+void DepartmentsPage::reloadDepartments(Session &session, bool saved)
 {
-    Session session(m_page);
     const Result<QStringList> names = Departments::names(session.db(), Departments::Listing::List);
     session.end();
     if (saved && reportListAfterSave(m_page, names.outcome))
@@ -76,6 +76,11 @@ void DepartmentsPage::reloadDepartments(bool saved)
 void DepartmentsPage::ShowDepartmentMajors()
 {
     Session session(m_page);
+    showMajors(session);
+}
+
+void DepartmentsPage::showMajors(Session &session)
+{
     const Result<QStringList> majors = Departments::majors(session.db(), pickedDepartment());
     session.end();
     showRead(m_page, majors, [&](const QStringList &shown) { refill(m_page.ui.列表框2, shown); });
@@ -84,16 +89,14 @@ void DepartmentsPage::ShowDepartmentMajors()
 void DepartmentsPage::AddDepartment()
 {
     const QString name = m_page.ui.编辑框_院系分类添加->text();
-    Outcome added;
-    {
-        Session session(m_page);
-        added = Departments::add(session.db(), name);
-    }
+    Session session(m_page);
+    const Outcome added = Departments::add(session.db(), name);
     if (!added.ok) {
+        session.end();
         m_page.say(writeFailureMessage(added, m_page.state.DatabasePath, kAddFailed, kAddFailed));
         return;
     }
-    reloadDepartments(true);
+    reloadDepartments(session, true);
 }
 
 void DepartmentsPage::DeleteDepartment()
@@ -107,16 +110,14 @@ void DepartmentsPage::DeleteDepartment()
     // A department that is no longer stored (deleted meanwhile at another desk) is gone as
     // asked: the deletion counts as done and the reload shows the list without it. Only a
     // deletion the database refuses is a failure.
-    Outcome deleted;
-    {
-        Session session(m_page);
-        deleted = Departments::remove(session.db(), pickedDepartment());
-    }
+    Session session(m_page);
+    const Outcome deleted = Departments::remove(session.db(), pickedDepartment());
     if (!deleted.ok) {
+        session.end();
         m_page.say(writeFailureMessage(deleted, m_page.state.DatabasePath, kDeleteFailed, kDeleteFailed));
         return;
     }
-    reloadDepartments(true);
+    reloadDepartments(session, true);
 }
 
 void DepartmentsPage::AddMajor()
@@ -133,17 +134,15 @@ void DepartmentsPage::RemoveMajor()
 void DepartmentsPage::changeMajors(Departments::MajorChange change)
 {
     const QString major = change == Departments::MajorChange::Add ? m_page.ui.编辑框_专业分类添加->text() : pickedMajor();
-    Outcome changed;
-    {
-        Session session(m_page);
-        changed = Departments::changeMajors(session.db(), pickedDepartment(), change, major);
-    }
+    Session session(m_page);
+    const Outcome changed = Departments::changeMajors(session.db(), pickedDepartment(), change, major);
     // Whatever stopped it (the write lock not had, a failed commit, an unreadable file), nothing
     // was saved, and the user is told so; the list keeps what it showed.
     if (!changed.ok) {
+        session.end();
         const QString why = causeText(changed.cause, m_page.state.DatabasePath);
         m_page.say(QStringLiteral("专业分类未保存,数据未作任何修改") + (why.isEmpty() ? QString() : QStringLiteral(": ") + why));
         return;
     }
-    ShowDepartmentMajors();
+    showMajors(session);
 }

@@ -9,6 +9,8 @@
 #include <QObject>
 #include <QString>
 
+class Session;
+
 class DepartmentsPage : public QObject {
     Q_OBJECT
 public:
@@ -30,8 +32,12 @@ public:
 
 private:
     void changeMajors(Departments::MajorChange change);
-    // Refills 列表框1; after a change was stored (saved), a failed read says the change was saved.
-    void reloadDepartments(bool saved);
+    // Within a handler's session, which they end before anything is shown (an action that
+    // stored a change reads the new lists through the same opening of the file):
+    // refills 列表框1; after a change was stored (saved), a failed read says the change was saved;
+    void reloadDepartments(Session &session, bool saved);
+    // refills 列表框2 with the majors of the picked department.
+    void showMajors(Session &session);
     QString pickedDepartment() const;
     QString pickedMajor() const;
 

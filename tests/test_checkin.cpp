@@ -299,19 +299,14 @@ void TestCheckIn::questionsBeforeStoring()
     fill(w, f);
     click(w.ui().按钮_登记入住);
     ConfirmWindow *c = openConfirmWindows().value(0);
-    // No box, question or answer, finds the file open: nothing is held while a person reads.
-    QList<bool> openWhileShown;
-    Messages::setResponder([&](const Messages::Box &box) {
-        openWhileShown << c->database().isOpen();
-        log.boxes << box;
-        return box.buttons == Messages::Buttons::YesNo ? log.unqueuedYesNo : Messages::Answer::Ok;
-    });
+    log.watched = &c->database();
     click(c->ui().按钮1);
 
     QStringList expected;
     for (const QString &q : questions)
         expected << describe({q, QString(), Messages::Buttons::YesNo});
-    QCOMPARE(openWhileShown, QList<bool>(log.boxes.size(), false));
+    // No box, question or outcome, finds the file open: nothing is held while a person reads.
+    QCOMPARE(log.openWhileShown, QList<bool>(log.boxes.size(), false));
     if (!yes) {
         QCOMPARE(describeAll(log.boxes), expected.mid(0, 1));
         QCOMPARE(ws.snapshot(), before);

@@ -550,10 +550,12 @@ void TestDepartments::failures()
     else
         otherDesk = std::make_unique<TestSupport::AnotherDeskWriting>(ws.databasePath());
     log.answers.push_back(Answer::Ok);
+    log.watched = &w.database();
 
     click(child<QPushButton>(&w, button));
 
     QCOMPARE(log.boxes.size(), messages.size());
+    QCOMPARE(log.openWhileShown, QList<bool>(messages.size(), false));
     for (int i = 0; i < messages.size(); ++i) {
         QCOMPARE(log.boxes[i].text, QString(messages[i]).replace("<path>", ws.databasePath()));
         if (messages[i] != kQuestion) {

@@ -254,6 +254,8 @@ MessageLog::MessageLog()
 {
     Messages::setResponder([this](const Messages::Box &box) {
         boxes << box;
+        if (watched)
+            openWhileShown << watched->isOpen();
         if (box.buttons != Messages::Buttons::Ok && !answers.empty()) {
             const Messages::Answer a = answers.front();
             answers.pop_front();

@@ -17,6 +17,7 @@
 class MainWindow;
 class ReportListView;
 class ConfirmWindow;
+class Database;
 
 namespace TestSupport {
 
@@ -79,7 +80,11 @@ public:
     std::deque<Messages::Answer> answers;
     // The answer to a 是/否 question when none is queued.
     Messages::Answer unqueuedYesNo = Messages::Answer::No;
-    void clear() { boxes.clear(); }
+    // With a connection watched, whether it was open when each box came up: a box waits for a
+    // person, and nothing may be held meanwhile.
+    const Database *watched = nullptr;
+    QList<bool> openWhileShown;
+    void clear() { boxes.clear(); openWhileShown.clear(); }
     QString lastText() const { return boxes.isEmpty() ? QString() : boxes.last().text; }
 };
 
