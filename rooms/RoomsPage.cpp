@@ -7,6 +7,7 @@
 #include "widgets/MainWindowUi.h"
 
 #include <QPushButton>
+#include <optional>
 
 RoomsPage::RoomsPage(const PageContext &page)
     : m_page(page)
@@ -77,27 +78,28 @@ void RoomsPage::modifyRoom()
     if (!room)
         return;
     const QString failed = QStringLiteral("修改失败");
-    {
-        Session session(m_page);
-        const Result<std::optional<Sql::Room>> stored = Rooms::find(session.db(), room->roomNo);
-        session.end();
-        if (!stored.ok()) {
-            m_page.say(writeFailureMessage(stored.outcome, m_page.state.DatabasePath, failed, failed));
-            return;
-        }
-        if (stored.value && room->capacity < stored.value->occupancy
-            && !Messages::askYesNo(&m_page.window,
-                                   QStringLiteral("可住人数少于已住人数(%1),仍要修改吗?").arg(stored.value->occupancy)))
-            return;
+    // The room is read, the question (if any) asked with the file closed, and the change stored;
+    // when nothing needs asking, one opening of the file serves the read, the write and the list.
+    std::optional<Session> session(std::in_place, m_page);
+    const Result<std::optional<Sql::Room>> stored = Rooms::find(session->db(), room->roomNo);
+    if (!stored.ok()) {
+        session.reset();
+        m_page.say(writeFailureMessage(stored.outcome, m_page.state.DatabasePath, failed, failed));
+        return;
     }
-    Session session(m_page);
-    const Outcome modified = Rooms::modifyRoom(session.db(), *room);
+    if (stored.value && room->capacity < stored.value->occupancy) {
+        session.reset();
+        if (!Messages::askYesNo(&m_page.window, QStringLiteral("可住人数少于已住人数(%1),仍要修改吗?").arg(stored.value->occupancy)))
+            return;
+        session.emplace(m_page);
+    }
+    const Outcome modified = Rooms::modifyRoom(session->db(), *room);
     if (!modified.ok) {
-        session.end();
+        session.reset();
         m_page.say(writeFailureMessage(modified, m_page.state.DatabasePath, failed, failed));
         return;
     }
-    listAllRooms(session, true);
+    listAllRooms(*session, true);
 }
 
 // 删除房间: removes the room of the selected list row, whatever the form shows. With no row

@@ -470,9 +470,11 @@ void TestRooms::modification()
     typeInto(p.facilities(), "空调1台\n桌椅4套");
     TestSupport::pick(p.gender(), 1);
 
+    p.log.watched = &p.w.database();
     p.modifyRoom();
 
     QCOMPARE(p.log.boxes.size(), asked ? 1 : 0);
+    QCOMPARE(p.log.openWhileShown, QList<bool>(p.log.boxes.size(), false));
     if (asked) {
         QCOMPARE(p.log.boxes.first().text, QString("可住人数少于已住人数(3),仍要修改吗?"));
         QCOMPARE(p.log.boxes.first().buttons, Messages::Buttons::YesNo);
