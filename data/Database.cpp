@@ -559,19 +559,20 @@ Database::Outcome Database::readRowsFromFile(void *sqlite, const QString &sql, c
                                              const std::function<void(const RowCells &)> &row)
 {
     auto *file = static_cast<sqlite3 *>(sqlite);
+    const SqliteLibrary &lib = sqliteLibrary();
     const QString kind = statementKind(sql);
     const auto failed = [&](int code, const char *driverText) { return failOnFile(file, kind, code, driverText); };
     sqlite3_stmt *raw = nullptr;
-    const int prepared = sqliteLibrary().prepare16_v2(file, sql.utf16(), int(sql.size() * qsizetype(sizeof(QChar))), &raw, nullptr);
+    const int prepared = lib.prepare16_v2(file, sql.utf16(), int(sql.size() * qsizetype(sizeof(QChar))), &raw, nullptr);
     // Finalized on every way out: no read stays open after the walk.
-    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> statement(raw, sqliteLibrary().finalize);
+    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> statement(raw, lib.finalize);
     if (prepared != SQLITE_OK || !statement)
         return failed(prepared, "Unable to execute statement");
     std::vector<int> at; // the statement's column of each wanted column, found on the first row
     const RowCells cells(statement.get(), &at, columns);
     try {
         for (;;) {
-            const int stepped = sqliteLibrary().step(statement.get());
+            const int stepped = lib.step(statement.get());
             if (stepped == SQLITE_DONE)
                 return Outcome::success();
             if (stepped != SQLITE_ROW)
@@ -579,11 +580,11 @@ Database::Outcome Database::readRowsFromFile(void *sqlite, const QString &sql, c
             if (at.empty() && !columns.isEmpty()) {
                 // Found as the record set finds them: without regard to case, quotes dropped, a
                 // table name before a dot left out.
-                const int count = sqliteLibrary().column_count(statement.get());
+                const int count = lib.column_count(statement.get());
                 for (const QString &wanted : columns) {
                     int found = -1;
                     for (int i = 0; i < count && found < 0; ++i) {
-                        QString name = QString::fromUtf16(static_cast<const char16_t *>(sqliteLibrary().column_name16(statement.get(), i)));
+                        QString name = QString::fromUtf16(static_cast<const char16_t *>(lib.column_name16(statement.get(), i)));
                         name.remove(u'"');
                         name = name.mid(name.lastIndexOf(u'.') + 1);
                         if (name.compare(wanted, Qt::CaseInsensitive) == 0)
@@ -625,14 +626,15 @@ QStringView RowCells::text(int column) const
         return m_held[size_t(column)];
     }
     auto *statement = static_cast<sqlite3_stmt *>(m_statement);
+    const SqliteLibrary &lib = sqliteLibrary();
     const int at = (*m_at)[size_t(column)];
-    switch (sqliteLibrary().column_type(statement, at)) {
+    switch (lib.column_type(statement, at)) {
     case SQLITE_NULL:
         return {};
     case SQLITE_TEXT: {
         // The file's own encoding is UTF-16: the text is read where SQLite holds it.
-        const void *text = sqliteLibrary().column_text16(statement, at);
-        const int bytes = sqliteLibrary().column_bytes16(statement, at);
+        const void *text = lib.column_text16(statement, at);
+        const int bytes = lib.column_bytes16(statement, at);
         return QStringView(static_cast<const QChar *>(text), bytes / qsizetype(sizeof(QChar)));
     }
     default:
@@ -645,14 +647,15 @@ Convert::Number RowCells::number(int column) const
     if (m_record)
         return m_record->number(m_names.at(column));
     auto *statement = static_cast<sqlite3_stmt *>(m_statement);
+    const SqliteLibrary &lib = sqliteLibrary();
     const int at = (*m_at)[size_t(column)];
-    switch (sqliteLibrary().column_type(statement, at)) {
+    switch (lib.column_type(statement, at)) {
     case SQLITE_NULL:
         return {};
     case SQLITE_INTEGER:
-        return Convert::Number{true, sqliteLibrary().column_int64(statement, at), 0.0};
+        return Convert::Number{true, lib.column_int64(statement, at), 0.0};
     case SQLITE_FLOAT:
-        return Convert::Number{false, 0, sqliteLibrary().column_double(statement, at)};
+        return Convert::Number{false, 0, lib.column_double(statement, at)};
     default:
         throw SchemaMismatch(QStringLiteral("列 %1 的值不是数字").arg(m_names.at(column)));
     }
@@ -719,21 +722,22 @@ Database::Outcome Database::execute(const QString &sql, const QVariantList &valu
 Database::Outcome Database::executeOnFile(void *sqlite, const QString &sql, const QVariantList &values)
 {
     auto *file = static_cast<sqlite3 *>(sqlite);
+    const SqliteLibrary &lib = sqliteLibrary();
     const auto failed = [&](int code, const char *driverText) { return failOnFile(file, statementKind(sql), code, driverText); };
     sqlite3_stmt *&statement = m_fileStatements[sql];
     if (!statement) {
-        const int prepared = sqliteLibrary().prepare16_v3(file, sql.utf16(), int(sql.size() * qsizetype(sizeof(QChar))),
-                                                  SQLITE_PREPARE_PERSISTENT, &statement, nullptr);
+        const int prepared = lib.prepare16_v3(file, sql.utf16(), int(sql.size() * qsizetype(sizeof(QChar))),
+                                              SQLITE_PREPARE_PERSISTENT, &statement, nullptr);
         if (prepared != SQLITE_OK || !statement) {
-            sqliteLibrary().finalize(statement);
+            lib.finalize(statement);
             m_fileStatements.erase(sql);
             return failed(prepared, "Unable to execute statement");
         }
     }
     // A text without a value is bound as the empty text (see isNullText).
     const auto bindText = [&](int at, const QString &text) {
-        return sqliteLibrary().bind_text16(statement, at, text.isNull() ? static_cast<const void *>(u"") : text.utf16(),
-                                   int(text.size() * qsizetype(sizeof(QChar))), SQLITE_TRANSIENT);
+        return lib.bind_text16(statement, at, text.isNull() ? static_cast<const void *>(u"") : text.utf16(),
+                               int(text.size() * qsizetype(sizeof(QChar))), SQLITE_TRANSIENT);
     };
     for (int i = 0; i < int(values.size()); ++i) {
         const QVariant &v = values.at(i);
@@ -745,26 +749,26 @@ Database::Outcome Database::executeOnFile(void *sqlite, const QString &sql, cons
         case QMetaType::Int:
         case QMetaType::UInt:
         case QMetaType::LongLong:
-            bound = sqliteLibrary().bind_int64(statement, i + 1, v.toLongLong());
+            bound = lib.bind_int64(statement, i + 1, v.toLongLong());
             break;
         case QMetaType::Double:
-            bound = sqliteLibrary().bind_double(statement, i + 1, v.toDouble());
+            bound = lib.bind_double(statement, i + 1, v.toDouble());
             break;
         default:
-            bound = v.isNull() ? sqliteLibrary().bind_null(statement, i + 1) : bindText(i + 1, v.toString());
+            bound = v.isNull() ? lib.bind_null(statement, i + 1) : bindText(i + 1, v.toString());
             break;
         }
         if (bound != SQLITE_OK) {
-            sqliteLibrary().reset(statement);
+            lib.reset(statement);
             return failed(bound, "Unable to bind parameters");
         }
     }
-    const int stepped = sqliteLibrary().step(statement);
+    const int stepped = lib.step(statement);
     // Reset at once: the statement holds no lock and no read between runs.
-    sqliteLibrary().reset(statement);
+    lib.reset(statement);
     if (stepped != SQLITE_DONE && stepped != SQLITE_ROW)
         return failed(stepped, "Unable to fetch row");
-    return Outcome::success(sqliteLibrary().changes(file));
+    return Outcome::success(lib.changes(file));
 }
 
 bool Database::beginWrite()

@@ -29,6 +29,8 @@ class TestMainWindow : public QObject {
     // that says so is answered here instead of waiting for a person.
     TestSupport::MessageLog m_log;
 private slots:
+    // First: an image plugin, once loaded by any test, stays in the process.
+    void firstWindowLoadsNoImagePlugin();
     void frame();
     void pageCaptions();
     void groupBoxes_data();
@@ -165,7 +167,21 @@ void TestMainWindow::laterPagesAreBuiltWhenFirstShown()
     QCOMPARE(other.findChildren<QWidget *>("列表框1").size(), 1);
 }
 
-// The program's style draws group box frames itself (so that no image plugin is loaded for them);
+// The first window, its group boxes drawn, loads no image plugin: the program's style reads the
+// frame's picture as a PNG (plain Fusion would offer it to every plugin, loading GIF, ICO and JPEG
+// with the JPEG library at every start). The about page's picture loads them when it is shown.
+void TestMainWindow::firstWindowLoadsNoImagePlugin()
+{
+    QTemporaryDir dir;
+    MainWindow w(dir.path());
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QVERIFY(!child<QGroupBox>(&w, "分组框1")->visibleRegion().isEmpty());
+    QFile maps("/proc/self/maps");
+    QVERIFY(maps.open(QIODevice::ReadOnly));
+    QVERIFY2(!maps.readAll().contains("/imageformats/"), "an image plugin was loaded for the first window");
+}
+
+// The program's style draws group box frames itself, so that no image plugin is loaded for them;
 // every group box must look exactly as plain Fusion draws it.
 void TestMainWindow::groupBoxFramesAreFusions()
 {
@@ -175,16 +191,19 @@ void TestMainWindow::groupBoxFramesAreFusions()
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     auto *tabs = child<QTabWidget>(&w, "高级选择夹1");
     std::unique_ptr<QStyle> fusion(QStyleFactory::create("Fusion"));
+    const auto looksLikeFusion = [&](QGroupBox *box) {
+        const QImage drawn = box->grab().toImage();
+        box->setStyle(fusion.get());
+        const QImage plain = box->grab().toImage();
+        box->setStyle(nullptr);
+        return drawn == plain;
+    };
     int compared = 0;
     for (int page = 0; page < tabs->count(); ++page) {
         tabs->setCurrentIndex(page);
         QCoreApplication::processEvents();
         for (QGroupBox *box : tabs->widget(page)->findChildren<QGroupBox *>()) {
-            const QImage drawn = box->grab().toImage();
-            box->setStyle(fusion.get());
-            const QImage plain = box->grab().toImage();
-            box->setStyle(nullptr);
-            QVERIFY2(drawn == plain, qPrintable(box->objectName()));
+            QVERIFY2(looksLikeFusion(box), qPrintable(box->objectName()));
             ++compared;
         }
     }
@@ -195,11 +214,7 @@ void TestMainWindow::groupBoxFramesAreFusions()
     checkable.setCheckable(true);
     for (QGroupBox *box : {&untitled, &checkable}) {
         box->setGeometry(10, 300, 200, 120);
-        const QImage drawn = box->grab().toImage();
-        box->setStyle(fusion.get());
-        const QImage plain = box->grab().toImage();
-        box->setStyle(nullptr);
-        QVERIFY2(drawn == plain, qPrintable(box->title()));
+        QVERIFY2(looksLikeFusion(box), qPrintable(box->title()));
     }
 }
 
