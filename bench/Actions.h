@@ -32,13 +32,19 @@ struct Action {
     std::string name{};
     std::string key{};      // what is typed or picked, for the table
     int page = 0;         // the tab of 高级选择夹1 the action is on
-    // The object name of the widget the action fills with rows (a ReportListView, QListWidget
-    // or QComboBox); empty for an action that answers with a message. A list action's best
-    // achievable adds the cost of showing its rows in a plain list view of that widget's size.
+    // The object name of the list the action fills with rows (a ReportListView or QListWidget);
+    // empty for an action that answers with a message or drops a list down. A list action's best
+    // achievable adds the cost of showing its rows in a plain list view of that list's size.
     std::string shownIn{};
     std::function<void(int run)> prepare{};      // before each program run, outside the clock
     std::function<void(int run)> act{};          // timed: the clicks and typing of the action
     std::function<void(int run)> after{};        // after each program run, outside the clock
+    // Timed, with prepare and after around it as for the program: the same input with the
+    // program's reaction held back. It is the widget work an action started by a click costs
+    // before the program does anything (the pressed button repainted, the clicked entry
+    // selected, a window the action must show), which no program can avoid, and part of the
+    // best achievable. Empty for an action not started by a click.
+    std::function<void(int run)> input{};
     std::function<Rows()> observe{};             // what the page shows afterwards
     std::function<void(int run)> floorPrepare{}; // before each floor run, outside the clock
     std::function<Floor::Table(int run)> floor{}; // timed: the same cells from SQLite directly
@@ -94,6 +100,11 @@ void setText(QWidget *root, const char *name, const std::string &text);
 QWidget *topLevel(const char *name);
 
 std::function<void(int)> clickOn(QWidget *root, const char *button);
+// An input with the named control's signals blocked: the control reacts as it looks to the
+// user, and the program is not told.
+std::function<void(int)> heldBack(QWidget *root, const char *control, std::function<void(int)> input);
+// clickOn with the button's signals blocked: the click of an action's best achievable.
+std::function<void(int)> clickHeldBack(QWidget *root, const char *button);
 Rows cellsOf(ReportListView *view);
 Rows itemsOf(QListWidget *list);
 Rows itemsOf(QComboBox *combo);

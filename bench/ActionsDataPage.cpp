@@ -234,7 +234,7 @@ std::vector<Action> dataPageActions(const Context &c)
     const std::string byGender = Sql::selectOccupancyByGender().toStdString();
     const std::string perDepartment = Sql::selectResidentsPerDepartment().toStdString();
 
-    list.push_back({.name = "数据管理 总览 (刷新)", .page = 5, .shownIn = "超级列表框_总览", .act = clickOn(root, "按钮_刷新"),
+    list.push_back({.name = "数据管理 总览 (刷新)", .page = 5, .shownIn = "超级列表框_总览", .act = clickOn(root, "按钮_刷新"), .input = clickHeldBack(root, "按钮_刷新"),
                     .observe =
                         [root] {
                             Rows rows;

@@ -32,19 +32,19 @@ std::vector<Action> pageActions(const Context &c)
     const std::string db = c.db;
     std::vector<Action> list;
 
-    list.push_back({.name = "所有房间列表", .page = 1, .shownIn = "超级列表框2", .act = clickOn(root, "按钮所有房间列表"),
+    list.push_back({.name = "所有房间列表", .page = 1, .shownIn = "超级列表框2", .act = clickOn(root, "按钮所有房间列表"), .input = clickHeldBack(root, "按钮所有房间列表"),
                     .observe = report(root, "超级列表框2"), .floor = [db](int) { return Floor::allRooms(db); }});
-    list.push_back({.name = "查询空房", .page = 0, .shownIn = "超级列表框1", .act = clickOn(root, "按钮_查询空房"),
+    list.push_back({.name = "查询空房", .page = 0, .shownIn = "超级列表框1", .act = clickOn(root, "按钮_查询空房"), .input = clickHeldBack(root, "按钮_查询空房"),
                     .observe = report(root, "超级列表框1"),
                     .floor = [db](int) { return Floor::availability(db, Floor::Availability::Free); }});
-    list.push_back({.name = "查询满房", .page = 0, .shownIn = "超级列表框1", .act = clickOn(root, "按钮_查询满房"),
+    list.push_back({.name = "查询满房", .page = 0, .shownIn = "超级列表框1", .act = clickOn(root, "按钮_查询满房"), .input = clickHeldBack(root, "按钮_查询满房"),
                     .observe = report(root, "超级列表框1"),
                     .floor = [db](int) { return Floor::availability(db, Floor::Availability::Full); }});
     {
         const std::string key = "10";
         list.push_back({.name = "查询 (房号)", .key = key, .page = 0, .shownIn = "超级列表框1",
                         .prepare = [root, key](int) { setText(root, "编辑框_房号查询", key); },
-                        .act = clickOn(root, "按钮_查询特定房号"), .observe = report(root, "超级列表框1"),
+                        .act = clickOn(root, "按钮_查询特定房号"), .input = clickHeldBack(root, "按钮_查询特定房号"), .observe = report(root, "超级列表框1"),
                         .floor = [db, key](int) { return Floor::availability(db, Floor::Availability::ByNumber, u16(key)); }});
     }
 
@@ -62,7 +62,7 @@ std::vector<Action> pageActions(const Context &c)
                                 for (const char *box : {"编辑框_个人信息查询_按学号", "编辑框_个人信息查询_按姓名", "编辑框_个人信息查询_按宿舍号"})
                                     setText(root, box, std::strcmp(box, s.box) == 0 ? s.key : std::string());
                             },
-                        .act = clickOn(root, "按钮_个人信息查询"), .observe = report(root, "超级列表框4"),
+                        .act = clickOn(root, "按钮_个人信息查询"), .input = clickHeldBack(root, "按钮_个人信息查询"), .observe = report(root, "超级列表框4"),
                         .floor = [db, s](int) { return Floor::residents(db, u16(s.column), u16(s.key)); }});
     }
 
@@ -80,19 +80,19 @@ std::vector<Action> pageActions(const Context &c)
                          for (const char *box : {"编辑框_宿舍信息查询_按宿舍号", "编辑框_宿舍信息查询_按空缺人数", "编辑框_宿舍信息查询_按网线端口"})
                              setText(root, box, std::strcmp(box, s.box) == 0 ? s.key : std::string());
                      },
-                 .act = clickOn(root, "按钮_宿舍信息查询"), .observe = report(root, "超级列表框5"),
+                 .act = clickOn(root, "按钮_宿舍信息查询"), .input = clickHeldBack(root, "按钮_宿舍信息查询"), .observe = report(root, "超级列表框5"),
                  .floor = [db, s](int) { return Floor::roomQuery(db, s.kind, u16(s.key)); }};
         if (c.scale <= kPerRoomCheckScale)
             a.reference = [db, s] { return Floor::roomQueryByRoomStatements(db, s.kind, u16(s.key)); };
         list.push_back(std::move(a));
     }
 
-    list.push_back({.name = "统计 (个人)", .page = 2, .act = clickOn(root, "按钮_统计"), .observe = messages,
+    list.push_back({.name = "统计 (个人)", .page = 2, .act = clickOn(root, "按钮_统计"), .input = clickHeldBack(root, "按钮_统计"), .observe = messages,
                     .floor = [db](int) { return Floor::Table::of({{Floor::countResidents(db)}}); }});
-    list.push_back({.name = "统计 (宿舍)", .page = 2, .act = clickOn(root, "按钮_统计1"), .observe = messages,
+    list.push_back({.name = "统计 (宿舍)", .page = 2, .act = clickOn(root, "按钮_统计1"), .input = clickHeldBack(root, "按钮_统计1"), .observe = messages,
                     .floor = [db](int) { return Floor::Table::of({{Floor::countRooms(db)}}); }});
 
-    list.push_back({.name = "院系 刷新", .page = 3, .shownIn = "列表框1", .act = clickOn(root, "按钮_院系分类刷新"),
+    list.push_back({.name = "院系 刷新", .page = 3, .shownIn = "列表框1", .act = clickOn(root, "按钮_院系分类刷新"), .input = clickHeldBack(root, "按钮_院系分类刷新"),
                     .observe = [root] { return itemsOf(find<QListWidget>(root, "列表框1")); },
                     .floor = [db](int) { return Floor::departmentList(db); }});
     {
@@ -101,6 +101,15 @@ std::vector<Action> pageActions(const Context &c)
         // so the row stands on its own.
         const Rows departments = Floor::departmentList(db).rows();
         auto rowFor = [n = int(departments.size())](int run) { return n == 0 ? 0 : (run % 2) % n; };
+        const auto pick = [root, rowFor](int run) {
+            auto *box = find<QListWidget>(root, "列表框1");
+            const int row = rowFor(run);
+            if (!box || row >= box->count())
+                return;
+            QListWidgetItem *item = box->item(row);
+            box->scrollToItem(item);
+            QTest::mouseClick(box->viewport(), Qt::LeftButton, Qt::NoModifier, box->visualItemRect(item).center());
+        };
         list.push_back({.name = "院系 → 专业", .page = 3, .shownIn = "列表框2",
                         .prepare =
                             [root](int) {
@@ -110,25 +119,19 @@ std::vector<Action> pageActions(const Context &c)
                                     settle();
                                 }
                             },
-                        .act =
-                            [root, rowFor](int run) {
-                                auto *box = find<QListWidget>(root, "列表框1");
-                                const int row = rowFor(run);
-                                if (!box || row >= box->count())
-                                    return;
-                                QListWidgetItem *item = box->item(row);
-                                box->scrollToItem(item);
-                                QTest::mouseClick(box->viewport(), Qt::LeftButton, Qt::NoModifier, box->visualItemRect(item).center());
-                            },
+                        .act = pick, .input = heldBack(root, "列表框1", pick),
                         .observe = [root] { return itemsOf(find<QListWidget>(root, "列表框2")); },
                         .floor = [db, departments, rowFor](int run) {
                             return departments.empty() ? Floor::Table() : Floor::majors(db, departments[size_t(rowFor(run))][0]);
                         }});
     }
 
-    list.push_back({.name = "院系下拉", .page = 0, .shownIn = "组合框_入住院系",
+    // A drop-down's list is not a plain list view: its best achievable drops the same list down
+    // with the program's reaction held back, showing the items the program's runs put there.
+    list.push_back({.name = "院系下拉", .page = 0,
                     .act = popup(root, "组合框_入住院系", true),
                     .after = popup(root, "组合框_入住院系", false),
+                    .input = heldBack(root, "组合框_入住院系", popup(root, "组合框_入住院系", true)),
                     .observe = [root] { return itemsOf(find<QComboBox>(root, "组合框_入住院系")); },
                     .floor = [db](int) { return Floor::departmentDropDown(db); }});
     {
@@ -142,7 +145,7 @@ std::vector<Action> pageActions(const Context &c)
                 department = d[0];
             }
         }
-        list.push_back({.name = "专业下拉", .key = Floor::utf8(department), .page = 0, .shownIn = "组合框_入住专业",
+        list.push_back({.name = "专业下拉", .key = Floor::utf8(department), .page = 0,
                         .prepare =
                             [root, department](int) {
                                 if (auto *box = find<QComboBox>(root, "组合框_入住院系")) {
@@ -162,6 +165,7 @@ std::vector<Action> pageActions(const Context &c)
                             },
                         .act = popup(root, "组合框_入住专业", true),
                         .after = popup(root, "组合框_入住专业", false),
+                        .input = heldBack(root, "组合框_入住专业", popup(root, "组合框_入住专业", true)),
                         .observe = [root] { return itemsOf(find<QComboBox>(root, "组合框_入住专业")); },
                         .floor = [db, department](int) { return Floor::majors(db, department); }});
     }
@@ -215,6 +219,17 @@ std::vector<Action> pageActions(const Context &c)
                                 confirm->close();
                             checkedOut("2099")(run);
                         },
+                    // 登记入住 reads nothing: the window it opens is the action's own widget work.
+                    // The window closes after the check-in is stored, so it is closed here too.
+                    .input =
+                        [root](int) {
+                            click(findWidget(root, "按钮_登记入住"));
+                            settle();
+                            if (QWidget *confirm = topLevel("ConfirmWindow")) {
+                                clickHeldBack(confirm, "按钮1")(0);
+                                confirm->close();
+                            }
+                        },
                     .observe = messages,
                     .floor = [db, student](int run) { return Floor::Table::of({{Floor::checkIn(db, student("2098", run))}}); },
                     .floorAfter = checkedOut("2098")});
@@ -229,6 +244,15 @@ std::vector<Action> pageActions(const Context &c)
                             click(findWidget(root, "按钮5"));
                             settle();
                             click(findWidget(root, "按钮_确认迁出"));
+                        },
+                    // The check-out of the student a held-back run left checked in (nothing to
+                    // do after a program run).
+                    .after = checkedOut("2097"),
+                    .input =
+                        [root](int) {
+                            clickHeldBack(root, "按钮5")(0);
+                            settle();
+                            clickHeldBack(root, "按钮_确认迁出")(0);
                         },
                     .observe = messages,
                     .floorPrepare = checkedIn("2096"),

@@ -1,7 +1,8 @@
 // Times every action of the program through its real widgets on a big school's data, against
 // the floor (the same data work done directly with SQLite's C API) and the best achievable (the
-// floor plus showing the same cells in a plain list view), and the program's start-up and idle
-// memory against a bare Qt window. Prints one table and whether each target is met.
+// floor, plus showing the same cells in a plain list view, plus the click itself with the
+// program's reaction held back), and the program's start-up and idle memory against a bare Qt
+// window. Prints one table and whether each target is met.
 //
 //   sorvane-bench [--scales 1,4] [--runs 5] [--startup-runs 5] [--idle-ms 1000]
 //                 [--budget-s 15] [--work DIR] [--seed N] [--clock wall|cpu] [--only TEXT]
@@ -55,6 +56,9 @@ const Bench::RowSource kRowSources[] = {
 // statements, on a file with an index on the residents' room number and name, so that an order
 // taken from any other reading of the residents shows as DIFF.
 constexpr double kIndexedScale = 0.05;
+
+// The first run number of the best achievable's runs: far above any program run's, and even.
+constexpr int kBestRuns = 100000;
 
 // ------------------------------------------------------------------ options
 
@@ -210,16 +214,17 @@ Sample median(const std::vector<Sample> &samples)
 
 struct Measured {
     std::string name, key;
-    Sample program, handler, floor, show; // medians; show: the plain list (list actions only)
+    // Medians. best: the best achievable, the floor's data work plus showing the same cells in a
+    // plain list view (list actions) plus the click with the program's reaction held back
+    // (actions started by a click).
+    Sample program, handler, floor, best;
     int programRuns = 0;
     size_t rows = 0;
     std::string cells; // same, DIFF, not built
     std::string diff;  // the first differing cell
 
-    // Best achievable: the fair floor plus showing the same cells in a plain list view.
     double limitMs = 100;
     bool limitGrowsWithScale = false;
-    Sample best() const { return {floor.wall + show.wall, floor.cpu + show.cpu, floor.instructions + show.instructions}; }
 };
 
 std::string describeDiff(const Rows &program, const Rows &floor)
@@ -300,7 +305,7 @@ Measured measure(QTabWidget *tabs, const Action &a, const Options &o, Bench::Pla
 
     // The floor's last run must be the program's last run, so both describe the same state.
     Floor::Table floorTable;
-    std::vector<Sample> floor, show;
+    std::vector<Sample> floor;
     for (int i = 0; i <= lastRun; ++i) {
         if (a.floorPrepare)
             a.floorPrepare(i);
@@ -310,21 +315,48 @@ Measured measure(QTabWidget *tabs, const Action &a, const Options &o, Bench::Pla
         if (a.floorAfter)
             a.floorAfter(i);
     }
-    if (!a.shownIn.empty()) {
-        plain.lookLike(Bench::findWidget(root, a.shownIn.c_str()), int(floorTable.columns));
-        for (int i = 0; i <= lastRun; ++i) {
-            const Stopwatch clock;
-            plain.show(floorTable);
-            show.push_back(clock.stop());
-        }
-        plain.clear();
-    }
     const Rows floorResult = a.floorObserve ? a.floorObserve() : floorTable.rows();
+
+    // The best achievable is timed as one run, as the program is: the held-back click, the
+    // floor's data work, and the plain list showing what it read, one after the other, so that
+    // each part pays for the others' traces in the processor's caches as the program's parts do.
+    // Its runs have numbers of their own (far above the program's, and of the same parity, so
+    // an action that alternates between two entries still changes the selection), so that
+    // nothing they prepare meets what an earlier run left.
+    // An action that shows no rows and is not started by a click is its floor.
+    if (!a.shownIn.empty())
+        plain.lookLike(Bench::findWidget(root, a.shownIn.c_str()), int(floorTable.columns));
+    std::vector<Sample> best;
+    for (int i = 0; (a.input || !a.shownIn.empty()) && i <= lastRun; ++i) {
+        const int run = kBestRuns + i;
+        Bench::clearMessages();
+        if (a.input && a.prepare)
+            a.prepare(run);
+        if (a.floorPrepare)
+            a.floorPrepare(run);
+        settle();
+        const Stopwatch clock;
+        if (a.input) {
+            a.input(run);
+            settle();
+        }
+        const Floor::Table read = a.floor(run);
+        if (!a.shownIn.empty())
+            plain.show(read);
+        best.push_back(clock.stop());
+        if (a.floorAfter)
+            a.floorAfter(run);
+        if (a.input && a.after)
+            a.after(run);
+        settle();
+    }
+    if (!a.shownIn.empty())
+        plain.clear();
 
     m.program = counted(program);
     m.handler = counted(handler);
     m.floor = counted(floor);
-    m.show = show.empty() ? Sample{} : counted(show);
+    m.best = best.empty() ? m.floor : counted(best);
     m.programRuns = int(program.size() > 1 ? program.size() - 1 : 1);
     m.rows = shown.size();
     if (shown != floorResult) {
@@ -481,7 +513,7 @@ int main(int argc, char **argv)
                 std::printf("  %s %s: program %.1f ms (processor %.1f ms, %d runs), floor %.2f ms (processor %.2f ms), "
                             "best %.2f ms (processor %.2f ms), %zu rows, cells %s%s%s\n",
                             a.name.c_str(), a.key.c_str(), m.program.wall, m.program.cpu, m.programRuns, m.floor.wall,
-                            m.floor.cpu, m.best().wall, m.best().cpu, m.rows, m.cells.c_str(), m.diff.empty() ? "" : ": ",
+                            m.floor.cpu, m.best.wall, m.best.cpu, m.rows, m.cells.c_str(), m.diff.empty() ? "" : ": ",
                             m.diff.c_str());
                 results[scale].push_back(m);
             }
@@ -568,10 +600,10 @@ int main(int argc, char **argv)
                 r.push_back(fixed(m.program.instructions / 1e6));
             r.push_back(fixed(clockOf(m.handler)));
             r.push_back(fixed(clockOf(m.floor), 2));
-            r.push_back(fixed(clockOf(m.best()), 2));
+            r.push_back(fixed(clockOf(m.best), 2));
             if (counting)
-                r.push_back(fixed(m.best().instructions / 1e6));
-            r.push_back(clockOf(m.best()) > 0 ? fixed(clockOf(m.program) / clockOf(m.best())) : "-");
+                r.push_back(fixed(m.best.instructions / 1e6));
+            r.push_back(clockOf(m.best) > 0 ? fixed(clockOf(m.program) / clockOf(m.best)) : "-");
             if (m.cells == "DIFF" || (m.cells == "not built" && cells == "same"))
                 cells = m.cells;
         }
@@ -596,7 +628,7 @@ int main(int argc, char **argv)
                 if (s <= 4)
                     check(clockOf(m.program) <= limit, "<=" + fixed(limit, 0) + "ms@" + scaleName(s));
                 if (s >= 1)
-                    check(clockOf(m.program) <= 1.5 * clockOf(m.best()), "<=1.5x@" + scaleName(s));
+                    check(clockOf(m.program) <= 1.5 * clockOf(m.best), "<=1.5x@" + scaleName(s));
             }
             if (growth)
                 check(g <= growthLimit, "growth");
@@ -611,9 +643,11 @@ int main(int argc, char **argv)
     std::printf("program: median from the click (or drop-down) until the event loop has done the work the action posted\n"
                 "(the list's layout and repaint), on the table clock (%s), with the other clock beside it; (n): only n runs\n"
                 "fitted in the time budget. in click: the part spent inside the click, the handler. floor: the data work\n"
-                "through SQLite's C API. best: the floor plus, for an action that shows rows, filling a plain QTreeView of\n"
-                "the list's size over a packed model with the same cells and letting it lay out and paint. x best:\n"
-                "program / best. growth: program at the last scale / at the first.%s\n",
+                "through SQLite's C API. best: timed as one run like the program, the same click with the program's\n"
+                "reaction held back (the pressed button repainted, the clicked entry selected, a window the action must\n"
+                "show), then the floor's data work, then, for an action that shows rows, filling a plain QTreeView of the\n"
+                "list's size over a packed model with the cells read and letting it lay out and paint. x best: program /\n"
+                "best. growth: program at the last scale / at the first.%s\n",
                 o.cpuClock ? "processor time" : "elapsed time",
                 counting ? " Minstr: millions of instructions, the\nsteadiest figure on a busy machine." : "");
 

@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QSignalBlocker>
 #include <QTest>
 
 namespace Bench {
@@ -64,6 +65,19 @@ QWidget *topLevel(const char *name)
 std::function<void(int)> clickOn(QWidget *root, const char *button)
 {
     return [root, button](int) { click(findWidget(root, button)); };
+}
+
+std::function<void(int)> heldBack(QWidget *root, const char *control, std::function<void(int)> input)
+{
+    return [root, control, input = std::move(input)](int run) {
+        const QSignalBlocker blocked(findWidget(root, control));
+        input(run);
+    };
+}
+
+std::function<void(int)> clickHeldBack(QWidget *root, const char *button)
+{
+    return heldBack(root, button, clickOn(root, button));
 }
 
 Rows cellsOf(ReportListView *view)

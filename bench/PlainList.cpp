@@ -3,7 +3,6 @@
 #include "bench/Actions.h"
 #include "widgets/ReportListView.h"
 
-#include <QComboBox>
 #include <QHeaderView>
 
 namespace Bench {
@@ -53,16 +52,12 @@ PlainList::PlainList()
 void PlainList::lookLike(QWidget *shownIn, int columns)
 {
     m_model.setRows(Floor::Table(size_t(std::max(1, columns))));
-    QSize size(400, 300);
-    if (auto *combo = qobject_cast<QComboBox *>(shownIn)) {
-        if (combo->view() && !combo->view()->size().isEmpty())
-            size = combo->view()->size();
-    } else if (shownIn) {
-        size = shownIn->size();
-    }
-    m_view.resize(size);
+    m_view.resize(shownIn ? shownIn->size() : QSize(400, 300));
+    // A list box has no header: without one the plain view shows as many rows as it does.
+    auto *tree = qobject_cast<QTreeView *>(shownIn);
+    m_view.setHeaderHidden(!tree || tree->isHeaderHidden());
     std::vector<int> widths;
-    if (auto *tree = qobject_cast<QTreeView *>(shownIn)) {
+    if (tree) {
         for (int c = 0; c < columns && c < tree->header()->count(); ++c) {
             m_view.header()->resizeSection(c, tree->header()->sectionSize(c));
             widths.push_back(tree->header()->sectionSize(c));

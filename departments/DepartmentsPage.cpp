@@ -4,8 +4,12 @@
 #include "widgets/Session.h"
 #include "widgets/MainWindowUi.h"
 
+#include <QFontMetrics>
 #include <QListWidget>
 #include <QPushButton>
+#include <QStyle>
+
+#include <algorithm>
 
 namespace {
 const QString kDeleteQuestion = QStringLiteral("删除该项也将删除所有对应的专业分类,是否继续?");
@@ -21,10 +25,37 @@ QString selectedText(const QListWidget *list)
     return selected.isEmpty() ? QString() : selected.first()->text();
 }
 
-// Empties a list box and fills it with the given entries.
+// Whether every entry is one line of the list box's own font no wider than the box can show
+// beside a vertical scroll bar. Such entries all take the same height, and each one's place
+// spans the box's width whatever its own width, so the box looks the same when it is told they
+// are of one size. An entry that is empty, breaks its line, or needs a character from another
+// font (which may be taller) is measured on its own.
+bool entriesAreOneSize(const QListWidget *list, const QStringList &entries)
+{
+    constexpr int kEntryMargins = 8; // the style's margins beside an entry's text, with some to spare
+    const int room = list->width() - 2 * list->frameWidth()
+                     - list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list) - kEntryMargins;
+    const QFontMetrics metrics(list->font());
+    return std::all_of(entries.cbegin(), entries.cend(), [&](const QString &entry) {
+        if (entry.isEmpty())
+            return false;
+        int width = 0;
+        for (const QChar c : entry) {
+            if (c.unicode() < 0x20 || c.isSurrogate() || c == QChar::LineSeparator || c == QChar::ParagraphSeparator || !metrics.inFont(c))
+                return false;
+            width += metrics.horizontalAdvance(c);
+        }
+        return width <= room;
+    });
+}
+
+// Empties a list box and fills it with the given entries. Entries of one size are laid out by
+// measuring one of them instead of every entry at every layout and every look-up of an entry's
+// place (the department list is refilled at every 刷新 and after every change).
 void refill(QListWidget *list, const QStringList &entries)
 {
     list->clear();
+    list->setUniformItemSizes(entriesAreOneSize(list, entries));
     list->addItems(entries);
 }
 } // namespace

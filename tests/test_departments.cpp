@@ -7,9 +7,11 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTabWidget>
@@ -101,6 +103,8 @@ private slots:
     void pickShowsMajors();
     void keyboardPickShowsMajors();
     void reloadPicksNothingAndKeepsMajorList();
+    void listsLookLikePlainListBoxes_data();
+    void listsLookLikePlainListBoxes();
     void addDepartment_data();
     void addDepartment();
     void departmentStoredTwiceIsRefused();
@@ -199,6 +203,71 @@ void TestDepartments::reloadPicksNothingAndKeepsMajorList()
     QVERIFY(selected(p.departments).isEmpty());
     QCOMPARE(entries(p.majors), QStringList({"a1", "a2"}));
     QCOMPARE(selected(p.majors), QStringList{"a2"});
+    QVERIFY(log.boxes.isEmpty());
+}
+
+void TestDepartments::listsLookLikePlainListBoxes_data()
+{
+    QTest::addColumn<QStringList>("names");
+    QStringList many;
+    for (int i = 1; i <= 60; ++i)
+        many << QString("第%1学院").arg(i);
+    QTest::newRow("sixty short names") << many;
+    QTest::newRow("one name too wide") << QStringList{"信息工程学院", QString("很长的名称").repeated(8), "外国语学院"};
+    // A name growing by a narrow letter at a time, from well inside the box to past its edge,
+    // among enough names to need a vertical scroll bar: in one of these rows it ends just at the
+    // edge, whatever the font.
+    for (int n = 0; n <= 40; ++n) {
+        const QString name = QString(15, 'W') + QString(n, 'i');
+        QTest::addRow("name of %d pixels", QFontMetrics(QApplication::font()).horizontalAdvance(name))
+            << QStringList(many.mid(0, 15)) + QStringList{name} + many.mid(15, 15);
+    }
+    QTest::newRow("line break") << QStringList{"信息工程学院", "甲\n乙", "外国语学院"};
+    QTest::newRow("tab") << QStringList{"信息工程学院", "甲\t乙"};
+    QTest::newRow("character from another font") << QStringList{"信息工程学院", "\U0001F600学院", "外国语学院"};
+    QTest::newRow("one name") << QStringList{"信息工程学院"};
+}
+
+// The department and major lists look exactly as plain list boxes of the same size showing the
+// same entries, selected at the end and scrolled to the far corner: each entry as tall and as
+// wide, and a box that can scroll sideways to a wide entry still can.
+void TestDepartments::listsLookLikePlainListBoxes()
+{
+    QFETCH(QStringList, names);
+    const auto quoted = [](QString v) { return "'" + v.replace("'", "''") + "'"; };
+    Workspace ws;
+    QStringList inserts;
+    for (const QString &name : names)
+        inserts << "insert into 院系专业 values (" + quoted(name) + ",NULL)";
+    inserts << "insert into 院系专业 values ('专业', " + quoted(names.join('|') + '|') + ")";
+    ws.execAll(inserts);
+    MessageLog log;
+    MainWindow w(ws.dir());
+    w.show();
+    Page p(w);
+    click(p.refresh);
+    clickDepartment(p, "专业");
+    QCOMPARE(entries(p.majors), names);
+
+    for (QListWidget *list : {p.departments, p.majors}) {
+        list->clearFocus(); // the picked department's box has it; a plain box would not
+        QListWidget plain(list->parentWidget());
+        plain.setGeometry(list->geometry());
+        plain.addItems(entries(list));
+        plain.show();
+        for (QListWidget *box : {list, &plain}) {
+            box->setCurrentRow(box->count() - 1);
+            box->scrollToBottom();
+            QCoreApplication::processEvents();
+            box->horizontalScrollBar()->setValue(box->horizontalScrollBar()->maximum());
+        }
+        QCoreApplication::processEvents();
+        QCOMPARE(list->horizontalScrollBar()->maximum(), plain.horizontalScrollBar()->maximum());
+        QCOMPARE(list->verticalScrollBar()->maximum(), plain.verticalScrollBar()->maximum());
+        for (int row : {0, int(list->count()) - 1})
+            QCOMPARE(list->visualItemRect(list->item(row)), plain.visualItemRect(plain.item(row)));
+        QVERIFY2(list->grab().toImage() == plain.grab().toImage(), qPrintable(list->objectName()));
+    }
     QVERIFY(log.boxes.isEmpty());
 }
 
