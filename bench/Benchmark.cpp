@@ -322,12 +322,13 @@ Measured measure(QTabWidget *tabs, const Action &a, const Options &o, Bench::Pla
     // each part pays for the others' traces in the processor's caches as the program's parts do.
     // Its runs have numbers of their own (far above the program's, and of the same parity, so
     // an action that alternates between two entries still changes the selection), so that
-    // nothing they prepare meets what an earlier run left.
-    // An action that shows no rows and is not started by a click is its floor.
+    // nothing they prepare meets what an earlier run left. For an action that shows no rows and
+    // is not started by a click, the best achievable is the floor.
+    const bool widgetWork = a.input || !a.shownIn.empty();
     if (!a.shownIn.empty())
         plain.lookLike(Bench::findWidget(root, a.shownIn.c_str()), int(floorTable.columns));
     std::vector<Sample> best;
-    for (int i = 0; (a.input || !a.shownIn.empty()) && i <= lastRun; ++i) {
+    for (int i = 0; widgetWork && i <= lastRun; ++i) {
         const int run = kBestRuns + i;
         Bench::clearMessages();
         if (a.input && a.prepare)
