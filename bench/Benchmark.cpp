@@ -245,9 +245,15 @@ std::string describeDiff(const Rows &program, const Rows &floor)
     return {};
 }
 
-// A fixed number of runs after one warm-up, fewer when a run is slow: a slow action stops
-// once its runs have used the budget. Gives the index of the last run made (the warm-up is
-// run 0).
+// A quick action runs up to this many times as often as asked while its runs take less than
+// kQuickMs in all: the median of a few milliseconds' runs moves with every hiccup of a busy
+// machine, and more runs cost nothing.
+constexpr int kQuickRunsFactor = 4;
+constexpr double kQuickMs = 500;
+
+// A fixed number of runs after one warm-up, fewer when a run is slow (a slow action stops once
+// its runs have used the budget), more when runs are quick. Gives the index of the last run
+// made (the warm-up is run 0).
 int timeRuns(int runs, double budgetMs, const std::function<double(int)> &one)
 {
     const double warm = one(0);
@@ -255,7 +261,9 @@ int timeRuns(int runs, double budgetMs, const std::function<double(int)> &one)
         return 0;
     double spent = warm;
     int last = 0;
-    for (int i = 1; i <= runs; ++i) {
+    for (int i = 1; i <= runs * kQuickRunsFactor; ++i) {
+        if (i > runs && spent > kQuickMs)
+            break;
         spent += one(i);
         last = i;
         if (spent > budgetMs)
