@@ -667,8 +667,20 @@ int main(int argc, char **argv)
         const double bs = median(bare.shown), ts = median(text.shown), ps = median(prog.shown);
         const double bc = median(bare.cpu), tc = median(text.cpu), pc = median(prog.cpu);
         const double bm = median(bare.rss), tm = median(text.rss), pm = median(prog.rss);
+        // The three are started in turn in every round, so a slow moment of the machine weighs on
+        // all three of a round: a ratio is the median of the rounds' ratios, not the ratio of
+        // medians taken from different rounds.
+        const auto ratio = [](const std::vector<double> &of, const std::vector<double> &to) {
+            std::vector<double> r;
+            for (size_t i = 0; i < of.size() && i < to.size(); ++i)
+                r.push_back(to[i] > 0 ? of[i] / to[i] : 0);
+            return median(r);
+        };
+        const double psb = ratio(prog.shown, bare.shown), pst = ratio(prog.shown, text.shown);
+        const double pcb = ratio(prog.cpu, bare.cpu), pct = ratio(prog.cpu, text.cpu);
+        const double pmb = ratio(prog.rss, bare.rss), pmt = ratio(prog.rss, text.rss);
         // With the processor clock the start-up target is judged by processor time too.
-        const bool startOk = o.cpuClock ? pc <= 1.3 * tc : ps <= 1.3 * ts, memOk = pm <= 1.2 * tm;
+        const bool startOk = o.cpuClock ? pct <= 1.3 : pst <= 1.3, memOk = pmt <= 1.2;
         const std::string startTarget = std::string(startOk ? "ok" : "MISSED") + ": <=1.3x bare + text";
         startOk ? ++met : ++missed;
         memOk ? ++met : ++missed;
@@ -677,15 +689,16 @@ int main(int argc, char **argv)
         if (!memOk)
             misses.push_back("idle memory <=1.2x bare + text");
         printTable({"measure", "bare window", "bare + text", "sorvane", "sorvane / bare", "sorvane / bare + text", "target"},
-                   {{"start-up to window shown (elapsed), ms", fixed(bs), fixed(ts), fixed(ps), fixed(ps / bs, 2), fixed(ps / ts, 2),
+                   {{"start-up to window shown (elapsed), ms", fixed(bs), fixed(ts), fixed(ps), fixed(psb, 2), fixed(pst, 2),
                      o.cpuClock ? "" : startTarget},
-                    {"processor time until shown, ms", fixed(bc), fixed(tc), fixed(pc), fixed(pc / bc, 2), fixed(pc / tc, 2),
+                    {"processor time until shown, ms", fixed(bc), fixed(tc), fixed(pc), fixed(pcb, 2), fixed(pct, 2),
                      o.cpuClock ? startTarget : ""},
-                    {"idle resident memory, MiB", fixed(bm), fixed(tm), fixed(pm), fixed(pm / bm, 2), fixed(pm / tm, 2),
+                    {"idle resident memory, MiB", fixed(bm), fixed(tm), fixed(pm), fixed(pmb, 2), fixed(pmt, 2),
                      std::string(memOk ? "ok" : "MISSED") + ": <=1.2x bare + text"}},
                    {false, true, true, true, true, true, false});
         std::printf("(median of %zu starts each, offscreen platform, memory read %d ms after the window was shown;\n"
-                    " bare + text: the bare window showing one Chinese label in the program's font)\n",
+                    " bare + text: the bare window showing one Chinese label in the program's font; the three are\n"
+                    " started in turn in every round, and a ratio is the median of the rounds' ratios)\n",
                     bare.shown.size(), o.idleMs);
     }
 
