@@ -26,13 +26,17 @@ QString selectedText(const QListWidget *list)
 }
 
 // Whether every entry is one line of the list box's own font no wider than the box can show
-// beside a vertical scroll bar. Such entries all take the same height, and each one's place
-// spans the box's width whatever its own width, so the box looks the same when it is told they
-// are of one size. An entry that is empty, breaks its line, or needs a character from another
-// font (which may be taller) is measured on its own.
+// beside a vertical scroll bar (the sum of its characters' widths, with room to spare: cheap,
+// where measuring the entry itself would cost as much as the layout it saves). Such entries all
+// take the same height, and each one's place spans the box's width whatever its own width, so
+// the box looks the same when it is told they are of one size. When an entry is empty, breaks
+// its line, needs a character from another font (which may be taller) or may be too wide, the
+// box measures every entry on its own, as it does by default.
 bool entriesAreOneSize(const QListWidget *list, const QStringList &entries)
 {
-    constexpr int kEntryMargins = 8; // the style's margins beside an entry's text, with some to spare
+    // The style's margins beside an entry's text (6 pixels in Fusion), and as many again to spare
+    // for what shaping the whole text may add to the sum of its characters' widths (kerning).
+    constexpr int kEntryMargins = 12;
     const int room = list->width() - 2 * list->frameWidth()
                      - list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list) - kEntryMargins;
     const QFontMetrics metrics(list->font());
