@@ -8,8 +8,8 @@
 //
 //   std::vector<Bench::Action> exportActions(const Bench::Context &c)
 //   {
-//       return {{.name = "导出", .page = 2, .shownIn = "超级列表框4",
-//                .act = Bench::clickOn(c.root, "按钮_导出"), .observe = ..., .floor = ...}};
+//       return {Bench::byClick(c.root, "按钮_导出", {.name = "导出", .page = 2, .shownIn = "超级列表框4",
+//                                                    .observe = ..., .floor = ...})};
 //   }
 #include "bench/Floor.h"
 
@@ -43,7 +43,8 @@ struct Action {
     // program's reaction held back. It is the widget work an action started by a click costs
     // before the program does anything (the pressed button repainted, the clicked entry
     // selected, a window the action must show), which no program can avoid, and part of the
-    // best achievable. Empty for an action not started by a click.
+    // best achievable. Empty for an action not started by a click; byClick fills it (and act)
+    // for an action that is one click on a button.
     std::function<void(int run)> input{};
     std::function<Rows()> observe{};             // what the page shows afterwards
     std::function<void(int run)> floorPrepare{}; // before each floor run, outside the clock
@@ -100,11 +101,13 @@ void setText(QWidget *root, const char *name, const std::string &text);
 QWidget *topLevel(const char *name);
 
 std::function<void(int)> clickOn(QWidget *root, const char *button);
-// An input with the named control's signals blocked: the control reacts as it looks to the
-// user, and the program is not told.
+// A click with the button's signals blocked: the button looks pressed and released to the user,
+// and the program is not told.
+void clickHeldBack(QWidget *button);
+// An input with the named control's signals blocked, in the same way.
 std::function<void(int)> heldBack(QWidget *root, const char *control, std::function<void(int)> input);
-// clickOn with the button's signals blocked: the click of an action's best achievable.
-std::function<void(int)> clickHeldBack(QWidget *root, const char *button);
+// The action is one click on the button: its act clicks it, its input clicks it held back.
+Action byClick(QWidget *root, const char *button, Action action);
 Rows cellsOf(ReportListView *view);
 Rows itemsOf(QListWidget *list);
 Rows itemsOf(QComboBox *combo);

@@ -234,15 +234,16 @@ std::vector<Action> dataPageActions(const Context &c)
     const std::string byGender = Sql::selectOccupancyByGender().toStdString();
     const std::string perDepartment = Sql::selectResidentsPerDepartment().toStdString();
 
-    list.push_back({.name = "数据管理 总览 (刷新)", .page = 5, .shownIn = "超级列表框_总览", .act = clickOn(root, "按钮_刷新"), .input = clickHeldBack(root, "按钮_刷新"),
-                    .observe =
-                        [root] {
-                            Rows rows;
-                            appendJoined(rows, cellsOf(find<ReportListView>(root, "超级列表框_总览")));
-                            appendJoined(rows, cellsOf(find<ReportListView>(root, "超级列表框_院系人数")));
-                            return rows;
-                        },
-                    .floor = [db, byGender, perDepartment](int) { return overviewFloor(db, byGender, perDepartment); }});
+    list.push_back(byClick(root, "按钮_刷新",
+                           {.name = "数据管理 总览 (刷新)", .page = 5, .shownIn = "超级列表框_总览",
+                            .observe =
+                                [root] {
+                                    Rows rows;
+                                    appendJoined(rows, cellsOf(find<ReportListView>(root, "超级列表框_总览")));
+                                    appendJoined(rows, cellsOf(find<ReportListView>(root, "超级列表框_院系人数")));
+                                    return rows;
+                                },
+                            .floor = [db, byGender, perDepartment](int) { return overviewFloor(db, byGender, perDepartment); }}));
 
     // A file of students for free beds, read, previewed and stored; each run's students are
     // taken out again afterwards (outside the clock), so every run finds the same school.

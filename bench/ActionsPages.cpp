@@ -32,20 +32,22 @@ std::vector<Action> pageActions(const Context &c)
     const std::string db = c.db;
     std::vector<Action> list;
 
-    list.push_back({.name = "所有房间列表", .page = 1, .shownIn = "超级列表框2", .act = clickOn(root, "按钮所有房间列表"), .input = clickHeldBack(root, "按钮所有房间列表"),
-                    .observe = report(root, "超级列表框2"), .floor = [db](int) { return Floor::allRooms(db); }});
-    list.push_back({.name = "查询空房", .page = 0, .shownIn = "超级列表框1", .act = clickOn(root, "按钮_查询空房"), .input = clickHeldBack(root, "按钮_查询空房"),
-                    .observe = report(root, "超级列表框1"),
-                    .floor = [db](int) { return Floor::availability(db, Floor::Availability::Free); }});
-    list.push_back({.name = "查询满房", .page = 0, .shownIn = "超级列表框1", .act = clickOn(root, "按钮_查询满房"), .input = clickHeldBack(root, "按钮_查询满房"),
-                    .observe = report(root, "超级列表框1"),
-                    .floor = [db](int) { return Floor::availability(db, Floor::Availability::Full); }});
+    list.push_back(byClick(root, "按钮所有房间列表",
+                           {.name = "所有房间列表", .page = 1, .shownIn = "超级列表框2", .observe = report(root, "超级列表框2"),
+                            .floor = [db](int) { return Floor::allRooms(db); }}));
+    list.push_back(byClick(root, "按钮_查询空房",
+                           {.name = "查询空房", .page = 0, .shownIn = "超级列表框1", .observe = report(root, "超级列表框1"),
+                            .floor = [db](int) { return Floor::availability(db, Floor::Availability::Free); }}));
+    list.push_back(byClick(root, "按钮_查询满房",
+                           {.name = "查询满房", .page = 0, .shownIn = "超级列表框1", .observe = report(root, "超级列表框1"),
+                            .floor = [db](int) { return Floor::availability(db, Floor::Availability::Full); }}));
     {
         const std::string key = "10";
-        list.push_back({.name = "查询 (房号)", .key = key, .page = 0, .shownIn = "超级列表框1",
-                        .prepare = [root, key](int) { setText(root, "编辑框_房号查询", key); },
-                        .act = clickOn(root, "按钮_查询特定房号"), .input = clickHeldBack(root, "按钮_查询特定房号"), .observe = report(root, "超级列表框1"),
-                        .floor = [db, key](int) { return Floor::availability(db, Floor::Availability::ByNumber, u16(key)); }});
+        list.push_back(byClick(root, "按钮_查询特定房号",
+                               {.name = "查询 (房号)", .key = key, .page = 0, .shownIn = "超级列表框1",
+                                .prepare = [root, key](int) { setText(root, "编辑框_房号查询", key); },
+                                .observe = report(root, "超级列表框1"),
+                                .floor = [db, key](int) { return Floor::availability(db, Floor::Availability::ByNumber, u16(key)); }}));
     }
 
     struct ResidentSearch {
@@ -56,14 +58,15 @@ std::vector<Action> pageActions(const Context &c)
                                     ResidentSearch{"个人查询 按姓名", "编辑框_个人信息查询_按姓名", "姓名", "王"},
                                     ResidentSearch{"个人查询 按宿舍号", "编辑框_个人信息查询_按宿舍号", "宿舍号", "101"},
                                     ResidentSearch{"个人查询 全体 (%)", "编辑框_个人信息查询_按学号", "学号", "%"}}) {
-        list.push_back({.name = s.label, .key = s.key, .page = 2, .shownIn = "超级列表框4",
-                        .prepare =
-                            [root, s](int) {
-                                for (const char *box : {"编辑框_个人信息查询_按学号", "编辑框_个人信息查询_按姓名", "编辑框_个人信息查询_按宿舍号"})
-                                    setText(root, box, std::strcmp(box, s.box) == 0 ? s.key : std::string());
-                            },
-                        .act = clickOn(root, "按钮_个人信息查询"), .input = clickHeldBack(root, "按钮_个人信息查询"), .observe = report(root, "超级列表框4"),
-                        .floor = [db, s](int) { return Floor::residents(db, u16(s.column), u16(s.key)); }});
+        list.push_back(byClick(root, "按钮_个人信息查询",
+                               {.name = s.label, .key = s.key, .page = 2, .shownIn = "超级列表框4",
+                                .prepare =
+                                    [root, s](int) {
+                                        for (const char *box : {"编辑框_个人信息查询_按学号", "编辑框_个人信息查询_按姓名", "编辑框_个人信息查询_按宿舍号"})
+                                            setText(root, box, std::strcmp(box, s.box) == 0 ? s.key : std::string());
+                                    },
+                                .observe = report(root, "超级列表框4"),
+                                .floor = [db, s](int) { return Floor::residents(db, u16(s.column), u16(s.key)); }}));
     }
 
     struct RoomSearch {
@@ -74,27 +77,31 @@ std::vector<Action> pageActions(const Context &c)
     for (const RoomSearch &s : {RoomSearch{"宿舍查询 按宿舍号", "编辑框_宿舍信息查询_按宿舍号", Floor::RoomKey::Number, "210"},
                                 RoomSearch{"宿舍查询 按网线端口", "编辑框_宿舍信息查询_按网线端口", Floor::RoomKey::Port, "P12-"},
                                 RoomSearch{"宿舍查询 按空缺人数", "编辑框_宿舍信息查询_按空缺人数", Floor::RoomKey::Vacancy, "1"}}) {
-        Action a{.name = s.label, .key = s.key, .page = 2, .shownIn = "超级列表框5",
-                 .prepare =
-                     [root, s](int) {
-                         for (const char *box : {"编辑框_宿舍信息查询_按宿舍号", "编辑框_宿舍信息查询_按空缺人数", "编辑框_宿舍信息查询_按网线端口"})
-                             setText(root, box, std::strcmp(box, s.box) == 0 ? s.key : std::string());
-                     },
-                 .act = clickOn(root, "按钮_宿舍信息查询"), .input = clickHeldBack(root, "按钮_宿舍信息查询"), .observe = report(root, "超级列表框5"),
-                 .floor = [db, s](int) { return Floor::roomQuery(db, s.kind, u16(s.key)); }};
+        Action a = byClick(root, "按钮_宿舍信息查询",
+                           {.name = s.label, .key = s.key, .page = 2, .shownIn = "超级列表框5",
+                            .prepare =
+                                [root, s](int) {
+                                    for (const char *box : {"编辑框_宿舍信息查询_按宿舍号", "编辑框_宿舍信息查询_按空缺人数", "编辑框_宿舍信息查询_按网线端口"})
+                                        setText(root, box, std::strcmp(box, s.box) == 0 ? s.key : std::string());
+                                },
+                            .observe = report(root, "超级列表框5"),
+                            .floor = [db, s](int) { return Floor::roomQuery(db, s.kind, u16(s.key)); }});
         if (c.scale <= kPerRoomCheckScale)
             a.reference = [db, s] { return Floor::roomQueryByRoomStatements(db, s.kind, u16(s.key)); };
         list.push_back(std::move(a));
     }
 
-    list.push_back({.name = "统计 (个人)", .page = 2, .act = clickOn(root, "按钮_统计"), .input = clickHeldBack(root, "按钮_统计"), .observe = messages,
-                    .floor = [db](int) { return Floor::Table::of({{Floor::countResidents(db)}}); }});
-    list.push_back({.name = "统计 (宿舍)", .page = 2, .act = clickOn(root, "按钮_统计1"), .input = clickHeldBack(root, "按钮_统计1"), .observe = messages,
-                    .floor = [db](int) { return Floor::Table::of({{Floor::countRooms(db)}}); }});
+    list.push_back(byClick(root, "按钮_统计",
+                           {.name = "统计 (个人)", .page = 2, .observe = messages,
+                            .floor = [db](int) { return Floor::Table::of({{Floor::countResidents(db)}}); }}));
+    list.push_back(byClick(root, "按钮_统计1",
+                           {.name = "统计 (宿舍)", .page = 2, .observe = messages,
+                            .floor = [db](int) { return Floor::Table::of({{Floor::countRooms(db)}}); }}));
 
-    list.push_back({.name = "院系 刷新", .page = 3, .shownIn = "列表框1", .act = clickOn(root, "按钮_院系分类刷新"), .input = clickHeldBack(root, "按钮_院系分类刷新"),
-                    .observe = [root] { return itemsOf(find<QListWidget>(root, "列表框1")); },
-                    .floor = [db](int) { return Floor::departmentList(db); }});
+    list.push_back(byClick(root, "按钮_院系分类刷新",
+                           {.name = "院系 刷新", .page = 3, .shownIn = "列表框1",
+                            .observe = [root] { return itemsOf(find<QListWidget>(root, "列表框1")); },
+                            .floor = [db](int) { return Floor::departmentList(db); }}));
     {
         // Two departments near the top of the list (so a click reaches them), taken in turn so
         // every run changes the selection. The department list is filled first when it is empty,
@@ -226,7 +233,7 @@ std::vector<Action> pageActions(const Context &c)
                             click(findWidget(root, "按钮_登记入住"));
                             settle();
                             if (QWidget *confirm = topLevel("ConfirmWindow")) {
-                                clickHeldBack(confirm, "按钮1")(0);
+                                clickHeldBack(findWidget(confirm, "按钮1"));
                                 confirm->close();
                             }
                         },
@@ -250,9 +257,9 @@ std::vector<Action> pageActions(const Context &c)
                     .after = checkedOut("2097"),
                     .input =
                         [root](int) {
-                            clickHeldBack(root, "按钮5")(0);
+                            clickHeldBack(findWidget(root, "按钮5"));
                             settle();
-                            clickHeldBack(root, "按钮_确认迁出")(0);
+                            clickHeldBack(findWidget(root, "按钮_确认迁出"));
                         },
                     .observe = messages,
                     .floorPrepare = checkedIn("2096"),

@@ -67,6 +67,12 @@ std::function<void(int)> clickOn(QWidget *root, const char *button)
     return [root, button](int) { click(findWidget(root, button)); };
 }
 
+void clickHeldBack(QWidget *button)
+{
+    const QSignalBlocker blocked(button);
+    click(button);
+}
+
 std::function<void(int)> heldBack(QWidget *root, const char *control, std::function<void(int)> input)
 {
     return [root, control, input = std::move(input)](int run) {
@@ -75,9 +81,11 @@ std::function<void(int)> heldBack(QWidget *root, const char *control, std::funct
     };
 }
 
-std::function<void(int)> clickHeldBack(QWidget *root, const char *button)
+Action byClick(QWidget *root, const char *button, Action action)
 {
-    return heldBack(root, button, clickOn(root, button));
+    action.act = clickOn(root, button);
+    action.input = [root, button](int) { clickHeldBack(findWidget(root, button)); };
+    return action;
 }
 
 Rows cellsOf(ReportListView *view)
