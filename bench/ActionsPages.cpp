@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include <cstring>
+#include <vector>
 
 namespace Bench {
 
@@ -22,6 +23,15 @@ std::function<void(int)> popup(QWidget *root, const char *combo, bool open)
     return [root, combo, open](int) {
         if (auto *box = find<QComboBox>(root, combo))
             open ? box->showPopup() : box->hidePopup();
+    };
+}
+
+// Types the key into one of a search's boxes and empties the others: the page reads one box.
+std::function<void(int)> typeOnlyInto(QWidget *root, std::vector<const char *> boxes, const char *box, std::string key)
+{
+    return [root, boxes = std::move(boxes), box, key = std::move(key)](int) {
+        for (const char *each : boxes)
+            setText(root, each, std::strcmp(each, box) == 0 ? key : std::string());
     };
 }
 } // namespace
@@ -60,11 +70,8 @@ std::vector<Action> pageActions(const Context &c)
                                     ResidentSearch{"个人查询 全体 (%)", "编辑框_个人信息查询_按学号", "学号", "%"}}) {
         list.push_back(byClick(root, "按钮_个人信息查询",
                                {.name = s.label, .key = s.key, .page = 2, .shownIn = "超级列表框4",
-                                .prepare =
-                                    [root, s](int) {
-                                        for (const char *box : {"编辑框_个人信息查询_按学号", "编辑框_个人信息查询_按姓名", "编辑框_个人信息查询_按宿舍号"})
-                                            setText(root, box, std::strcmp(box, s.box) == 0 ? s.key : std::string());
-                                    },
+                                .prepare = typeOnlyInto(root, {"编辑框_个人信息查询_按学号", "编辑框_个人信息查询_按姓名", "编辑框_个人信息查询_按宿舍号"},
+                                                        s.box, s.key),
                                 .observe = report(root, "超级列表框4"),
                                 .floor = [db, s](int) { return Floor::residents(db, u16(s.column), u16(s.key)); }}));
     }
@@ -79,11 +86,8 @@ std::vector<Action> pageActions(const Context &c)
                                 RoomSearch{"宿舍查询 按空缺人数", "编辑框_宿舍信息查询_按空缺人数", Floor::RoomKey::Vacancy, "1"}}) {
         Action a = byClick(root, "按钮_宿舍信息查询",
                            {.name = s.label, .key = s.key, .page = 2, .shownIn = "超级列表框5",
-                            .prepare =
-                                [root, s](int) {
-                                    for (const char *box : {"编辑框_宿舍信息查询_按宿舍号", "编辑框_宿舍信息查询_按空缺人数", "编辑框_宿舍信息查询_按网线端口"})
-                                        setText(root, box, std::strcmp(box, s.box) == 0 ? s.key : std::string());
-                                },
+                            .prepare = typeOnlyInto(root, {"编辑框_宿舍信息查询_按宿舍号", "编辑框_宿舍信息查询_按空缺人数", "编辑框_宿舍信息查询_按网线端口"},
+                                                    s.box, s.key),
                             .observe = report(root, "超级列表框5"),
                             .floor = [db, s](int) { return Floor::roomQuery(db, s.kind, u16(s.key)); }});
         if (c.scale <= kPerRoomCheckScale)
