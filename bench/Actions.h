@@ -82,6 +82,8 @@ std::vector<Action> exportActions(const Context &c);
 std::vector<Action> dataPageActions(const Context &c);
 // Opening each later page for the first time, on a new window (bench/ActionsOpenPages.cpp).
 std::vector<Action> pageOpenings(const Context &c);
+// Printing, previewing and copying the resident list from its menu (bench/ActionsPrinting.cpp).
+std::vector<Action> printingActions(const Context &c);
 
 // ---- driving the widgets
 

@@ -44,7 +44,18 @@ const Module &module()
     return loaded;
 }
 
+PrintDialogResponder &printDialogResponder()
+{
+    static PrintDialogResponder r;
+    return r;
+}
+
 } // namespace
+
+void setPrintDialogResponder(PrintDialogResponder responder)
+{
+    printDialogResponder() = std::move(responder);
+}
 
 QStringList &extraModuleFolders()
 {
@@ -59,7 +70,9 @@ bool printWithDialog(const Request &request, Outcome *outcome, QString *cause)
         *cause = m.cause;
         return false;
     }
-    m.print(request, outcome);
+    Request asked = request;
+    asked.printDialog = printDialogResponder();
+    m.print(asked, outcome);
     return true;
 }
 

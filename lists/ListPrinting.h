@@ -14,12 +14,25 @@ class QWidget;
 
 namespace ListPrinting {
 
+// What the user chose in the print dialog.
+struct PrintChoice {
+    bool print = false; // the dialog was accepted
+    QString pdfFile;    // printing into this PDF file; empty: where the dialog proposed
+};
+// Stands in for the print dialog (tests, the benchmark), as FileDialogs does for the file
+// dialogs: told where the dialog would print (a printer's name, or the PDF file proposed), it
+// gives the user's choice.
+using PrintDialogResponder = std::function<PrintChoice(const QString &proposed)>;
+
 struct Request {
     const ListTable *table = nullptr;
     QWidget *parent = nullptr;       // the dialogs' parent
     QString proposedPdfPath;         // offered when no printer is set up (printing to a PDF file)
     // Runs the printing itself; the caller shows its wait cursor meanwhile.
     std::function<void(const std::function<void()> &)> whileWaiting;
+    // The responder installed (setPrintDialogResponder) when the print dialog is asked for; empty:
+    // the real dialog.
+    PrintDialogResponder printDialog;
 };
 
 struct Outcome {
@@ -39,6 +52,9 @@ inline constexpr const char *kPreviewEntry = "sorvanePreviewWithDialog";
 bool printWithDialog(const Request &request, Outcome *outcome, QString *cause);
 // Shows the print preview dialog. False when the module cannot be loaded; *cause then says why.
 bool previewWithDialog(const Request &request, QString *cause);
+
+// Replaces the print dialog (tests, the benchmark); an empty responder restores it.
+void setPrintDialogResponder(PrintDialogResponder responder);
 
 // Folders searched for the module after the program's own (tests run from another folder).
 QStringList &extraModuleFolders();

@@ -17,11 +17,22 @@ extern "C" Q_DECL_EXPORT void sorvanePrintWithDialog(const ListPrinting::Request
     // With no printer set up, the dialog offers printing to a PDF file; propose its name.
     if (QPrinterInfo::availablePrinterNames().isEmpty())
         printer.setOutputFileName(request.proposedPdfPath);
-    QPrintDialog dialog(&printer, request.parent);
-    dialog.setObjectName(QStringLiteral("对话框_打印"));
-    dialog.setWindowTitle(QStringLiteral("打印"));
-    if (dialog.exec() != QDialog::Accepted)
-        return;
+    if (request.printDialog) {
+        const ListPrinting::PrintChoice choice =
+            request.printDialog(printer.outputFileName().isEmpty() ? printer.printerName() : printer.outputFileName());
+        if (!choice.print)
+            return;
+        if (!choice.pdfFile.isEmpty()) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(choice.pdfFile);
+        }
+    } else {
+        QPrintDialog dialog(&printer, request.parent);
+        dialog.setObjectName(QStringLiteral("对话框_打印"));
+        dialog.setWindowTitle(QStringLiteral("打印"));
+        if (dialog.exec() != QDialog::Accepted)
+            return;
+    }
     outcome->accepted = true;
     request.whileWaiting([&] { outcome->pages = ListPrinter::print(table, printer); });
     outcome->target = printer.outputFileName().isEmpty() ? printer.printerName() : QDir::toNativeSeparators(printer.outputFileName());
