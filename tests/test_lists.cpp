@@ -433,6 +433,7 @@ private slots:
     void csvByteForByte();
     void workbookCells();
     void printedPagesRepeatTheHeader();
+    void printCutsOnlyTheTooWideText();
     void unwritableFolder();
     void cancelledExportLeavesNoFile();
     void copyCtrlC();
@@ -674,6 +675,27 @@ void TestLists::printedPagesRepeatTheHeader()
     whenShown<QPrintDialog>([](QPrintDialog *d) { d->accept(); });
     choose(menu, QStringLiteral("打印..."));
     QVERIFY(pdfInfo(win.out.filePath(QStringLiteral("房间列表-") + today() + QStringLiteral(".pdf"))).contains(QStringLiteral("595 x 842 pts (A4)")));
+}
+
+// A text wider than a column may be (under half the line) is cut with "…"; every other text of
+// the printout, also the shorter ones of the same column, stands whole.
+void TestLists::printCutsOnlyTheTooWideText()
+{
+    Window win;
+    const QString tooWide = QStringLiteral("热水器1台,电风扇2台,电视机1台,桌椅4套,书柜1个,").repeated(8) + QStringLiteral("末尾");
+    CheckInTest::addRoom(win.ws, QStringLiteral("101"), QStringLiteral("4"), QStringLiteral("2"), QStringLiteral("男"),
+                         QStringLiteral("8661"), tooWide, QStringLiteral("A-01"));
+    CheckInTest::addRoom(win.ws, QStringLiteral("102"), QStringLiteral("6"), QStringLiteral("0"), QStringLiteral("女"),
+                         QStringLiteral("8662"), QStringLiteral("桌椅6套,书柜2个"), QStringLiteral("A-02"));
+    QWidget *rooms = win.show(QStringLiteral("超级列表框2"));
+    QMenu *menu = openMenu(rooms);
+    whenShown<QPrintDialog>([](QPrintDialog *d) { d->accept(); });
+    choose(menu, QStringLiteral("打印..."));
+    const QString text = pdfText(win.out.filePath(QStringLiteral("房间列表-") + today() + QStringLiteral(".pdf")));
+    QVERIFY2(text.contains(QStringLiteral("热水器1台,电风扇2台,电视机1台")), qPrintable(text));
+    QVERIFY2(text.contains(u'…') && !text.contains(QStringLiteral("末尾")), qPrintable(text));
+    for (const QString &whole : {QStringLiteral("桌椅6套,书柜2个"), QStringLiteral("宿舍设施"), QStringLiteral("8662"), QStringLiteral("A-02")})
+        QVERIFY2(text.contains(whole), qPrintable(whole));
 }
 
 // A folder that cannot be written: the user is told which file and why; nothing is left there,

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 
 namespace ListPrinter {
 
@@ -44,21 +45,36 @@ QFont titleFont()
     return f;
 }
 
-// The natural width of every column in the device's pixels: its widest text plus a little room.
-std::vector<double> naturalWidths(const ListTable &table, QPaintDevice *device)
+struct ViewHash {
+    size_t operator()(QStringView text) const noexcept { return qHash(text); }
+};
+
+} // namespace
+
+Widths measure(const ListTable &table, QPaintDevice *device)
 {
     const QFontMetricsF cell(cellFont(), device);
     const QFontMetricsF head(headerFont(), device);
     const double pad = cell.averageCharWidth() * 1.5;
-    std::vector<double> widths(size_t(table.columnCount()), 0);
-    for (int c = 0; c < table.columnCount(); ++c)
-        widths[size_t(c)] = head.horizontalAdvance(table.header.at(c)) + pad;
-    for (qsizetype r = 0; r < table.rowCount(); ++r) {
-        for (int c = 0; c < table.columnCount(); ++c)
-            widths[size_t(c)] = std::max(widths[size_t(c)], cell.horizontalAdvance(table.cell(r, c).toString()) + pad);
+    Widths widths;
+    widths.dpi = device->logicalDpiY();
+    widths.natural.assign(size_t(table.columnCount()), 0);
+    // A column repeats many of its texts (genders, departments, rooms): each is measured once.
+    std::unordered_set<QStringView, ViewHash> measured;
+    for (int c = 0; c < table.columnCount(); ++c) {
+        double widest = head.horizontalAdvance(table.header.at(c));
+        measured.clear();
+        for (qsizetype r = 0; r < table.rowCount(); ++r) {
+            const QStringView text = table.cell(r, c);
+            if (measured.insert(text).second)
+                widest = std::max(widest, cell.horizontalAdvance(QString::fromRawData(text.data(), text.size())));
+        }
+        widths.natural[size_t(c)] = widest + pad;
     }
     return widths;
 }
+
+namespace {
 
 // The widths capped, and shrunk together when the line is still too wide.
 std::vector<double> fittedWidths(std::vector<double> widths, double available)
@@ -84,24 +100,26 @@ double pointsWidthOfA4(QPageLayout::Orientation orientation)
 
 } // namespace
 
-bool needsLandscape(const ListTable &table, QPrinter &printer)
+bool needsLandscape(const Widths &widths, QPrinter &printer)
 {
     const double available = pointsWidthOfA4(QPageLayout::Portrait) * printer.logicalDpiX() / 72.0;
     double total = 0;
-    for (double w : naturalWidths(table, &printer))
+    for (double w : widths.natural)
         total += std::min(w, available * kMaxColumnShare);
     return total > available;
 }
 
-void prepare(const ListTable &table, QPrinter &printer)
+Widths prepare(const ListTable &table, QPrinter &printer)
 {
+    Widths widths = measure(table, &printer);
     printer.setPageSize(QPageSize(QPageSize::A4));
     printer.setPageMargins(QMarginsF(kMarginMm, kMarginMm, kMarginMm, kMarginMm), QPageLayout::Millimeter);
-    printer.setPageOrientation(needsLandscape(table, printer) ? QPageLayout::Landscape : QPageLayout::Portrait);
+    printer.setPageOrientation(needsLandscape(widths, printer) ? QPageLayout::Landscape : QPageLayout::Portrait);
     printer.setDocName(table.title);
+    return widths;
 }
 
-int print(const ListTable &table, QPrinter &printer)
+int print(const ListTable &table, const Widths &measured, QPrinter &printer)
 {
     QPainter painter;
     if (!painter.begin(&printer))
@@ -116,7 +134,12 @@ int print(const ListTable &table, QPrinter &printer)
     const double line = cellMetrics.height() * 1.35;
     const double pad = cellMetrics.averageCharWidth() * 0.5;
 
-    const std::vector<double> widths = fittedWidths(naturalWidths(table, &printer), page.width());
+    const Widths natural = measured.dpi == printer.logicalDpiY() ? measured : measure(table, &printer);
+    const std::vector<double> widths = fittedWidths(natural.natural, page.width());
+    // A column as wide as its widest text shows every text whole; only a narrowed one cuts texts.
+    std::vector<bool> narrowed;
+    for (size_t c = 0; c < widths.size(); ++c)
+        narrowed.push_back(widths[c] < natural.natural[c]);
 
     const double headerTop = titleMetrics.height() * 1.2 + line;
     const double rowsTop = headerTop + line * 1.2;
@@ -134,7 +157,7 @@ int print(const ListTable &table, QPrinter &printer)
             const QString text = cellAt(c);
             const Qt::Alignment align = (t.isWholeNumberColumn(c) ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
             painter.drawText(QRectF(x + pad, y, std::max(0.0, w - 2 * pad), line), align,
-                             metrics.elidedText(text, Qt::ElideRight, std::max(0.0, w - 2 * pad)));
+                             narrowed[size_t(c)] ? metrics.elidedText(text, Qt::ElideRight, std::max(0.0, w - 2 * pad)) : text);
             x += w;
         }
     };
@@ -156,7 +179,10 @@ int print(const ListTable &table, QPrinter &printer)
         const int first = p * perPage;
         const int last = std::min(rows, first + perPage);
         for (int r = first; r < last; ++r)
-            drawRow(rowsTop + (r - first) * line, [&table, r](int c) { return table.cell(r, c).toString(); }, cellMetrics, table);
+            drawRow(rowsTop + (r - first) * line, [&table, r](int c) {
+                const QStringView cell = table.cell(r, c);
+                return QString::fromRawData(cell.data(), cell.size());
+            }, cellMetrics, table);
 
         painter.drawText(QRectF(0, footerTop, page.width(), line), Qt::AlignHCenter | Qt::AlignVCenter,
                          QStringLiteral("第 %1 页 / 共 %2 页").arg(p + 1).arg(pages));

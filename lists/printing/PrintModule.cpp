@@ -13,7 +13,7 @@ extern "C" Q_DECL_EXPORT void sorvanePrintWithDialog(const ListPrinting::Request
 {
     const ListTable &table = *request.table;
     QPrinter printer(QPrinter::HighResolution);
-    ListPrinter::prepare(table, printer);
+    const ListPrinter::Widths widths = ListPrinter::prepare(table, printer);
     // With no printer set up, the dialog offers printing to a PDF file; propose its name.
     if (QPrinterInfo::availablePrinterNames().isEmpty())
         printer.setOutputFileName(request.proposedPdfPath);
@@ -34,7 +34,7 @@ extern "C" Q_DECL_EXPORT void sorvanePrintWithDialog(const ListPrinting::Request
             return;
     }
     outcome->accepted = true;
-    request.whileWaiting([&] { outcome->pages = ListPrinter::print(table, printer); });
+    request.whileWaiting([&] { outcome->pages = ListPrinter::print(table, widths, printer); });
     outcome->target = printer.outputFileName().isEmpty() ? printer.printerName() : QDir::toNativeSeparators(printer.outputFileName());
 }
 
@@ -42,11 +42,11 @@ extern "C" Q_DECL_EXPORT void sorvanePreviewWithDialog(const ListPrinting::Reque
 {
     const ListTable &table = *request.table;
     QPrinter printer(QPrinter::HighResolution);
-    ListPrinter::prepare(table, printer);
+    const ListPrinter::Widths widths = ListPrinter::prepare(table, printer);
     QPrintPreviewDialog dialog(&printer, request.parent);
     dialog.setObjectName(QStringLiteral("对话框_打印预览"));
     dialog.setWindowTitle(QStringLiteral("打印预览"));
     QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
-                     [&](QPrinter *p) { request.whileWaiting([&] { ListPrinter::print(table, *p); }); });
+                     [&](QPrinter *p) { request.whileWaiting([&] { ListPrinter::print(table, widths, *p); }); });
     dialog.exec();
 }
