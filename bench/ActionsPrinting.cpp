@@ -84,6 +84,12 @@ QStringView view(std::u16string_view text)
     return QStringView(text.data(), qsizetype(text.size()));
 }
 
+// A text as a QString over the same characters, without a copy.
+QString over(std::u16string_view text)
+{
+    return QString::fromRawData(reinterpret_cast<const QChar *>(text.data()), qsizetype(text.size()));
+}
+
 // The list shows every resident in the file's order, nothing selected (outside the clock): filled
 // again when an earlier row left other rows or another order there.
 void showAll(ReportListView *list, Residents &residents)
@@ -206,8 +212,7 @@ std::unique_ptr<Layout> layOut(const Floor::Table &cells)
     std::vector<double> natural(kColumns);
     l->advances.resize(kColumns);
     for (int c = 0; c < kColumns; ++c) {
-        l->headAdvance.push_back(l->head.metrics.horizontalAdvance(QString::fromRawData(reinterpret_cast<const QChar *>(kHeader[c]),
-                                                                                        qsizetype(std::char_traits<char16_t>::length(kHeader[c])))));
+        l->headAdvance.push_back(l->head.metrics.horizontalAdvance(over(kHeader[c])));
         double widest = l->headAdvance.back();
         auto &known = l->advances[size_t(c)];
         known.reserve(cells.rowCount());
@@ -215,8 +220,7 @@ std::unique_ptr<Layout> layOut(const Floor::Table &cells)
             const std::u16string_view text = cells.at(r, size_t(c));
             auto [at, fresh] = known.try_emplace(text, 0.0);
             if (fresh) {
-                at->second = l->cell.metrics.horizontalAdvance(
-                    QString::fromRawData(reinterpret_cast<const QChar *>(text.data()), qsizetype(text.size())));
+                at->second = l->cell.metrics.horizontalAdvance(over(text));
                 widest = std::max(widest, at->second);
             }
         }
@@ -279,7 +283,7 @@ PageFonts screenFonts(const Layout &l, const QPaintDevice &screen)
 void drawPage(QPainter &p, const Layout &l, const PageFonts &fonts, const Floor::Table &cells, int page)
 {
     p.setFont(fonts.title);
-    p.drawText(QPointF(0, l.title.baseline(0, l.title.metrics.height())), QString::fromRawData(reinterpret_cast<const QChar *>(kTitle), 6));
+    p.drawText(QPointF(0, l.title.baseline(0, l.title.metrics.height())), over(kTitle));
     p.setFont(fonts.cell);
     p.drawText(QPointF(0, l.cell.baseline(l.title.metrics.height() * 1.2, l.line)), l.printedAt);
 
@@ -289,8 +293,7 @@ void drawPage(QPainter &p, const Layout &l, const PageFonts &fonts, const Floor:
         double x = 0;
         for (int c = 0; c < kColumns; ++c) {
             const double w = l.widths[size_t(c)];
-            const QString text = QString::fromRawData(reinterpret_cast<const QChar *>(kHeader[c]),
-                                                      qsizetype(std::char_traits<char16_t>::length(kHeader[c])));
+            const QString text = over(kHeader[c]);
             p.drawText(QPointF(x + l.pad, y), l.narrowed[size_t(c)] ? l.head.fitted(text, l.headAdvance[size_t(c)], std::max(0.0, w - 2 * l.pad)) : text);
             x += w;
         }
@@ -308,7 +311,7 @@ void drawPage(QPainter &p, const Layout &l, const PageFonts &fonts, const Floor:
             const double w = l.widths[size_t(c)];
             const std::u16string_view cell = cells.at(size_t(r), size_t(c));
             if (!cell.empty()) {
-                const QString text = QString::fromRawData(reinterpret_cast<const QChar *>(cell.data()), qsizetype(cell.size()));
+                const QString text = over(cell);
                 p.drawText(QPointF(x + l.pad, y),
                            l.narrowed[size_t(c)] ? l.cell.fitted(text, l.advances[size_t(c)].at(cell), std::max(0.0, w - 2 * l.pad)) : text);
             }
@@ -326,7 +329,7 @@ int printFloor(const Floor::Table &cells, const std::string &path)
     QPdfWriter writer(QString::fromStdString(path));
     writer.setResolution(kPrinterDpi);
     writer.setPageLayout(a4(l->landscape));
-    writer.setTitle(QString::fromRawData(reinterpret_cast<const QChar *>(kTitle), 6));
+    writer.setTitle(over(kTitle));
     QPainter p(&writer);
     const PageFonts fonts = printerFonts(*l);
     for (int page = 0; page < l->pages; ++page) {
@@ -691,7 +694,13 @@ std::vector<Action> printingActions(const Context &c)
                    .act = entry("动作_打印"),
                    .after = [](int) { ListPrinting::setPrintDialogResponder({}); },
                    .input = heldBack("动作_打印"),
-                   .observe = [programPdf] { return pdfPages(programPdf); },
+                   .observe =
+                       [programPdf] {
+                           Rows rows = pdfPages(programPdf);
+                           const Rows told = messages();
+                           rows.insert(rows.end(), told.begin(), told.end());
+                           return rows;
+                       },
                    .floorPrepare = [residents](int) { residents->get(); },
                    .floor = [residents, floorPdf](int) { return Floor::Table::of({{Floor::u16(std::to_string(printFloor(residents->get(), floorPdf)))}}); },
                    .floorObserve = [floorPdf] { return pdfPages(floorPdf); },
@@ -715,6 +724,8 @@ std::vector<Action> printingActions(const Context &c)
                        [preview] {
                            Rows rows{{u"pages", Floor::u16(preview->pageCount.toStdString())}};
                            rows.insert(rows.end(), preview->firstPage.begin(), preview->firstPage.end());
+                           const Rows told = messages();
+                           rows.insert(rows.end(), told.begin(), told.end());
                            return rows;
                        },
                    .floorPrepare = [residents](int) { residents->get(); },
