@@ -150,14 +150,26 @@ int print(const ListTable &table, const Widths &measured, QPrinter &printer)
     const QString printedAt = QStringLiteral("打印时间:") + dateTimeText(QDateTime::currentDateTime());
 
     // cellAt(c): the text of column c.
+    // A one-line text at the left of its box is drawn at the point where drawText(box, AlignLeft |
+    // AlignVCenter) puts it, its baseline where the font's height is centred on the box: so it is
+    // not laid out as a paragraph first, which is most of drawText's cost on a long list. A text
+    // holding a line break or a tab, and a right-aligned one, goes through drawText's layout.
+    const auto oneLine = [](const QString &text) {
+        return std::none_of(text.begin(), text.end(), [](QChar ch) { return ch.unicode() < 0x20; });
+    };
     auto drawRow = [&](double y, const auto &cellAt, const QFontMetricsF &metrics, const ListTable &t) {
+        const double baseline = y + (line - metrics.height()) / 2 + metrics.ascent();
         double x = 0;
         for (int c = 0; c < t.columnCount(); ++c) {
             const double w = widths[size_t(c)];
             const QString text = cellAt(c);
-            const Qt::Alignment align = (t.isWholeNumberColumn(c) ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
-            painter.drawText(QRectF(x + pad, y, std::max(0.0, w - 2 * pad), line), align,
-                             narrowed[size_t(c)] ? metrics.elidedText(text, Qt::ElideRight, std::max(0.0, w - 2 * pad)) : text);
+            const QString shown = narrowed[size_t(c)] ? metrics.elidedText(text, Qt::ElideRight, std::max(0.0, w - 2 * pad)) : text;
+            if (!t.isWholeNumberColumn(c) && oneLine(shown)) {
+                painter.drawText(QPointF(x + pad, baseline), shown);
+            } else {
+                const Qt::Alignment align = (t.isWholeNumberColumn(c) ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
+                painter.drawText(QRectF(x + pad, y, std::max(0.0, w - 2 * pad), line), align, shown);
+            }
             x += w;
         }
     };
