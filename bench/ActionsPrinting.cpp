@@ -637,18 +637,27 @@ QString copiedText(const Floor::Table &cells)
                 *to++ = u'\t';
             const std::u16string_view cell = cells.at(r, c);
             const bool formula = !cell.empty() && std::u16string_view(u"=+-@\t\r").find(cell[0]) != std::u16string_view::npos;
-            const bool quote = cell.find_first_of(u"\t\"\r\n") != std::u16string_view::npos;
+            bool quote = false;
+            for (const char16_t ch : cell) {
+                if (ch == u'"' || ch == u'\t' || ch == u'\r' || ch == u'\n') {
+                    quote = true;
+                    break;
+                }
+            }
             if (quote)
                 *to++ = u'"';
             if (formula)
                 *to++ = u'\'';
+            if (!quote) {
+                to = std::copy(cell.begin(), cell.end(), to);
+                continue;
+            }
             for (const char16_t ch : cell) {
                 *to++ = ch;
-                if (quote && ch == u'"')
+                if (ch == u'"')
                     *to++ = u'"';
             }
-            if (quote)
-                *to++ = u'"';
+            *to++ = u'"';
         }
         *to++ = u'\r';
         *to++ = u'\n';
