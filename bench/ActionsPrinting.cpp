@@ -52,7 +52,7 @@
 #include <filesystem>
 #include <memory>
 #include <string_view>
-#include <unordered_map>
+#include <unordered_set>
 
 namespace Bench {
 
@@ -180,11 +180,6 @@ struct TextFont {
     {
     }
     double baseline(double top, double lineHeight) const { return top + (lineHeight - height) / 2 + ascent; }
-    // The text as a column of that width shows it: whole when its advance fits, else cut with "…".
-    QString fitted(const QString &text, double advance, double width) const
-    {
-        return std::llround(advance * 64) <= std::llround(width * 64) ? text : metrics.elidedText(text, Qt::ElideRight, width);
-    }
 };
 
 struct Layout {
@@ -196,10 +191,7 @@ struct Layout {
     double line = 0, pad = 0, headerTop = 0, rowsTop = 0, footerTop = 0;
     int perPage = 1, pages = 1;
     std::vector<double> widths;
-    std::vector<bool> narrowed; // the column is narrower than its widest text
-    std::vector<double> headAdvance;
-    // The advance of every distinct text of a column: a column of texts repeats many of them.
-    std::vector<std::unordered_map<std::u16string_view, double>> advances;
+    std::vector<bool> narrowed; // the column is narrower than its widest text: its texts may be cut
     QString printedAt;
 };
 
@@ -210,19 +202,16 @@ std::unique_ptr<Layout> layOut(const Floor::Table &cells)
     auto l = std::make_unique<Layout>();
     const double extra = l->cell.metrics.averageCharWidth() * 1.5;
     std::vector<double> natural(kColumns);
-    l->advances.resize(kColumns);
+    // A column repeats many of its texts (genders, departments, rooms): each is measured once.
+    std::unordered_set<std::u16string_view> measured;
+    measured.reserve(cells.rowCount());
     for (int c = 0; c < kColumns; ++c) {
-        l->headAdvance.push_back(l->head.metrics.horizontalAdvance(over(kHeader[c])));
-        double widest = l->headAdvance.back();
-        auto &known = l->advances[size_t(c)];
-        known.reserve(cells.rowCount());
+        double widest = l->head.metrics.horizontalAdvance(over(kHeader[c]));
+        measured.clear();
         for (size_t r = 0; r < cells.rowCount(); ++r) {
             const std::u16string_view text = cells.at(r, size_t(c));
-            auto [at, fresh] = known.try_emplace(text, 0.0);
-            if (fresh) {
-                at->second = l->cell.metrics.horizontalAdvance(over(text));
-                widest = std::max(widest, at->second);
-            }
+            if (measured.insert(text).second)
+                widest = std::max(widest, l->cell.metrics.horizontalAdvance(over(text)));
         }
         natural[size_t(c)] = widest + extra;
     }
@@ -294,7 +283,7 @@ void drawPage(QPainter &p, const Layout &l, const PageFonts &fonts, const Floor:
         for (int c = 0; c < kColumns; ++c) {
             const double w = l.widths[size_t(c)];
             const QString text = over(kHeader[c]);
-            p.drawText(QPointF(x + l.pad, y), l.narrowed[size_t(c)] ? l.head.fitted(text, l.headAdvance[size_t(c)], std::max(0.0, w - 2 * l.pad)) : text);
+            p.drawText(QPointF(x + l.pad, y), l.narrowed[size_t(c)] ? l.head.metrics.elidedText(text, Qt::ElideRight, std::max(0.0, w - 2 * l.pad)) : text);
             x += w;
         }
     }
@@ -313,7 +302,7 @@ void drawPage(QPainter &p, const Layout &l, const PageFonts &fonts, const Floor:
             if (!cell.empty()) {
                 const QString text = over(cell);
                 p.drawText(QPointF(x + l.pad, y),
-                           l.narrowed[size_t(c)] ? l.cell.fitted(text, l.advances[size_t(c)].at(cell), std::max(0.0, w - 2 * l.pad)) : text);
+                           l.narrowed[size_t(c)] ? l.cell.metrics.elidedText(text, Qt::ElideRight, std::max(0.0, w - 2 * l.pad)) : text);
             }
             x += w;
         }
