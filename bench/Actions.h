@@ -80,6 +80,8 @@ std::vector<Action> graduationActions(const Context &c);
 std::vector<Action> exportActions(const Context &c);
 // The actions of the data management page (bench/ActionsDataPage.cpp).
 std::vector<Action> dataPageActions(const Context &c);
+// The changes of the room and department pages (bench/ActionsEdits.cpp).
+std::vector<Action> editActions(const Context &c);
 // Opening each later page for the first time, on a new window (bench/ActionsOpenPages.cpp).
 std::vector<Action> pageOpenings(const Context &c);
 
@@ -113,9 +115,10 @@ Rows itemsOf(QListWidget *list);
 Rows itemsOf(QComboBox *combo);
 // What a ReportListView of that name shows.
 std::function<Rows()> report(QWidget *root, const char *view);
-// The texts of the message boxes shown since the run began (each is answered OK at once).
+// The texts of the message boxes shown since the run began (each is answered at once, as a desk
+// that agrees: OK, or 是 to a 是/否 question).
 Rows messages();
-// The harness: every message box from here on is answered OK and its text kept; forgetting them.
+// The harness: every message box from here on is answered as above and its text kept; forgetting them.
 void recordMessages();
 void clearMessages();
 

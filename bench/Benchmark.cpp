@@ -49,6 +49,7 @@ const Bench::RowSource kRowSources[] = {
     Bench::graduationActions,
     Bench::exportActions,
     Bench::dataPageActions,
+    Bench::editActions,
     Bench::pageOpenings,
 };
 

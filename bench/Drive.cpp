@@ -138,7 +138,8 @@ void recordMessages()
 {
     Messages::setResponder([](const Messages::Box &box) {
         g_messages.push_back(box.text.toStdString());
-        return Messages::Answer::Ok;
+        // The desk agrees to every question: a 是/否 question is answered 是.
+        return box.buttons == Messages::Buttons::YesNo ? Messages::Answer::Yes : Messages::Answer::Ok;
     });
 }
 
