@@ -37,9 +37,13 @@ QString selectRoomsWithWrongCount()
 
 QString selectResidentsWithoutRoom()
 {
+    // Ordered by an expression of the number rather than the bare column: ordered by the column,
+    // SQLite walks the whole table in the order of the number's index, reading every row at
+    // another place of the file (on a big school many times slower than reading the table in its
+    // stored order), to spare itself sorting the few rows it finds.
     return QStringLiteral(
         "select p.学号 as 学号, p.姓名 as 姓名, p.宿舍号 as 宿舍号 from 个人信息 p"
-        " where not exists (select 1 from 宿舍信息 r where r.宿舍号 = p.宿舍号) order by p.学号");
+        " where not exists (select 1 from 宿舍信息 r where r.宿舍号 = p.宿舍号) order by p.学号 || ''");
 }
 
 QString updateOccupancyToResidents(const QString &roomNo)
