@@ -26,6 +26,7 @@
 #include <memory>
 #include <string_view>
 #include <unistd.h>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace Bench {
@@ -222,7 +223,8 @@ Rows maskedRows(Rows rows)
 struct Statements {
     Text byGender = u16of(Sql::selectOccupancyByGender());
     Text perDepartment = u16of(Sql::selectResidentsPerDepartment());
-    Text wrongCounts = u16of(Sql::selectRoomsWithWrongCount());
+    Text residentRooms = u16of(Sql::selectResidentRoomNumbers());
+    Text roomCounts = u16of(Sql::selectRoomCounts());
     Text homeless = u16of(Sql::selectResidentsWithoutRoom());
     Text roomsForImport = u16of(Sql::selectRoomsForImport());
 };
@@ -272,24 +274,55 @@ struct CheckCounts {
     size_t wrong = 0, homeless = 0;
 };
 
-// The check's list from its two statements: the rooms whose count is wrong, then the residents
-// whose room is not registered; six cells a row.
+// The check's list as the page makes it: every resident's room number read once and counted per
+// number, the rooms read in order of their number and each count compared with its residents,
+// then, only when some resident's number names no room, those residents read with their own
+// statement; six cells a row.
 CheckCounts checkFloor(sqlite3 *db, const Statements &sql, Floor::Table &t)
 {
     CheckCounts n;
+    Text numbers;             // every resident's room number, one after another
+    std::vector<size_t> ends; // where each ends
+    long long withoutNumber = 0;
     {
-        Query q(db, sql.wrongCounts);
-        const int room = q.column("宿舍号"), stored = q.column("已住人数"), actual = q.column("实际人数");
+        Query q(db, sql.residentRooms);
+        const int room = q.column("宿舍号"), none = q.column("未填");
         while (q.step()) {
+            if (q.whole(none) != 0) {
+                ++withoutNumber;
+                continue;
+            }
+            numbers.append(q.text(room));
+            ends.push_back(numbers.size());
+        }
+    }
+    std::unordered_map<std::u16string_view, long long> residents;
+    residents.reserve(ends.size() / 2);
+    for (size_t i = 0, from = 0; i < ends.size(); from = ends[i++])
+        ++residents[std::u16string_view(numbers).substr(from, ends[i] - from)];
+    long long housed = 0;
+    {
+        Query q(db, sql.roomCounts);
+        const int room = q.column("宿舍号"), count = q.column("已住人数");
+        while (q.step()) {
+            const std::u16string_view no = q.text(room);
+            const auto found = residents.find(no);
+            const long long actual = found == residents.end() ? 0 : found->second;
+            housed += actual;
+            const bool whole = sqlite3_column_type(q.get(), count) == SQLITE_INTEGER;
+            if (whole ? sqlite3_column_int64(q.get(), count) == actual : sqlite3_column_double(q.get(), count) == double(actual))
+                continue;
             t.cell(u"已住人数不符");
-            t.cell(q.text(room));
-            t.number(q.whole(stored));
-            t.number(q.whole(actual));
+            t.cell(no);
+            t.number(q.whole(count));
+            t.number(actual);
             t.cell(u"");
             t.cell(u"");
             ++n.wrong;
         }
     }
+    if (withoutNumber == 0 && housed == (long long)ends.size())
+        return n;
     Query q(db, sql.homeless);
     const int no = q.column("学号"), name = q.column("姓名"), room = q.column("宿舍号");
     while (q.step()) {

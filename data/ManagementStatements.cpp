@@ -26,13 +26,14 @@ QString selectResidentsPerDepartment()
     return QStringLiteral("select 院系, count(*) as 人数 from 个人信息 group by 院系 order by 人数 desc, 院系");
 }
 
-QString selectRoomsWithWrongCount()
+QString selectResidentRoomNumbers()
 {
-    return QStringLiteral(
-        "select r.宿舍号 as 宿舍号, r.已住人数 as 已住人数, coalesce(c.人数, 0) as 实际人数"
-        " from 宿舍信息 r left join (select 宿舍号, count(*) as 人数 from 个人信息 group by 宿舍号) c"
-        " on c.宿舍号 = r.宿舍号"
-        " where r.已住人数 <> coalesce(c.人数, 0) order by r.宿舍号");
+    return QStringLiteral("select 宿舍号, case when 宿舍号 is null then 1 else 0 end as 未填 from 个人信息");
+}
+
+QString selectRoomCounts()
+{
+    return QStringLiteral("select 宿舍号, 已住人数 from 宿舍信息 where 已住人数 is not null order by 宿舍号");
 }
 
 QString selectResidentsWithoutRoom()
