@@ -84,6 +84,9 @@ std::vector<Action> dataPageActions(const Context &c);
 std::vector<Action> editActions(const Context &c);
 // Opening each later page for the first time, on a new window (bench/ActionsOpenPages.cpp).
 std::vector<Action> pageOpenings(const Context &c);
+// The check and correction of the room counts, the backup and restore, and the import of rooms
+// (bench/ActionsDataTools.cpp).
+std::vector<Action> dataToolActions(const Context &c);
 
 // ---- driving the widgets
 

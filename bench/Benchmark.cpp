@@ -51,6 +51,7 @@ const Bench::RowSource kRowSources[] = {
     Bench::dataPageActions,
     Bench::editActions,
     Bench::pageOpenings,
+    Bench::dataToolActions,
 };
 
 // Below this scale the member cells of the room searches are also checked against the per-room

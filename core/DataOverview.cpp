@@ -3,6 +3,8 @@
 #include "core/Transaction.h"
 #include "data/ManagementStatements.h"
 
+#include <QHash>
+
 namespace DataOverview {
 
 namespace {
@@ -57,11 +59,39 @@ Result<Overview> read(Database &db)
 Result<CountCheck> check(Database &db)
 {
     Result<CountCheck> out;
-    out.outcome = db.each(Sql::selectRoomsWithWrongCount(), [&out](const RecordSet &rs) {
-        out.value.rooms.append({rs.text(QStringLiteral("宿舍号")), whole(rs, QStringLiteral("已住人数")),
-                                whole(rs, QStringLiteral("实际人数"))});
+    // Every resident's room number, packed, and counted per number.
+    PackedRows numbers;
+    qint64 withoutNumber = 0;
+    out.outcome = db.readRows(Sql::selectResidentRoomNumbers(), {QStringLiteral("宿舍号"), QStringLiteral("未填")},
+                              [&](const RowCells &row) {
+                                  if (row.number(1).integer != 0) {
+                                      ++withoutNumber;
+                                      return;
+                                  }
+                                  numbers.appendCell(row.text(0));
+                                  numbers.endRow();
+                              });
+    if (!out.ok())
+        return out;
+    QHash<QStringView, qint64> residents;
+    for (qsizetype i = 0; i < numbers.rowCount(); ++i)
+        ++residents[numbers.at(i, 0)];
+    // The rooms in order of their number; each one's count against its residents. A count is
+    // compared as the number it is (a fraction is never equal to a number of residents).
+    qint64 housed = 0;
+    out.outcome = db.readRows(Sql::selectRoomCounts(), {QStringLiteral("宿舍号"), QStringLiteral("已住人数")}, [&](const RowCells &row) {
+        const QStringView roomNo = row.text(0);
+        const qint64 actual = residents.value(roomNo, 0);
+        housed += actual;
+        const Convert::Number stored = row.number(1);
+        if (stored.whole ? stored.integer != actual : stored.real != double(actual))
+            out.value.rooms.append({roomNo.toString(), stored.whole ? stored.integer : qint64(stored.real), actual});
     });
     if (!out.ok())
+        return out;
+    // Residents whose number names no room are listed with their own statement, only when there
+    // are any.
+    if (withoutNumber == 0 && housed == numbers.rowCount())
         return out;
     out.outcome = db.each(Sql::selectResidentsWithoutRoom(), [&out](const RecordSet &rs) {
         out.value.residents.append({rs.text(QStringLiteral("学号")), rs.text(QStringLiteral("姓名")), rs.text(QStringLiteral("宿舍号"))});

@@ -294,7 +294,7 @@ void DataPage::importFile(Import::Kind kind)
     }
     {
         Session session(m_page);
-        existing = Import::readExisting(session.db());
+        existing = Import::readExisting(session.db(), kind);
     }
     if (reportReadFailure(m_page, existing.outcome))
         return;
