@@ -278,28 +278,36 @@ struct CheckCounts {
 // number, the rooms read in order of their number and each count compared with its residents,
 // then, only when some resident's number names no room, those residents read with their own
 // statement; six cells a row.
-CheckCounts checkFloor(sqlite3 *db, const Statements &sql, Floor::Table &t)
-{
-    CheckCounts n;
+struct ResidentRooms {
     Text numbers;             // every resident's room number, one after another
     std::vector<size_t> ends; // where each ends
     long long withoutNumber = 0;
+    std::unordered_map<std::u16string_view, long long> perRoom;
+};
+
+void readResidentRooms(sqlite3 *db, const Statements &sql, ResidentRooms &r)
+{
     {
         Query q(db, sql.residentRooms);
         const int room = q.column("宿舍号"), none = q.column("未填");
         while (q.step()) {
             if (q.whole(none) != 0) {
-                ++withoutNumber;
+                ++r.withoutNumber;
                 continue;
             }
-            numbers.append(q.text(room));
-            ends.push_back(numbers.size());
+            r.numbers.append(q.text(room));
+            r.ends.push_back(r.numbers.size());
         }
     }
-    std::unordered_map<std::u16string_view, long long> residents;
-    residents.reserve(ends.size() / 2);
-    for (size_t i = 0, from = 0; i < ends.size(); from = ends[i++])
-        ++residents[std::u16string_view(numbers).substr(from, ends[i] - from)];
+    r.perRoom.reserve(r.ends.size() / 2);
+    for (size_t i = 0, from = 0; i < r.ends.size(); from = r.ends[i++])
+        ++r.perRoom[std::u16string_view(r.numbers).substr(from, r.ends[i] - from)];
+}
+
+CheckCounts compareRooms(sqlite3 *db, const Statements &sql, const ResidentRooms &r, Floor::Table &t)
+{
+    CheckCounts n;
+    const auto &residents = r.perRoom;
     long long housed = 0;
     {
         Query q(db, sql.roomCounts);
@@ -321,7 +329,7 @@ CheckCounts checkFloor(sqlite3 *db, const Statements &sql, Floor::Table &t)
             ++n.wrong;
         }
     }
-    if (withoutNumber == 0 && housed == (long long)ends.size())
+    if (r.withoutNumber == 0 && housed == (long long)r.ends.size())
         return n;
     Query q(db, sql.homeless);
     const int no = q.column("学号"), name = q.column("姓名"), room = q.column("宿舍号");
@@ -335,6 +343,13 @@ CheckCounts checkFloor(sqlite3 *db, const Statements &sql, Floor::Table &t)
         ++n.homeless;
     }
     return n;
+}
+
+CheckCounts checkFloor(sqlite3 *db, const Statements &sql, Floor::Table &t)
+{
+    ResidentRooms r;
+    readResidentRooms(db, sql, r);
+    return compareRooms(db, sql, r, t);
 }
 
 Text checkLabel(const CheckCounts &n)
@@ -482,7 +497,7 @@ struct WrongCounts {
 // The correction's data work: in one write transaction each listed room's count set to its
 // residents with the program's statement, then the check's list and the overview read again as
 // the page does. The question asked first is one message; each row joined by tabs.
-Floor::Table correctFloor(const std::string &path, const Statements &sql, const Text &updatePrefix, const std::vector<Text> &rooms)
+Floor::Table correctFloor(const std::string &path, const Statements &sql, const std::vector<Text> &rooms)
 {
     Floor::Table out(1);
     Text question = u"将把列出的 ";
@@ -492,16 +507,25 @@ Floor::Table correctFloor(const std::string &path, const Statements &sql, const 
     Handle db(path);
     if (!db.run("BEGIN IMMEDIATE"))
         return Floor::Table::of({{u"floor: no write lock"}});
+    // As the page corrects: under the write lock every resident's room number read once, one
+    // update per listed room with its count, and the check of the rooms as they then stand.
+    ResidentRooms residents;
+    readResidentRooms(db.get(), sql, residents);
+    Text update;
     for (const Text &room : rooms) {
-        if (!db.run(updatePrefix + Floor::quote(room) + u"'")) {
+        update = u"update 宿舍信息 set 已住人数='";
+        const auto found = residents.perRoom.find(room);
+        appendNumber(update, found == residents.perRoom.end() ? 0 : found->second);
+        update += u"' where 宿舍号='" + Floor::quote(room) + u"'";
+        if (!db.run(update)) {
             db.run("ROLLBACK");
             return Floor::Table::of({{u"floor: update failed"}});
         }
     }
+    Floor::Table check(6);
+    const CheckCounts n = compareRooms(db.get(), sql, residents, check);
     if (!db.run("COMMIT"))
         return Floor::Table::of({{u"floor: commit failed"}});
-    Floor::Table check(6);
-    const CheckCounts n = checkFloor(db.get(), sql, check);
     Text row;
     for (size_t r = 0; r < check.rowCount(); ++r) {
         row.clear();
@@ -935,11 +959,6 @@ std::vector<Action> actions(const Context &c)
     // run (outside the clock); the run asks, corrects them, and lists and counts anew. What the
     // file holds for those rooms afterwards is read after each run, before they are put back.
     {
-        // The program's statement for one room, up to the opening quote of the room's number.
-        const Text updatePrefix = [] {
-            const Text empty = u16of(Sql::updateOccupancyToResidents(QString()));
-            return empty.substr(0, empty.size() - 1);
-        }();
         auto program = std::make_shared<Kept>();
         auto floor = std::make_shared<Kept>();
         auto listed = std::make_shared<std::vector<Text>>();
@@ -978,8 +997,8 @@ std::vector<Action> actions(const Context &c)
                              listed->emplace_back(t.at(r, 1));
                  },
              .floor =
-                 [db, sql, updatePrefix, listed, floor](int) {
-                     Floor::Table t = correctFloor(db, *sql, updatePrefix, *listed);
+                 [db, sql, listed, floor](int) {
+                     Floor::Table t = correctFloor(db, *sql, *listed);
                      floor->cells = t.rows();
                      return t;
                  },

@@ -47,13 +47,6 @@ QString selectResidentsWithoutRoom()
         " where not exists (select 1 from 宿舍信息 r where r.宿舍号 = p.宿舍号) order by p.学号 || ''");
 }
 
-QString updateOccupancyToResidents(const QString &roomNo)
-{
-    return QStringLiteral("update 宿舍信息 set 已住人数 = (select count(*) from 个人信息 where 个人信息.宿舍号 = 宿舍信息.宿舍号)"
-                          " where 宿舍号 = '")
-        + quote(roomNo) + u'\'';
-}
-
 QString selectStudentNumbers()
 {
     return QStringLiteral("select 学号 from 个人信息");

@@ -23,8 +23,6 @@ QString selectResidentRoomNumbers();
 QString selectRoomCounts();
 // Residents whose 宿舍号 names no room: 学号, 姓名, 宿舍号.
 QString selectResidentsWithoutRoom();
-// Sets one room's 已住人数 to the number of residents naming it, counted as the statement runs.
-QString updateOccupancyToResidents(const QString &roomNo);
 
 // What an import checks its rows against: every stored student number; every room with its
 // capacity, occupancy and gender.
