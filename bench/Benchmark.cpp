@@ -50,6 +50,7 @@ const Bench::RowSource kRowSources[] = {
     Bench::exportActions,
     Bench::dataPageActions,
     Bench::pageOpenings,
+    Bench::stayActions,
 };
 
 // Below this scale the member cells of the room searches are also checked against the per-room
