@@ -373,12 +373,16 @@ Action historySearch(const Context &c, const Sql::StayFilter &opening, const Sea
                     auto *w = new HistoryWindow(path, opening);
                     w->show();
                     settle();
-                    find<QComboBox>(w, "组合框_住宿记录_查询项")->setCurrentIndex(s.column);
+                    if (auto *keys = find<QComboBox>(w, "组合框_住宿记录_查询项"))
+                        keys->setCurrentIndex(s.column);
                     setText(w, "编辑框_住宿记录_查询", s.key);
-                    find<QCheckBox>(w, "选择框_住宿记录_按日期")->setChecked(s.byDate);
-                    if (s.byDate) {
-                        find<QDateEdit>(w, "日期框_住宿记录_起")->setDate(s.from);
-                        find<QDateEdit>(w, "日期框_住宿记录_止")->setDate(s.to);
+                    if (auto *byDate = find<QCheckBox>(w, "选择框_住宿记录_按日期"))
+                        byDate->setChecked(s.byDate);
+                    auto *from = find<QDateEdit>(w, "日期框_住宿记录_起");
+                    auto *to = find<QDateEdit>(w, "日期框_住宿记录_止");
+                    if (s.byDate && from && to) {
+                        from->setDate(s.from);
+                        to->setDate(s.to);
                     }
                     settle();
                 },
@@ -403,18 +407,16 @@ std::unique_ptr<QWidget> plainHistoryWindow()
     search->addWidget(keys);
     search->addWidget(new QLineEdit(w.get()), 1);
     search->addWidget(new QCheckBox(QStringLiteral("按日期:"), w.get()));
-    const QDate today = QDate::currentDate();
-    for (const QDate &date : {today.addYears(-1), today}) {
+    const auto dateBox = [&w](const QDate &date) {
         auto *edit = new QDateEdit(date, w.get());
         edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
         edit->setCalendarPopup(true);
-        if (date != today)
-            search->addWidget(edit);
-        else {
-            search->addWidget(new QLabel(QStringLiteral("至"), w.get()));
-            search->addWidget(edit);
-        }
-    }
+        return edit;
+    };
+    const QDate today = QDate::currentDate();
+    search->addWidget(dateBox(today.addYears(-1)));
+    search->addWidget(new QLabel(QStringLiteral("至"), w.get()));
+    search->addWidget(dateBox(today));
     search->addWidget(new QPushButton(QStringLiteral("查询"), w.get()));
     auto *bottom = new QHBoxLayout;
     bottom->addWidget(new QLabel(w.get()), 1);
