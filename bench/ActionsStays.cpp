@@ -206,14 +206,18 @@ Rows historyShown()
     return rows;
 }
 
-// Brings a row of a list into view and opens its context menu there, as a right click does.
+// Brings a row of a list into view and opens its context menu there, as a right click does; row
+// -1: below the rows (the list must leave room there).
 QMenu *contextMenu(ReportListView *list, int row)
 {
-    if (!list || row < 0)
+    if (!list || row < -1 || row >= list->rowCount())
         return nullptr;
-    const QModelIndex index = list->model()->index(row, 0);
-    list->scrollTo(index);
-    const QPoint at = list->visualRect(index).center();
+    QPoint at(5, list->viewport()->height() - 3);
+    if (row >= 0) {
+        const QModelIndex index = list->model()->index(row, 0);
+        list->scrollTo(index);
+        at = list->visualRect(index).center();
+    }
     QContextMenuEvent event(QContextMenuEvent::Mouse, at, list->viewport()->mapToGlobal(at));
     QApplication::sendEvent(list->viewport(), &event);
     settle();
@@ -707,6 +711,17 @@ std::vector<Action> stayActions(const Context &c)
         const int row = shownRow(root, "超级列表框4", 1, student, "编辑框_个人信息查询_按学号", "按钮_个人信息查询", residentBoxes);
         return contextMenu(find<ReportListView>(root, "超级列表框4"), row);
     }));
+    // Below the rows the entry opens the window on every stay, current and finished: a list that
+    // grows with the whole history, so its target grows with the scale as an export's does.
+    {
+        Action all = historyOpening(c, "住宿记录 打开 (全部, 右键空白处)", {}, stayStatements({}), [root, student, residentBoxes] {
+            shownRow(root, "超级列表框4", 1, student, "编辑框_个人信息查询_按学号", "按钮_个人信息查询", residentBoxes);
+            return contextMenu(find<ReportListView>(root, "超级列表框4"), -1);
+        });
+        all.limitMs = 2000;
+        all.limitGrowsWithScale = true;
+        list.push_back(std::move(all));
+    }
     list.push_back(historyOpening(c, "住宿记录 打开 (宿舍 右键)", room, stayStatements(exactly(Sql::StayFilter::Column::RoomNo, room)),
                                   [root, room, roomBoxes] {
                                       const int row = shownRow(root, "超级列表框5", 0, room, "编辑框_宿舍信息查询_按宿舍号", "按钮_宿舍信息查询", roomBoxes);
