@@ -252,19 +252,25 @@ int rowWith(ReportListView *list, int column, const QString &text)
     return -1;
 }
 
-// The row of a list that shows text in column, after the page's search for key when the list does
+// A search of the page for text in one box, the page's other boxes emptied (outside the clock).
+void search(QWidget *root, const char *box, const char *button, const std::vector<const char *> &boxes, const std::string &text)
+{
+    for (const char *other : boxes)
+        setText(root, other, {});
+    setText(root, box, text);
+    click(findWidget(root, button));
+    settle();
+}
+
+// The row of a list that shows text in column, after the page's search for it when the list does
 // not show it yet (outside the clock).
 int shownRow(QWidget *root, const char *list, int column, const std::string &text, const char *box, const char *button,
-             const std::vector<const char *> &otherBoxes)
+             const std::vector<const char *> &boxes)
 {
     auto *view = find<ReportListView>(root, list);
     int row = rowWith(view, column, qstring(text));
     if (row < 0) {
-        for (const char *other : otherBoxes)
-            setText(root, other, {});
-        setText(root, box, text);
-        click(findWidget(root, button));
-        settle();
+        search(root, box, button, boxes, text);
         row = rowWith(view, column, qstring(text));
     }
     return row;
@@ -714,9 +720,13 @@ std::vector<Action> stayActions(const Context &c)
     // Below the rows the entry opens the window on every stay, current and finished: a list that
     // grows with the whole history, so its target grows with the scale as an export's does.
     {
+        // The list shows one student (searched for when it shows anything else), so that there is
+        // room below its rows.
         Action all = historyOpening(c, "住宿记录 打开 (全部, 右键空白处)", {}, stayStatements({}), [root, student, residentBoxes] {
-            shownRow(root, "超级列表框4", 1, student, "编辑框_个人信息查询_按学号", "按钮_个人信息查询", residentBoxes);
-            return contextMenu(find<ReportListView>(root, "超级列表框4"), -1);
+            auto *residents = find<ReportListView>(root, "超级列表框4");
+            if (!residents || residents->rowCount() != 1 || residents->cell(0, 1) != qstring(student))
+                search(root, "编辑框_个人信息查询_按学号", "按钮_个人信息查询", residentBoxes, student);
+            return contextMenu(residents, -1);
         });
         all.limitMs = 2000;
         all.limitGrowsWithScale = true;
