@@ -87,12 +87,17 @@ std::vector<Action> pageOpenings(const Context &c);
 // The check and correction of the room counts, the backup and restore, and the import of rooms
 // (bench/ActionsDataTools.cpp).
 std::vector<Action> dataToolActions(const Context &c);
+// The stay history window (its searches, its opening from a list's context menu, the undo of a
+// check-out) and the room change (bench/ActionsStays.cpp).
+std::vector<Action> stayActions(const Context &c);
 
 // ---- driving the widgets
 
 // Lets the event loop finish what an action started: posted events, the list view's delayed
 // layout (a zero timer), repaints, deferred deletions.
 void settle();
+// The widget of that object name under root, or else in a visible window of its own (one an
+// action opened, such as the history window), or nullptr.
 QWidget *findWidget(QObject *root, const char *name);
 template <typename T>
 T *find(QObject *root, const char *name)
