@@ -80,8 +80,16 @@ std::vector<Action> graduationActions(const Context &c);
 std::vector<Action> exportActions(const Context &c);
 // The actions of the data management page (bench/ActionsDataPage.cpp).
 std::vector<Action> dataPageActions(const Context &c);
+// The changes of the room and department pages (bench/ActionsEdits.cpp).
+std::vector<Action> editActions(const Context &c);
 // Opening each later page for the first time, on a new window (bench/ActionsOpenPages.cpp).
 std::vector<Action> pageOpenings(const Context &c);
+// The check and correction of the room counts, the backup and restore, and the import of rooms
+// (bench/ActionsDataTools.cpp).
+std::vector<Action> dataToolActions(const Context &c);
+// The stay history window (its searches, its opening from a list's context menu, the undo of a
+// check-out) and the room change (bench/ActionsStays.cpp).
+std::vector<Action> stayActions(const Context &c);
 // Printing, previewing and copying the resident list from its menu (bench/ActionsPrinting.cpp).
 std::vector<Action> printingActions(const Context &c);
 
@@ -90,6 +98,8 @@ std::vector<Action> printingActions(const Context &c);
 // Lets the event loop finish what an action started: posted events, the list view's delayed
 // layout (a zero timer), repaints, deferred deletions.
 void settle();
+// The widget of that object name under root, or else in a visible window of its own (one an
+// action opened, such as the history window), or nullptr.
 QWidget *findWidget(QObject *root, const char *name);
 template <typename T>
 T *find(QObject *root, const char *name)
@@ -115,9 +125,10 @@ Rows itemsOf(QListWidget *list);
 Rows itemsOf(QComboBox *combo);
 // What a ReportListView of that name shows.
 std::function<Rows()> report(QWidget *root, const char *view);
-// The texts of the message boxes shown since the run began (each is answered OK at once).
+// The texts of the message boxes shown since the run began (each is answered at once, as a desk
+// that agrees: OK, or 是 to a 是/否 question).
 Rows messages();
-// The harness: every message box from here on is answered OK and its text kept; forgetting them.
+// The harness: every message box from here on is answered as above and its text kept; forgetting them.
 void recordMessages();
 void clearMessages();
 

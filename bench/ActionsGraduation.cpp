@@ -1,6 +1,7 @@
 // The graduation check-out of a grade of 5,000 leavers through its window. Each run's leavers
 // (and the floor's, of a grade of their own) are put into the file outside the clock, spread over
-// the rooms, and each run takes them all out again, so the school is left as it was found.
+// the rooms, and each run takes them all out again; their stays, which the run wrote into the
+// history, are taken out of it afterwards, so the school is left as it was found.
 #include "bench/Actions.h"
 #include "bench/Graduation.h"
 #include "queries/GraduationWindow.h"
@@ -35,9 +36,10 @@ std::vector<Action> graduationActions(const Context &c)
                  },
              .act = [window](int) { click(findWidget(*window, "按钮_毕业迁出_确认")); },
              .after =
-                 [window](int) {
+                 [db, window](int run) {
                      if (*window)
                          (*window)->close();
+                     Graduation::removeHistory(db, "P" + std::to_string(run));
                  },
              .observe = messages,
              .floorPrepare = [db, floorGrade](int run) { Graduation::addLeavers(db, floorGrade, "F" + std::to_string(run), Graduation::kLeavers); },
@@ -46,6 +48,7 @@ std::vector<Action> graduationActions(const Context &c)
                      const std::string done = Graduation::floor(db, floorGrade);
                      return Floor::Table::of({{Floor::u16(question)}, {Floor::u16(done)}});
                  },
+             .floorAfter = [db](int run) { Graduation::removeHistory(db, "F" + std::to_string(run)); },
              .limitMs = 5000}};
 }
 

@@ -202,8 +202,13 @@ std::vector<Action> pageActions(const Context &c)
     const auto checkedIn = [db, student](const std::string &head) {
         return [db, student, head](int run) { Floor::checkIn(db, student(head, run)); };
     };
+    // A check-out keeps the stay in the history; the history is put back as generated too.
     const auto checkedOut = [db, student](const std::string &head) {
-        return [db, student, head](int run) { Floor::checkOut(db, student(head, run).studentNo); };
+        return [db, student, head](int run) {
+            const Floor::Text studentNo = student(head, run).studentNo;
+            Floor::checkOut(db, studentNo);
+            Floor::execute(db, {"delete from 住宿记录 where 学号='" + Floor::utf8(studentNo) + "'"});
+        };
     };
     list.push_back({.name = "登记入住 + 确认", .key = Floor::utf8(room), .page = 0,
                     .prepare =
@@ -267,7 +272,8 @@ std::vector<Action> pageActions(const Context &c)
                         },
                     .observe = messages,
                     .floorPrepare = checkedIn("2096"),
-                    .floor = [db, student](int run) { return Floor::Table::of(Floor::checkOut(db, student("2096", run).studentNo)); }});
+                    .floor = [db, student](int run) { return Floor::Table::of(Floor::checkOut(db, student("2096", run).studentNo)); },
+                    .floorAfter = checkedOut("2096")});
     return list;
 }
 

@@ -49,7 +49,10 @@ const Bench::RowSource kRowSources[] = {
     Bench::graduationActions,
     Bench::exportActions,
     Bench::dataPageActions,
+    Bench::editActions,
     Bench::pageOpenings,
+    Bench::dataToolActions,
+    Bench::stayActions,
     Bench::printingActions,
 };
 
@@ -504,8 +507,8 @@ int main(int argc, char **argv)
         const BenchData::Summary s = BenchData::generate(o.empty, db, scale, o.seed);
         if (scale <= kIndexedScale)
             Floor::execute(db, {"create index 个人信息_宿舍号_姓名 on 个人信息(宿舍号, 姓名)"});
-        std::printf("scale %s: %d rooms (%d full, %d over-full), %d residents, %d departments, %d majors; generated in %.0f ms%s\n",
-                    scaleName(scale).c_str(), s.rooms, s.fullRooms, s.overfullRooms, s.residents, s.departments, s.majors,
+        std::printf("scale %s: %d rooms (%d full, %d over-full), %d residents, %d past stays, %d departments, %d majors; generated in %.0f ms%s\n",
+                    scaleName(scale).c_str(), s.rooms, s.fullRooms, s.overfullRooms, s.residents, s.pastStays, s.departments, s.majors,
                     nowMs() - g0, scale <= kIndexedScale ? "; residents indexed by room and name" : "");
         if (startupDatabase.empty())
             startupDatabase = db;

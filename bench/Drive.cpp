@@ -33,7 +33,20 @@ void settle()
 
 QWidget *findWidget(QObject *root, const char *name)
 {
-    return root->findChild<QWidget *>(QString::fromUtf8(name));
+    const QString wanted = QString::fromUtf8(name);
+    if (QWidget *found = root ? root->findChild<QWidget *>(wanted) : nullptr)
+        return found;
+    // A window of its own that an action opened (no child of the main window) has its
+    // controls found there.
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (!w->isVisible())
+            continue;
+        if (w->objectName() == wanted)
+            return w;
+        if (QWidget *found = w->findChild<QWidget *>(wanted))
+            return found;
+    }
+    return nullptr;
 }
 
 void click(QWidget *button)
@@ -56,7 +69,7 @@ void setText(QWidget *root, const char *name, const std::string &text)
 QWidget *topLevel(const char *name)
 {
     for (QWidget *w : QApplication::topLevelWidgets()) {
-        if (w->objectName() == QLatin1String(name) && w->isVisible())
+        if (w->objectName() == QString::fromUtf8(name) && w->isVisible())
             return w;
     }
     return nullptr;
@@ -138,7 +151,8 @@ void recordMessages()
 {
     Messages::setResponder([](const Messages::Box &box) {
         g_messages.push_back(box.text.toStdString());
-        return Messages::Answer::Ok;
+        // The desk agrees to every question: a 是/否 question is answered 是.
+        return box.buttons == Messages::Buttons::YesNo ? Messages::Answer::Yes : Messages::Answer::Ok;
     });
 }
 

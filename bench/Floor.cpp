@@ -435,9 +435,9 @@ void execute(const std::string &db, const std::vector<std::string> &statements)
     }
 }
 
-Table allRooms(const std::string &db)
+namespace {
+Table allRoomsOf(Connection &c)
 {
-    Connection c(db);
     Statement q(c, u"select * from 宿舍信息 ");
     Table rows(6);
     if (!q.ok())
@@ -453,6 +453,13 @@ Table allRooms(const std::string &db)
         rows.cell(q.view(fac));
     }
     return rows;
+}
+} // namespace
+
+Table allRooms(const std::string &db)
+{
+    Connection c(db);
+    return allRoomsOf(c);
 }
 
 Table availability(const std::string &db, Availability which, const Text &key)
@@ -605,9 +612,10 @@ Text countRooms(const std::string &db)
 }
 
 namespace {
-Table names(const std::string &db, const Text &sql)
+const Text kDepartmentList = u"select * from 院系专业";
+
+Table names(Connection &c, const Text &sql)
 {
-    Connection c(db);
     Statement q(c, sql);
     Table rows(1);
     if (!q.ok())
@@ -617,22 +625,15 @@ Table names(const std::string &db, const Text &sql)
         rows.cell(q.view(name));
     return rows;
 }
-} // namespace
 
-Table departmentList(const std::string &db)
+Text majorListStatement(const Text &department)
 {
-    return names(db, u"select * from 院系专业");
+    return u"select 专业分类 from 院系专业 where 院系分类='" + quote(department) + u"'";
 }
 
-Table departmentDropDown(const std::string &db)
+Table majorsOf(Connection &c, const Text &department)
 {
-    return names(db, u"select 院系分类 from 院系专业");
-}
-
-Table majors(const std::string &db, const Text &department)
-{
-    Connection c(db);
-    Statement q(c, u"select 专业分类 from 院系专业 where 院系分类='" + quote(department) + u"'");
+    Statement q(c, majorListStatement(department));
     Table rows(1);
     if (!q.step())
         return rows;
@@ -643,6 +644,25 @@ Table majors(const std::string &db, const Text &department)
         start = bar + 1;
     }
     return rows;
+}
+} // namespace
+
+Table departmentList(const std::string &db)
+{
+    Connection c(db);
+    return names(c, kDepartmentList);
+}
+
+Table departmentDropDown(const std::string &db)
+{
+    Connection c(db);
+    return names(c, u"select 院系分类 from 院系专业");
+}
+
+Table majors(const std::string &db, const Text &department)
+{
+    Connection c(db);
+    return majorsOf(c, department);
 }
 
 namespace {
@@ -723,6 +743,126 @@ Rows checkOut(const std::string &db, const Text &studentNo)
         return fail();
     messages.push_back({u"删除成功"});
     return messages;
+}
+
+// ---- the room and department pages' changes
+
+namespace {
+Table message(const Text &text)
+{
+    return Table::of({{text}});
+}
+
+Text residentsOfRoomStatement(const Text &room)
+{
+    return u"select count(*) as 人数 from 个人信息 where 宿舍号='" + quote(room) + u"'";
+}
+
+long long residentsOf(Connection &c, const Text &room)
+{
+    Statement q(c, residentsOfRoomStatement(room));
+    return q.step() ? q.integer(0) : 0;
+}
+} // namespace
+
+Table registerRoom(const std::string &db, const Room &r)
+{
+    Connection c(db);
+    const Text insert = u"insert into 宿舍信息(宿舍号,可住人数,已住人数,宿舍设施,宿舍电话,网线端口,入住性别) values ('" + quote(r.number) +
+                        u"' , '" + number(r.capacity) + u"','0','" + quote(r.facilities) + u"','" + quote(r.telephone) + u"','" +
+                        quote(r.port) + u"','" + quote(r.gender) + u"' )";
+    if (c.execute(insert) != 1)
+        return message(u"录入失败,请检查房号是否重复");
+    return allRoomsOf(c);
+}
+
+Table modifyRoom(const std::string &db, const Room &r)
+{
+    Connection c(db);
+    {
+        // The stored occupancy: a capacity below it is asked about before anything is written.
+        Statement q(c, u"select * from 宿舍信息 where 宿舍号='" + quote(r.number) + u"'");
+        if (q.step()) {
+            const int occupancy = q.column("已住人数");
+            if (r.capacity < (q.isInteger(occupancy) ? q.integer(occupancy) : static_cast<long long>(q.real(occupancy))))
+                return message(u"可住人数少于已住人数");
+        }
+    }
+    const Text update = u"update 宿舍信息 set 可住人数='" + number(r.capacity) + u"',宿舍电话='" + quote(r.telephone) + u"',宿舍设施='" +
+                        quote(r.facilities) + u"',入住性别='" + quote(r.gender) + u"',网线端口='" + quote(r.port) + u"' where 宿舍号='" +
+                        quote(r.number) + u"'";
+    if (c.execute(update) < 0)
+        return message(u"修改失败");
+    return allRoomsOf(c);
+}
+
+Table deleteRoom(const std::string &db, const Text &roomNo)
+{
+    {
+        Connection c(db);
+        if (residentsOf(c, roomNo) > 0)
+            return message(u"删除失败,该宿舍还住着学生");
+    }
+    // The question is asked with the file closed; the residents are counted again in the
+    // transaction that deletes.
+    Connection c(db);
+    if (c.execute(u"BEGIN IMMEDIATE") < 0)
+        return message(u"删除失败");
+    if (residentsOf(c, roomNo) > 0 || c.execute(u"delete from 宿舍信息 where 宿舍号='" + quote(roomNo) + u"'") < 0 ||
+        c.execute(u"COMMIT") < 0) {
+        c.execute(u"ROLLBACK");
+        return message(u"删除失败");
+    }
+    return allRoomsOf(c);
+}
+
+Table addDepartment(const std::string &db, const Text &name)
+{
+    Connection c(db);
+    if (c.execute(u"insert into 院系专业(院系分类) values ('" + quote(name) + u"')") != 1)
+        return message(u"添加失败!");
+    return names(c, kDepartmentList);
+}
+
+Table deleteDepartment(const std::string &db, const Text &name)
+{
+    Connection c(db);
+    if (c.execute(u"delete from 院系专业 where 院系分类='" + quote(name) + u"'") < 0)
+        return message(u"删除失败!");
+    return names(c, kDepartmentList);
+}
+
+Table changeMajors(const std::string &db, const Text &department, const Text &major, bool add)
+{
+    Connection c(db);
+    const auto failed = [&] {
+        c.execute(u"ROLLBACK");
+        return message(u"专业分类未保存,数据未作任何修改");
+    };
+    if (c.execute(u"BEGIN IMMEDIATE") < 0)
+        return failed();
+    Text stored;
+    {
+        Statement q(c, majorListStatement(department));
+        if (q.step())
+            stored = q.text(0);
+    }
+    const Text entry = major + u"|";
+    if (add) {
+        stored += entry;
+    } else {
+        // The first whole entry: at the head of the text or right after a "|".
+        for (size_t at = stored.find(entry); at != Text::npos; at = stored.find(entry, at + 1)) {
+            if (at == 0 || stored[at - 1] == u'|') {
+                stored.erase(at, entry.size());
+                break;
+            }
+        }
+    }
+    if (c.execute(u"update 院系专业 set 专业分类='" + quote(stored) + u"' where 院系分类='" + quote(department) + u"'") < 0 ||
+        c.execute(u"COMMIT") < 0)
+        return failed();
+    return majorsOf(c, department);
 }
 
 } // namespace Floor

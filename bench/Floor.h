@@ -79,6 +79,23 @@ Table departmentList(const std::string &db);     // select * from 院系专业
 Table departmentDropDown(const std::string &db); // select 院系分类 from 院系专业
 Table majors(const std::string &db, const Text &department);
 
+// The room page's changes, each as the page makes it (a new room starts with occupancy 0; a
+// room is deleted in a write transaction that counts its residents again), each followed by the
+// list of every room read through the same opening of the file. A failure gives its message.
+struct Room {
+    Text number, gender, telephone, facilities, port;
+    long long capacity = 0;
+};
+Table registerRoom(const std::string &db, const Room &room);
+Table modifyRoom(const std::string &db, const Room &room);
+Table deleteRoom(const std::string &db, const Text &roomNo);
+
+// The department page's changes, each followed by the list the page then shows: the
+// departments, or the department's majors (changed in one write transaction).
+Table addDepartment(const std::string &db, const Text &name);
+Table deleteDepartment(const std::string &db, const Text &name);
+Table changeMajors(const std::string &db, const Text &department, const Text &major, bool add);
+
 // A check-in stored as the confirmation stores it (one write transaction); gives "录入成功".
 struct Resident {
     Text studentNo, name, roomNo, gender, department, major, gradeClass, contact, checkInTime;

@@ -16,8 +16,8 @@ int main(int argc, char **argv)
     try {
         const BenchData::Summary s = argc > 3 ? BenchData::generate(SORVANE_EMPTY_DB, argv[1], std::atof(argv[2]), std::strtoull(argv[3], nullptr, 10))
                                               : BenchData::generate(SORVANE_EMPTY_DB, argv[1], std::atof(argv[2]));
-        std::printf("%s: %d rooms (%d full, %d over-full), %d residents, %d departments with %d majors\n", argv[1],
-                    s.rooms, s.fullRooms, s.overfullRooms, s.residents, s.departments, s.majors);
+        std::printf("%s: %d rooms (%d full, %d over-full), %d residents, %d departments with %d majors, %d past stays\n", argv[1],
+                    s.rooms, s.fullRooms, s.overfullRooms, s.residents, s.departments, s.majors, s.pastStays);
     } catch (const std::exception &e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;

@@ -1,5 +1,7 @@
 #include "bench/Generator.h"
 
+#include "data/Statements.h"
+
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -87,6 +89,8 @@ const std::vector<std::string> kMajorSuffixes = {
     "检测技术", "系统工程", "运营与维护", "基础理论", "国际方向", "实验班", "卓越工程师班", "中外合作",
     "专升本", "高职班", "(师范)", "(双语)", "规划", "营销", "数据分析", "创新创业", "英才班"};
 
+const char *const kPhonePrefixes[] = {"135", "136", "137", "138", "139", "150", "151", "158", "186", "189"};
+
 struct Room {
     std::string number, gender, telephone, port, facilities;
     int capacity = 0;
@@ -143,6 +147,116 @@ std::string twoDigits(int n)
     char buf[16];
     std::snprintf(buf, sizeof buf, "%02d", n);
     return buf;
+}
+
+// A finished stay: the resident's row as it was when the stay ended, when and how it ended.
+struct PastStay {
+    Resident who;
+    std::string endedAt, how;
+};
+
+std::string dateTime(Random &rnd, int year, int month, int day)
+{
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%d-%02d-%02d %02d:%02d:%02d", year, month, day, rnd.between(8, 17), rnd.below(60), rnd.below(60));
+    return buf;
+}
+
+// The finished stays of a school that has been running for years, about `wanted` of them: the
+// students of the seven grades before the current ones (entered 1999 to 2005), each in a room of
+// their gender (bigger rooms more often), most leaving at their grade's graduation three years on
+// (one moment per grade and department, as one 毕业迁出 of the program leaves it), some checked out
+// earlier (迁出), and one in ten having changed rooms once (调宿) before; and one current resident
+// in twenty moved on the day of arrival out of another room into the present one. Drawn from a
+// generator of their own, so the current school is the same with them as without them. In order of
+// their end, as they were written.
+std::vector<PastStay> pastStays(const std::vector<Room> &rooms, const std::vector<Resident> &residents,
+                                const std::vector<std::string> &departments, const std::vector<std::vector<std::string>> &majors,
+                                size_t wanted, std::uint64_t seed)
+{
+    Random rnd(seed ^ 0x5354415953ull);
+    std::vector<PastStay> out;
+    out.reserve(wanted + 1);
+    // The rooms of each gender, drawn in proportion to their beds.
+    struct Beds {
+        std::vector<size_t> room;
+        std::vector<long> upTo;
+    } beds[2];
+    for (size_t i = 0; i < rooms.size(); ++i) {
+        Beds &b = beds[rooms[i].gender == "男" ? 0 : 1];
+        b.room.push_back(i);
+        b.upTo.push_back((b.upTo.empty() ? 0 : b.upTo.back()) + rooms[i].capacity);
+    }
+    const auto roomFor = [&](bool male, const std::string &other) -> const Room * {
+        const Beds &b = beds[male ? 0 : 1].room.empty() ? beds[male ? 1 : 0] : beds[male ? 0 : 1];
+        if (b.room.empty())
+            return nullptr;
+        const Room *room = nullptr;
+        for (int tries = 0; tries < 4 && (!room || room->number == other); ++tries) {
+            const long pick = long(rnd.next() % std::uint64_t(b.upTo.back()));
+            room = &rooms[b.room[size_t(std::upper_bound(b.upTo.begin(), b.upTo.end(), pick) - b.upTo.begin())]];
+        }
+        return room;
+    };
+
+    for (const Resident &r : residents) {
+        if (out.size() >= wanted || !rnd.chance(0.05))
+            continue;
+        const Room *earlier = roomFor(r.gender == "男", r.room);
+        if (!earlier || earlier->number == r.room)
+            continue;
+        PastStay s{r, r.checkIn, "调宿"};
+        s.who.room = earlier->number;
+        s.who.checkIn = r.checkIn.substr(0, 10) + " 07:30:00";
+        out.push_back(std::move(s));
+    }
+
+    constexpr int kFirstYear = 1999, kYears = 7;
+    const int departmentCount = int(departments.size());
+    std::vector<int> serial(size_t(kYears * departmentCount), 0);
+    std::vector<std::string> graduation;
+    for (int y = 0; y < kYears; ++y) {
+        for (int d = 0; d < departmentCount; ++d)
+            graduation.push_back(dateTime(rnd, kFirstYear + y + 3, 7, rnd.between(1, 5)));
+    }
+    while (out.size() < wanted && !rooms.empty() && departmentCount > 0) {
+        const int y = rnd.below(kYears), year = kFirstYear + y;
+        const int d = rnd.below(departmentCount);
+        const int n = ++serial[size_t(y * departmentCount + d)];
+        const bool male = rnd.chance(0.5);
+        Resident w;
+        char no[48];
+        std::snprintf(no, sizeof no, "%d%02d%04d", year, d + 1, n);
+        w.studentNo = no;
+        const std::vector<std::string> &given = male ? kMaleGiven : kFemaleGiven;
+        w.name = kSurnames[size_t(rnd.skewed(int(kSurnames.size())))] + given[size_t(rnd.below(int(given.size())))];
+        if (rnd.chance(0.7))
+            w.name += given[size_t(rnd.below(int(given.size())))];
+        const Room *room = roomFor(male, {});
+        w.gender = room->gender;
+        w.department = departments[size_t(d)];
+        const auto &ms = majors[size_t(d)];
+        w.major = ms[size_t(rnd.below(int(ms.size())))];
+        w.gradeClass = std::to_string(year) + "级" + std::to_string(rnd.between(1, 10)) + "班";
+        char phone[32];
+        std::snprintf(phone, sizeof phone, "%s%08d", kPhonePrefixes[rnd.below(10)], rnd.below(100000000));
+        w.contact = phone;
+        w.room = room->number;
+        w.checkIn = dateTime(rnd, year, 9, rnd.between(1, 7));
+        if (rnd.chance(0.1) && out.size() + 2 <= wanted) {
+            const std::string moved = dateTime(rnd, year + 1, rnd.between(2, 6), rnd.between(1, 28));
+            out.push_back({w, moved, "调宿"});
+            w.checkIn = moved;
+            const Room *next = roomFor(w.gender == "男", w.room);
+            w.room = next->number;
+        }
+        if (rnd.chance(0.8))
+            out.push_back({w, graduation[size_t(y * departmentCount + d)], "毕业迁出"});
+        else
+            out.push_back({w, dateTime(rnd, year + 2, rnd.between(1, 12), rnd.between(1, 28)), "迁出"});
+    }
+    std::stable_sort(out.begin(), out.end(), [](const PastStay &a, const PastStay &b) { return a.endedAt < b.endedAt; });
+    return out;
 }
 
 } // namespace
@@ -232,14 +346,14 @@ Summary generate(const std::string &emptyDatabase, const std::string &target, do
         total += room.occupancy;
     }
     auto adjust = [&](auto eligible, int step) {
-        std::vector<size_t> slots;
+        std::vector<size_t> places;
         for (size_t i = 0; i < rooms.size(); ++i) {
             for (int k = eligible(i); k > 0; --k)
-                slots.push_back(i);
+                places.push_back(i);
         }
-        rnd.shuffle(slots);
-        for (size_t s = 0; s < slots.size() && total != residentCount; ++s) {
-            rooms[slots[s]].occupancy += step;
+        rnd.shuffle(places);
+        for (size_t s = 0; s < places.size() && total != residentCount; ++s) {
+            rooms[places[s]].occupancy += step;
             total += step;
         }
     };
@@ -282,9 +396,8 @@ Summary generate(const std::string &emptyDatabase, const std::string &target, do
             const auto &ms = majors[size_t(d)];
             r.major = ms[size_t(rnd.below(int(ms.size())))];
             r.gradeClass = std::to_string(year) + "级" + std::to_string(rnd.between(1, 10)) + "班";
-            const char *prefixes[] = {"135", "136", "137", "138", "139", "150", "151", "158", "186", "189"};
             char phone[32];
-            std::snprintf(phone, sizeof phone, "%s%08d", prefixes[rnd.below(10)], rnd.below(100000000));
+            std::snprintf(phone, sizeof phone, "%s%08d", kPhonePrefixes[rnd.below(10)], rnd.below(100000000));
             r.contact = phone;
             char when[32];
             std::snprintf(when, sizeof when, "%d-09-%02d %02d:%02d:%02d", year, rnd.between(1, 7), rnd.between(8, 17),
@@ -295,6 +408,8 @@ Summary generate(const std::string &emptyDatabase, const std::string &target, do
     }
     std::stable_sort(residents.begin(), residents.end(),
                      [](const Resident &a, const Resident &b) { return a.checkIn < b.checkIn; });
+    // Two finished stays for every current one.
+    const std::vector<PastStay> past = pastStays(rooms, residents, departments, majors, 2 * residents.size(), seed);
 
     Summary summary;
     Db db(target);
@@ -346,10 +461,34 @@ Summary generate(const std::string &emptyDatabase, const std::string &target, do
         }
         sqlite3_finalize(s);
     }
+    {
+        // The history table as the program makes it in a file that lacks it.
+        for (const QString &statement : Sql::createHistoryTable())
+            db.exec(statement.toStdString().c_str());
+        sqlite3_stmt *s = db.prepare("insert into 住宿记录(学号,姓名,宿舍号,性别,院系,专业,班级,个人联系方式,入住日期,迁出日期,迁出方式) "
+                                     "values (?,?,?,?,?,?,?,?,?,?,?)");
+        for (const PastStay &p : past) {
+            const Resident &r = p.who;
+            bindText(s, 1, r.studentNo);
+            bindText(s, 2, r.name);
+            bindText(s, 3, r.room);
+            bindText(s, 4, r.gender);
+            bindText(s, 5, r.department);
+            bindText(s, 6, r.major);
+            bindText(s, 7, r.gradeClass);
+            bindText(s, 8, r.contact);
+            bindText(s, 9, r.checkIn);
+            bindText(s, 10, p.endedAt);
+            bindText(s, 11, p.how);
+            db.run(s);
+        }
+        sqlite3_finalize(s);
+    }
     db.exec("COMMIT");
     summary.rooms = int(rooms.size());
     summary.residents = int(residents.size());
     summary.departments = int(departments.size());
+    summary.pastStays = int(past.size());
     return summary;
 }
 

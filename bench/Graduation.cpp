@@ -103,6 +103,14 @@ void addLeavers(const std::string &db, const std::string &grade, const std::stri
     exec(c, "COMMIT");
 }
 
+void removeHistory(const std::string &db, const std::string &prefix)
+{
+    Connection c(db);
+    // The numbers are the prefix and seven digits (addLeavers).
+    Stmt remove(c, "delete from 住宿记录 where 学号 like ? || '_______'");
+    remove.bind(1, prefix).run();
+}
+
 std::string floor(const std::string &db, const std::string &grade)
 {
     Connection c(db);

@@ -15,6 +15,9 @@ constexpr int kLeavers = 5000;
 // rooms in order, each room's count raised by its new residents; numbers begin with prefix.
 void addLeavers(const std::string &db, const std::string &grade, const std::string &prefix, int count);
 
+// Takes the stays of the leavers numbered with prefix out of the history (after a run).
+void removeHistory(const std::string &db, const std::string &prefix);
+
 // The floor: checks out every resident of grade; gives the message the program shows.
 std::string floor(const std::string &db, const std::string &grade);
 

@@ -3,6 +3,8 @@
 #include "core/Transaction.h"
 #include "data/ManagementStatements.h"
 
+#include <QHash>
+
 namespace DataOverview {
 
 namespace {
@@ -54,14 +56,48 @@ Result<Overview> read(Database &db)
     return out;
 }
 
-Result<CountCheck> check(Database &db)
+namespace {
+
+// Every resident's room number, read once and counted per number.
+struct ResidentRooms {
+    PackedRows numbers; // the texts the counts' keys point into
+    QHash<QStringView, qint64> perRoom;
+    qint64 withoutNumber = 0;
+};
+
+Outcome readResidentRooms(Database &db, ResidentRooms &r)
 {
+    const Outcome read = db.readRows(Sql::selectResidentRoomNumbers(), {QStringLiteral("宿舍号"), QStringLiteral("未填")},
+                                     [&](const RowCells &row) {
+                                         if (row.number(1).integer != 0) {
+                                             ++r.withoutNumber;
+                                             return;
+                                         }
+                                         r.numbers.appendCell(row.text(0));
+                                         r.numbers.endRow();
+                                     });
+    for (qsizetype i = 0; i < r.numbers.rowCount(); ++i)
+        ++r.perRoom[r.numbers.at(i, 0)];
+    return read;
+}
+
+// The rooms in order of their number, each one's count against its residents, then the residents
+// whose number names no room (read with their own statement only when there are any).
+Result<CountCheck> compare(Database &db, const ResidentRooms &r)
+{
+    // A count is compared as the number it is (a fraction is never equal to a number of
+    // residents).
     Result<CountCheck> out;
-    out.outcome = db.each(Sql::selectRoomsWithWrongCount(), [&out](const RecordSet &rs) {
-        out.value.rooms.append({rs.text(QStringLiteral("宿舍号")), whole(rs, QStringLiteral("已住人数")),
-                                whole(rs, QStringLiteral("实际人数"))});
+    qint64 housed = 0;
+    out.outcome = db.readRows(Sql::selectRoomCounts(), {QStringLiteral("宿舍号"), QStringLiteral("已住人数")}, [&](const RowCells &row) {
+        const QStringView roomNo = row.text(0);
+        const qint64 actual = r.perRoom.value(roomNo, 0);
+        housed += actual;
+        const Convert::Number stored = row.number(1);
+        if (stored.whole ? stored.integer != actual : stored.real != double(actual))
+            out.value.rooms.append({roomNo.toString(), stored.whole ? stored.integer : qint64(stored.real), actual});
     });
-    if (!out.ok())
+    if (!out.ok() || (r.withoutNumber == 0 && housed == r.numbers.rowCount()))
         return out;
     out.outcome = db.each(Sql::selectResidentsWithoutRoom(), [&out](const RecordSet &rs) {
         out.value.residents.append({rs.text(QStringLiteral("学号")), rs.text(QStringLiteral("姓名")), rs.text(QStringLiteral("宿舍号"))});
@@ -69,18 +105,40 @@ Result<CountCheck> check(Database &db)
     return out;
 }
 
-Outcome correct(Database &db, const QStringList &rooms)
+} // namespace
+
+Result<CountCheck> check(Database &db)
 {
-    return inWriteTransaction(db, [&] {
-        int corrected = 0;
+    ResidentRooms residents;
+    const Outcome read = readResidentRooms(db, residents);
+    if (!read.ok)
+        return {read, {}};
+    return compare(db, residents);
+}
+
+Result<CountCheck> correct(Database &db, const QStringList &rooms)
+{
+    Result<CountCheck> out;
+    out.outcome = inWriteTransaction(db, [&] {
+        // One reading of the residents under the write lock serves both the corrections and the
+        // check of the rooms as they then stand: a count per room in SQL would read every
+        // resident once for each listed room, and a check after the commit once more.
+        ResidentRooms residents;
+        const Outcome read = readResidentRooms(db, residents);
+        if (!read.ok)
+            return read;
         for (const QString &room : rooms) {
-            const Outcome o = db.execute(Sql::updateOccupancyToResidents(room));
+            const Outcome o = db.execute(Sql::updateOccupancy(qint32(residents.perRoom.value(room, 0)), room));
             if (!o.ok)
                 return o;
-            corrected += o.rowsChanged;
         }
-        return Outcome::success(corrected);
+        Result<CountCheck> checked = compare(db, residents);
+        out.value = std::move(checked.value);
+        return checked.outcome;
     });
+    if (!out.ok())
+        out.value = {};
+    return out;
 }
 
 } // namespace DataOverview

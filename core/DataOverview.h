@@ -62,8 +62,8 @@ struct CountCheck {
 Result<CountCheck> check(Database &db);
 
 // Expects db open. In one write transaction, sets each of these rooms' 已住人数 to the number of
-// residents naming it at that moment; rowsChanged gives the rooms changed. Nothing changes on
-// failure.
-Outcome correct(Database &db, const QStringList &rooms);
+// residents naming it at that moment, and gives the check of every room as it then stands.
+// Nothing changes on failure, and no check is given.
+Result<CountCheck> correct(Database &db, const QStringList &rooms);
 
 } // namespace DataOverview

@@ -50,30 +50,38 @@ Stay readStay(const RecordSet &rs, bool finished)
     return s;
 }
 
-namespace {
-Outcome readAll(Database &db, const QString &sql, bool finished, std::vector<Stay> &out)
-{
-    RecordSet rs = db.query(sql);
-    for (; !rs.isEnd(); rs.moveNext())
-        out.push_back(readStay(rs, finished));
-    return rs.status();
-}
-} // namespace
-
 Result<Listing> find(Database &db, const Sql::StayFilter &filter)
 {
     Result<Listing> out;
     const Result<bool> kept = exists(db);
     if (!kept.ok())
         return {kept.outcome, {}};
-    out.value.historyKept = kept.value;
-    try {
-        out.outcome = readAll(db, Sql::selectCurrentStays(db.dialect(), filter), false, out.value.stays);
-        if (out.ok() && kept.value)
-            out.outcome = readAll(db, Sql::selectHistory(db.dialect(), filter), true, out.value.stays);
-    } catch (const SchemaMismatch &mismatch) {
-        out.outcome = Outcome::failure(Cause::WrongForm, mismatch.detail);
+    Listing &listing = out.value;
+    listing.historyKept = kept.value;
+    // Only the cells the window shows are read, straight into the packed rows.
+    static const QStringList current{QStringLiteral("学号"), QStringLiteral("姓名"), QStringLiteral("宿舍号"), QStringLiteral("入住日期")};
+    out.outcome = db.readRows(Sql::selectCurrentStays(db.dialect(), filter), current, [&](const RowCells &row) {
+        for (int c = 0; c < 4; ++c)
+            listing.rows.appendCell(row.text(c));
+        listing.rows.appendCell(QStringView());
+        listing.rows.appendCell(QStringView());
+        listing.rows.endRow();
+        listing.keys.push_back(0);
+    });
+    if (out.ok() && kept.value) {
+        static const QStringList finished{QStringLiteral("记录号"), QStringLiteral("学号"), QStringLiteral("姓名"), QStringLiteral("宿舍号"),
+                                          QStringLiteral("入住日期"), QStringLiteral("迁出日期"), QStringLiteral("迁出方式")};
+        out.outcome = db.readRows(Sql::selectHistory(db.dialect(), filter), finished, [&](const RowCells &row) {
+            const qint64 key = row.number(0).integer;
+            for (int c = 1; c < 7; ++c)
+                listing.rows.appendCell(row.text(c));
+            listing.rows.endRow();
+            listing.keys.push_back(key);
+        });
     }
+    // A walk broken off in the middle of a row leaves the rows before it.
+    if (!out.ok())
+        listing.rows.dropOpenRow();
     return out;
 }
 

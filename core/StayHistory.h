@@ -8,6 +8,7 @@
 // database is never given a table: without it every action goes on and keeps no history, and the
 // window says so (kNotKeptMessage).
 #include "data/Outcome.h"
+#include "data/PackedRows.h"
 #include "data/Statements.h"
 
 #include <QString>
@@ -51,7 +52,11 @@ Stay readStay(const RecordSet &rs, bool finished);
 
 struct Listing {
     bool historyKept = false; // false: there is no history table, only current stays are listed
-    std::vector<Stay> stays;  // current stays first (newest check-in first), then finished (newest end first)
+    // What the history window shows of each stay, packed as read (a big history is tens of
+    // thousands of rows): 学号, 姓名, 宿舍号, 入住日期, 迁出日期, 迁出方式, the last two empty for a
+    // current stay. Current stays first (newest check-in first), then finished (newest end first).
+    PackedRows rows;
+    std::vector<qint64> keys; // each row's 记录号; 0 for a current stay
 };
 
 // Expects db open. The stays the filter finds.

@@ -26,27 +26,25 @@ QString selectResidentsPerDepartment()
     return QStringLiteral("select 院系, count(*) as 人数 from 个人信息 group by 院系 order by 人数 desc, 院系");
 }
 
-QString selectRoomsWithWrongCount()
+QString selectResidentRoomNumbers()
 {
-    return QStringLiteral(
-        "select r.宿舍号 as 宿舍号, r.已住人数 as 已住人数, coalesce(c.人数, 0) as 实际人数"
-        " from 宿舍信息 r left join (select 宿舍号, count(*) as 人数 from 个人信息 group by 宿舍号) c"
-        " on c.宿舍号 = r.宿舍号"
-        " where r.已住人数 <> coalesce(c.人数, 0) order by r.宿舍号");
+    return QStringLiteral("select 宿舍号, case when 宿舍号 is null then 1 else 0 end as 未填 from 个人信息");
+}
+
+QString selectRoomCounts()
+{
+    return QStringLiteral("select 宿舍号, 已住人数 from 宿舍信息 where 已住人数 is not null order by 宿舍号");
 }
 
 QString selectResidentsWithoutRoom()
 {
+    // Ordered by an expression of the number rather than the bare column: ordered by the column,
+    // SQLite walks the whole table in the order of the number's index, reading every row at
+    // another place of the file (on a big school many times slower than reading the table in its
+    // stored order), to spare itself sorting the few rows it finds.
     return QStringLiteral(
         "select p.学号 as 学号, p.姓名 as 姓名, p.宿舍号 as 宿舍号 from 个人信息 p"
-        " where not exists (select 1 from 宿舍信息 r where r.宿舍号 = p.宿舍号) order by p.学号");
-}
-
-QString updateOccupancyToResidents(const QString &roomNo)
-{
-    return QStringLiteral("update 宿舍信息 set 已住人数 = (select count(*) from 个人信息 where 个人信息.宿舍号 = 宿舍信息.宿舍号)"
-                          " where 宿舍号 = '")
-        + quote(roomNo) + u'\'';
+        " where not exists (select 1 from 宿舍信息 r where r.宿舍号 = p.宿舍号) order by p.学号 || ''");
 }
 
 QString selectStudentNumbers()

@@ -14,12 +14,15 @@ QString selectOccupancyByGender();
 // Residents per department, largest first: 院系, 人数.
 QString selectResidentsPerDepartment();
 
-// Rooms whose 已住人数 differs from the number of residents naming them: 宿舍号, 已住人数, 实际人数.
-QString selectRoomsWithWrongCount();
+// The check of the counts reads the residents' room numbers once and counts them itself: a count
+// per room in SQL (group by) sorts every resident first. Every resident's 宿舍号, with 未填 1 when
+// it has none (NULL), else 0.
+QString selectResidentRoomNumbers();
+// Every room with a count, by number: 宿舍号, 已住人数 (a room whose count is NULL is never wrong,
+// as in a comparison in SQL).
+QString selectRoomCounts();
 // Residents whose 宿舍号 names no room: 学号, 姓名, 宿舍号.
 QString selectResidentsWithoutRoom();
-// Sets one room's 已住人数 to the number of residents naming it, counted as the statement runs.
-QString updateOccupancyToResidents(const QString &roomNo);
 
 // What an import checks its rows against: every stored student number; every room with its
 // capacity, occupancy and gender.

@@ -234,6 +234,11 @@ void DataPage::checkCounts()
     session.end();
     if (reportReadFailure(m_page, c.outcome))
         return;
+    showCheck(c);
+}
+
+void DataPage::showCheck(const Result<DataOverview::CountCheck> &c)
+{
     std::vector<QStringList> rows;
     for (const DataOverview::WrongCount &w : c.value.rooms)
         rows.push_back({QStringLiteral("已住人数不符"), w.roomNo, QString::number(w.stored), QString::number(w.actual)});
@@ -262,11 +267,16 @@ void DataPage::correctCounts()
                         QStringLiteral("核对已住人数")))
         return;
     Session session(m_page);
-    const Outcome corrected = DataOverview::correct(session.db(), rooms);
+    const Result<DataOverview::CountCheck> corrected = DataOverview::correct(session.db(), rooms);
     session.end();
-    if (!corrected.ok)
-        m_page.say(writeFailureText(corrected, QStringLiteral("已住人数未作更正")));
-    checkCounts();
+    // The check comes with the correction, read under the same lock; after a failure the rooms
+    // are checked again as they are.
+    if (corrected.ok()) {
+        showCheck(corrected);
+    } else {
+        m_page.say(writeFailureText(corrected.outcome, QStringLiteral("已住人数未作更正")));
+        checkCounts();
+    }
     refreshOverview();
 }
 
@@ -294,7 +304,7 @@ void DataPage::importFile(Import::Kind kind)
     }
     {
         Session session(m_page);
-        existing = Import::readExisting(session.db());
+        existing = Import::readExisting(session.db(), kind);
     }
     if (reportReadFailure(m_page, existing.outcome))
         return;

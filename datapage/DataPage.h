@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <functional>
 
+#include "core/DataOverview.h"
 #include "datapage/ImportPreview.h"
 #include "widgets/PageContext.h"
 
@@ -45,6 +46,7 @@ protected:
 private:
     void showServerMode();
     void checkCounts();
+    void showCheck(const Result<DataOverview::CountCheck> &check);
     void correctCounts();
     void importFile(Import::Kind kind);
     void storeImport();

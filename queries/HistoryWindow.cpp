@@ -19,7 +19,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <algorithm>
 
 namespace {
 const QString kDateForm = QStringLiteral("yyyy-MM-dd");
@@ -124,13 +123,10 @@ void HistoryWindow::showStays(const Sql::StayFilter &filter)
     Result<StayHistory::Listing> listing = StayHistory::find(session.db(), filter);
     const bool onServer = session.db().onServer();
     session.end();
-    m_stays = std::move(listing.value.stays);
-    std::vector<QStringList> rows;
-    rows.reserve(m_stays.size());
-    for (const StayHistory::Stay &s : m_stays)
-        rows.push_back({s.resident.studentNo, s.resident.name, s.resident.roomNo, s.resident.checkInTime, s.endedAt, s.how});
-    m_list->setRows(std::move(rows));
-    m_status->setText(QStringLiteral("共%1条记录").arg(m_stays.size()));
+    m_rows = listing.value.rows;
+    m_keys = std::move(listing.value.keys);
+    m_list->setPackedRows(std::move(listing.value.rows));
+    m_status->setText(QStringLiteral("共%1条记录").arg(m_rows.rowCount()));
     if (!listing.ok())
         Messages::show(this, readFailureText(listing.outcome, m_databasePath));
     else if (!listing.value.historyKept && onServer)
@@ -142,30 +138,40 @@ void HistoryWindow::undoCheckOut()
     // The stay is found by what its row shows, so that a list sorted by a column still gives the
     // stay the user picked.
     const int row = m_list->selectedRow();
-    const auto picked = std::find_if(m_stays.begin(), m_stays.end(), [&](const StayHistory::Stay &s) {
-        return row >= 0 && QStringList{s.resident.studentNo, s.resident.name, s.resident.roomNo, s.resident.checkInTime, s.endedAt, s.how}
-            == QStringList{m_list->cell(row, 0), m_list->cell(row, 1), m_list->cell(row, 2), m_list->cell(row, 3), m_list->cell(row, 4), m_list->cell(row, 5)};
-    });
-    if (picked == m_stays.end()) {
+    qsizetype picked = -1;
+    if (row >= 0) {
+        QStringList shown;
+        for (int c = 0; c < 6; ++c)
+            shown << m_list->cell(row, c);
+        for (qsizetype i = 0; i < m_rows.rowCount() && picked < 0; ++i) {
+            bool same = true;
+            for (int c = 0; c < 6 && same; ++c)
+                same = m_rows.at(i, c) == shown.at(c);
+            if (same)
+                picked = i;
+        }
+    }
+    if (picked < 0) {
         Messages::show(this, QStringLiteral("请先选择一条已迁出的住宿记录"));
         return;
     }
-    const StayHistory::Stay stay = *picked;
-    if (stay.current()) {
+    const qint64 key = m_keys[size_t(picked)];
+    if (key == 0) {
         Messages::show(this, QStringLiteral("该学生正在入住,没有可撤销的迁出"));
         return;
     }
+    const QString name = m_rows.at(picked, 1).toString(), roomNo = m_rows.at(picked, 2).toString();
 
     const std::optional<StayMoves::Result> outcome = StayNotices::runAsking(this, [&](RoomRules::Consent consent) {
         Session session(*m_database, m_databasePath);
-        return StayMoves::undoCheckOut(session.db(), stay.key, consent);
+        return StayMoves::undoCheckOut(session.db(), key, consent);
     });
     if (!outcome)
         return;
     const StayMoves::Result &result = *outcome;
     switch (result.reason) {
     case StayMoves::Reason::Done:
-        Messages::show(this, QStringLiteral("撤销成功,%1已迁回宿舍%2").arg(stay.resident.name, stay.resident.roomNo));
+        Messages::show(this, QStringLiteral("撤销成功,%1已迁回宿舍%2").arg(name, roomNo));
         break;
     case StayMoves::Reason::RoomMissing:
         Messages::show(this, QStringLiteral("撤销失败,宿舍号不存在"));

@@ -25,8 +25,6 @@ public:
     ~HistoryWindow() override;
 
     Database &database() { return *m_database; }
-    // The stays shown, row by row.
-    const std::vector<StayHistory::Stay> &stays() const { return m_stays; }
 
 private:
     void search();        // 按钮_住宿记录_查询
@@ -36,7 +34,9 @@ private:
     QString m_databasePath;
     Database *m_database = nullptr;
     Sql::StayFilter m_filter; // what the list shows, for showing it again after an undo
-    std::vector<StayHistory::Stay> m_stays;
+    // The stays as read (the list's own rows may be sorted since) and their keys.
+    PackedRows m_rows;
+    std::vector<qint64> m_keys;
     QComboBox *m_column = nullptr;
     QLineEdit *m_key = nullptr;
     QCheckBox *m_byDate = nullptr;

@@ -140,9 +140,13 @@ Outcome readRooms(Database &db, const std::function<void(const QString &, const 
 
 } // namespace
 
-Result<Existing> readExisting(Database &db)
+Result<Existing> readExisting(Database &db, Kind kind)
 {
     Result<Existing> out;
+    if (kind == Kind::Rooms) {
+        out.outcome = readRooms(db, [&out](const QString &roomNo, const Room &room) { out.value.rooms.insert(roomNo, room); });
+        return out;
+    }
     // Every student number of the school: read packed, without a value object per cell.
     PackedRows numbers;
     out.outcome = db.readTexts(Sql::selectStudentNumbers(), {QStringLiteral("学号")}, numbers);

@@ -51,11 +51,12 @@ struct Room {
     QString gender;
 };
 struct Existing {
-    QSet<QString> studentNos;
+    QSet<QString> studentNos; // empty for an import of rooms, whose check does not use them
     QHash<QString, Room> rooms;
 };
-// Expects db open.
-Result<Existing> readExisting(Database &db);
+// Expects db open. What the check of a file of that kind needs: the rooms, and for residents also
+// every student number.
+Result<Existing> readExisting(Database &db, Kind kind);
 
 struct Checked {
     Row row;
