@@ -36,6 +36,7 @@ namespace Bench {
 namespace DataTools {
 
 namespace fs = std::filesystem;
+using Floor::Statement;
 using Floor::Text;
 using Floor::u16;
 
@@ -91,52 +92,6 @@ private:
     sqlite3 *m_db = nullptr;
 };
 
-class Query {
-public:
-    Query(sqlite3 *db, std::u16string_view sql)
-    {
-        if (!db || sqlite3_prepare16_v2(db, sql.data(), int(sql.size() * 2), &m_stmt, nullptr) != SQLITE_OK) {
-            sqlite3_finalize(m_stmt);
-            m_stmt = nullptr;
-        }
-    }
-    ~Query() { sqlite3_finalize(m_stmt); }
-    Query(const Query &) = delete;
-    Query &operator=(const Query &) = delete;
-
-    bool ok() const { return m_stmt != nullptr; }
-    bool step() { return m_stmt && sqlite3_step(m_stmt) == SQLITE_ROW; }
-    int columns() const { return m_stmt ? sqlite3_column_count(m_stmt) : 0; }
-    int column(const char *name) const
-    {
-        for (int i = 0; i < columns(); ++i) {
-            if (std::string_view(sqlite3_column_name(m_stmt, i)) == name)
-                return i;
-        }
-        return -1;
-    }
-    std::u16string_view name(int i) const
-    {
-        const auto *p = static_cast<const char16_t *>(sqlite3_column_name16(m_stmt, i));
-        return p ? std::u16string_view(p) : std::u16string_view();
-    }
-    // The cell in the file's own encoding (UTF-16: not converted).
-    std::u16string_view text(int i) const
-    {
-        const auto *p = static_cast<const char16_t *>(sqlite3_column_text16(m_stmt, i));
-        return p ? std::u16string_view(p, size_t(sqlite3_column_bytes16(m_stmt, i)) / 2) : std::u16string_view();
-    }
-    // A count as the page takes it: a whole number, or a fraction cut toward zero.
-    long long whole(int i) const
-    {
-        return sqlite3_column_type(m_stmt, i) == SQLITE_INTEGER ? sqlite3_column_int64(m_stmt, i)
-                                                                : static_cast<long long>(sqlite3_column_double(m_stmt, i));
-    }
-    sqlite3_stmt *get() const { return m_stmt; }
-
-private:
-    sqlite3_stmt *m_stmt = nullptr;
-};
 
 void appendNumber(Text &to, long long v)
 {
@@ -235,12 +190,12 @@ void overviewFloor(sqlite3 *db, const Statements &sql, Floor::Table &out)
 {
     long long lines[4][7] = {};
     {
-        Query q(db, sql.byGender);
+        Statement q(db, sql.byGender);
         const int group = q.column("性别组");
         const int columns[7] = {q.column("房间数"), q.column("床位数"), q.column("已住合计"), q.column("空床位数"),
                                 q.column("空房间数"), q.column("满房间数"), q.column("超员房间数")};
         while (q.step()) {
-            const std::u16string_view g = q.text(group);
+            const std::u16string_view g = q.view(group);
             const int k = g == u"男" ? 0 : g == u"女" ? 1 : 2;
             for (int f = 0; f < 7; ++f)
                 lines[k][f] = q.whole(columns[f]);
@@ -259,10 +214,10 @@ void overviewFloor(sqlite3 *db, const Statements &sql, Floor::Table &out)
         }
         out.cell(row);
     }
-    Query q(db, sql.perDepartment);
+    Statement q(db, sql.perDepartment);
     const int name = q.column("院系"), count = q.column("人数");
     while (q.step()) {
-        const std::u16string_view department = q.text(name);
+        const std::u16string_view department = q.view(name);
         row = department.empty() ? std::u16string_view(u"(未填院系)") : department;
         row += u'\t';
         appendNumber(row, q.whole(count));
@@ -288,14 +243,14 @@ struct ResidentRooms {
 void readResidentRooms(sqlite3 *db, const Statements &sql, ResidentRooms &r)
 {
     {
-        Query q(db, sql.residentRooms);
+        Statement q(db, sql.residentRooms);
         const int room = q.column("宿舍号"), none = q.column("未填");
         while (q.step()) {
             if (q.whole(none) != 0) {
                 ++r.withoutNumber;
                 continue;
             }
-            r.numbers.append(q.text(room));
+            r.numbers.append(q.view(room));
             r.ends.push_back(r.numbers.size());
         }
     }
@@ -310,10 +265,10 @@ CheckCounts compareRooms(sqlite3 *db, const Statements &sql, const ResidentRooms
     const auto &residents = r.perRoom;
     long long housed = 0;
     {
-        Query q(db, sql.roomCounts);
+        Statement q(db, sql.roomCounts);
         const int room = q.column("宿舍号"), count = q.column("已住人数");
         while (q.step()) {
-            const std::u16string_view no = q.text(room);
+            const std::u16string_view no = q.view(room);
             const auto found = residents.find(no);
             const long long actual = found == residents.end() ? 0 : found->second;
             housed += actual;
@@ -331,15 +286,15 @@ CheckCounts compareRooms(sqlite3 *db, const Statements &sql, const ResidentRooms
     }
     if (r.withoutNumber == 0 && housed == (long long)r.ends.size())
         return n;
-    Query q(db, sql.homeless);
+    Statement q(db, sql.homeless);
     const int no = q.column("学号"), name = q.column("姓名"), room = q.column("宿舍号");
     while (q.step()) {
         t.cell(u"宿舍不存在");
-        t.cell(q.text(room));
+        t.cell(q.view(room));
         t.cell(u"");
         t.cell(u"");
-        t.cell(q.text(no));
-        t.cell(q.text(name));
+        t.cell(q.view(no));
+        t.cell(q.view(name));
         ++n.homeless;
     }
     return n;
@@ -375,16 +330,16 @@ Rows contentOf(const std::string &path)
     if (!h)
         return {{u"cannot open " + u16(path)}};
     for (const char16_t *pragma : {u"pragma encoding", u"pragma quick_check"}) {
-        Query q(h.get(), pragma);
-        out.push_back({pragma, q.step() ? Text(q.text(0)) : Text(u"-")});
+        Statement q(h.get(), pragma);
+        out.push_back({pragma, q.step() ? Text(q.view(0)) : Text(u"-")});
     }
     {
-        Query q(h.get(), u"select type, name, ifnull(sql, '') from sqlite_master order by type, name");
+        Statement q(h.get(), u"select type, name, ifnull(sql, '') from sqlite_master order by type, name");
         while (q.step())
-            out.push_back({Text(q.text(0)), Text(q.text(1)), Text(q.text(2))});
+            out.push_back({Text(q.view(0)), Text(q.view(1)), Text(q.view(2))});
     }
     for (const Schema::Table &table : Schema::tables()) {
-        Query q(h.get(), u"select * from " + u16of(table.name) + u" order by rowid");
+        Statement q(h.get(), u"select * from " + u16of(table.name) + u" order by rowid");
         std::uint64_t hash = 1469598103934665603ull;
         long long rows = 0;
         const auto mix = [&hash](const void *p, size_t n) {
@@ -395,7 +350,7 @@ Rows contentOf(const std::string &path)
             ++rows;
             for (int c = 0; c < q.columns(); ++c) {
                 const int type = sqlite3_column_type(q.get(), c);
-                const std::u16string_view v = q.text(c);
+                const std::u16string_view v = q.view(c);
                 mix(&type, sizeof type);
                 mix(v.data(), v.size() * 2);
             }
@@ -559,12 +514,12 @@ bool formOk(const std::string &path)
     if (!h)
         return false;
     {
-        Query q(h.get(), u"pragma quick_check");
-        if (!q.step() || q.text(0) != u"ok")
+        Statement q(h.get(), u"pragma quick_check");
+        if (!q.step() || q.view(0) != u"ok")
             return false;
     }
     for (const Schema::Table &table : Schema::tables()) {
-        Query q(h.get(), u"select * from " + u16of(table.name));
+        Statement q(h.get(), u"select * from " + u16of(table.name));
         if (!q.ok()) {
             if (table.history)
                 continue;
@@ -650,7 +605,7 @@ Floor::Table restoreFloor(const std::string &db, const std::string &chosen, cons
         if (table.history) {
             for (const Text &s : sql.createHistory)
                 replaced = replaced && c.run(s);
-            Query q(c.get(), table.hasTable);
+            Statement q(c.get(), table.hasTable);
             replaced = replaced && q.step();
             inSource = replaced && q.whole(0) > 0;
         }
@@ -854,10 +809,10 @@ Floor::Table importRoomsFloor(const std::string &db, const std::string &file, co
     Handle c(db);
     std::unordered_set<std::u16string> stored;
     {
-        Query q(c.get(), sql.roomsForImport);
+        Statement q(c.get(), sql.roomsForImport);
         const int no = q.column("宿舍号");
         while (q.step())
-            stored.emplace(q.text(no));
+            stored.emplace(q.view(no));
     }
     std::unordered_set<std::string_view> seen;
     std::vector<const std::vector<std::string_view> *> chosen;

@@ -42,6 +42,7 @@ namespace Bench {
 namespace {
 
 using Floor::Connection;
+using Floor::Statement;
 using Floor::Text;
 
 Text text16(const QString &s)
@@ -55,52 +56,12 @@ QString qstring(const std::string &s)
 }
 
 // One statement of a floor: UTF-16 text in, cells read in the file's encoding.
-class Query {
-public:
-    Query(Connection &c, const Text &sql)
-    {
-        if (sqlite3_prepare16_v2(c.handle(), sql.data(), int(sql.size() * 2), &m_stmt, nullptr) != SQLITE_OK)
-            m_stmt = nullptr;
-    }
-    ~Query() { sqlite3_finalize(m_stmt); }
-    Query(const Query &) = delete;
-    Query &operator=(const Query &) = delete;
-    bool row() { return m_stmt && sqlite3_step(m_stmt) == SQLITE_ROW; }
-    // Runs a statement that gives no rows; the rows it changed, or -1 on failure.
-    int run(Connection &c)
-    {
-        return m_stmt && sqlite3_step(m_stmt) == SQLITE_DONE ? sqlite3_changes(c.handle()) : -1;
-    }
-    void bind(int i, std::u16string_view v) { sqlite3_bind_text16(m_stmt, i, v.data(), int(v.size() * 2), SQLITE_STATIC); }
-    int column(const char *name) const
-    {
-        const int n = m_stmt ? sqlite3_column_count(m_stmt) : 0;
-        for (int i = 0; i < n; ++i) {
-            if (std::strcmp(sqlite3_column_name(m_stmt, i), name) == 0)
-                return i;
-        }
-        throw std::runtime_error(std::string("floor: no column ") + name);
-    }
-    std::u16string_view text(int i) const
-    {
-        const auto *p = static_cast<const char16_t *>(sqlite3_column_text16(m_stmt, i));
-        return p ? std::u16string_view(p, size_t(sqlite3_column_bytes16(m_stmt, i)) / 2) : std::u16string_view();
-    }
-    long long integer(int i) const
-    {
-        return sqlite3_column_type(m_stmt, i) == SQLITE_FLOAT ? static_cast<long long>(sqlite3_column_double(m_stmt, i))
-                                                              : sqlite3_column_int64(m_stmt, i);
-    }
-
-private:
-    sqlite3_stmt *m_stmt = nullptr;
-};
 
 // Runs a statement that gives no rows; -1 on failure.
 int run(Connection &c, const Text &sql)
 {
-    Query q(c, sql);
-    return q.run(c);
+    Statement q(c, sql);
+    return q.run();
 }
 
 // ---- the history window's list
@@ -132,29 +93,29 @@ void listStays(Connection &c, const StayStatements &s, Floor::Table &out)
 {
     bool kept = false;
     {
-        Query q(c, s.exists);
-        kept = q.row() && q.integer(0) > 0;
+        Statement q(c, s.exists);
+        kept = q.step() && q.whole(0) > 0;
     }
     {
-        Query q(c, s.current);
+        Statement q(c, s.current);
         const int no = q.column("学号"), name = q.column("姓名"), room = q.column("宿舍号"), in = q.column("入住日期");
-        while (q.row()) {
-            out.cell(q.text(no));
-            out.cell(q.text(name));
-            out.cell(q.text(room));
-            out.cell(q.text(in));
+        while (q.step()) {
+            out.cell(q.view(no));
+            out.cell(q.view(name));
+            out.cell(q.view(room));
+            out.cell(q.view(in));
             out.cell({});
             out.cell({});
         }
     }
     if (!kept)
         return;
-    Query q(c, s.finished);
+    Statement q(c, s.finished);
     const int no = q.column("学号"), name = q.column("姓名"), room = q.column("宿舍号"), in = q.column("入住日期"),
               end = q.column("迁出日期"), how = q.column("迁出方式");
-    while (q.row()) {
+    while (q.step()) {
         for (const int i : {no, name, room, in, end, how})
-            out.cell(q.text(i));
+            out.cell(q.view(i));
     }
 }
 
@@ -533,35 +494,35 @@ Floor::Table undoFloor(const std::string &db, long long key, const UndoStatement
     if (run(c, u"BEGIN IMMEDIATE") < 0)
         return failed(u"floor: no write lock");
     {
-        Query q(c, s.exists);
-        if (!q.row() || q.integer(0) == 0)
+        Statement q(c, s.exists);
+        if (!q.step() || q.whole(0) == 0)
             return failed(u"floor: no history");
     }
     Text name, room, gender;
     {
-        Query q(c, s.stay);
-        if (!q.row())
+        Statement q(c, s.stay);
+        if (!q.step())
             return failed(u"floor: no such stay");
-        name = q.text(q.column("姓名"));
-        room = q.text(q.column("宿舍号"));
-        gender = q.text(q.column("性别"));
+        name = q.view(q.column("姓名"));
+        room = q.view(q.column("宿舍号"));
+        gender = q.view(q.column("性别"));
     }
     {
-        Query q(c, s.newest);
-        if (!q.row() || q.integer(0) != key)
+        Statement q(c, s.newest);
+        if (!q.step() || q.whole(0) != key)
             return failed(u"floor: not the newest");
     }
     {
-        Query q(c, s.resident);
-        if (q.row())
+        Statement q(c, s.resident);
+        if (q.step())
             return failed(u"floor: checked in");
     }
     {
-        Query q(c, s.room);
-        if (!q.row())
+        Statement q(c, s.room);
+        if (!q.step())
             return failed(u"floor: no room");
-        const long long capacity = q.integer(q.column("可住人数")), occupancy = q.integer(q.column("已住人数"));
-        const std::u16string_view kept = q.text(q.column("入住性别"));
+        const long long capacity = q.whole(q.column("可住人数")), occupancy = q.whole(q.column("已住人数"));
+        const std::u16string_view kept = q.view(q.column("入住性别"));
         const auto known = [](std::u16string_view g) { return g == u"男" || g == u"女"; };
         if (occupancy >= capacity || (known(kept) && known(gender) && kept != gender))
             return failed(u"floor: the room would ask");
@@ -570,10 +531,10 @@ Floor::Table undoFloor(const std::string &db, long long key, const UndoStatement
         return failed(u"floor: not moved back");
     long long n = 0;
     {
-        Query q(c, s.occupancy);
-        if (!q.row())
+        Statement q(c, s.occupancy);
+        if (!q.step())
             return failed(u"floor: no room");
-        n = q.integer(0);
+        n = q.whole(0);
     }
     if (run(c, u"update 宿舍信息 set 已住人数='" + Floor::u16(std::to_string(n + 1)) + u"' where 宿舍号='" + Floor::quote(s.roomNo) + u"'") < 0
         || run(c, u"COMMIT") < 0)
@@ -638,20 +599,20 @@ Floor::Table changeFloor(const std::string &db, const ChangeStatements &s)
         return failed(u"floor: no write lock");
     Text gender, from;
     {
-        Query q(c, s.resident);
-        if (!q.row())
+        Statement q(c, s.resident);
+        if (!q.step())
             return failed(u"floor: no such resident");
-        gender = q.text(q.column("性别"));
-        from = q.text(q.column("宿舍号"));
+        gender = q.view(q.column("性别"));
+        from = q.view(q.column("宿舍号"));
     }
     if (from == s.to)
         return failed(u"floor: the same room");
     {
-        Query q(c, s.room);
-        if (!q.row())
+        Statement q(c, s.room);
+        if (!q.step())
             return failed(u"floor: no room");
-        const long long capacity = q.integer(q.column("可住人数")), occupancy = q.integer(q.column("已住人数"));
-        const std::u16string_view kept = q.text(q.column("入住性别"));
+        const long long capacity = q.whole(q.column("可住人数")), occupancy = q.whole(q.column("已住人数"));
+        const std::u16string_view kept = q.view(q.column("入住性别"));
         const auto known = [](std::u16string_view g) { return g == u"男" || g == u"女"; };
         if (occupancy >= capacity || (known(kept) && known(gender) && kept != gender))
             return failed(u"floor: the room would ask");
@@ -662,11 +623,11 @@ Floor::Table changeFloor(const std::string &db, const ChangeStatements &s)
     }
     const Text at = nowText();
     {
-        Query q(c, s.insertHistory);
+        Statement q(c, s.insertHistory);
         q.bind(1, at);
         q.bind(2, u"调宿");
         q.bind(3, s.student);
-        if (q.run(c) != 1)
+        if (q.run() != 1)
             return failed(u"floor: no history row");
     }
     if (run(c, u"update 个人信息 set 宿舍号='" + Floor::quote(s.to) + u"',入住日期='" + at + u"' where 学号='" + Floor::quote(s.student) + u"'") != 1)
@@ -675,10 +636,10 @@ Floor::Table changeFloor(const std::string &db, const ChangeStatements &s)
     const auto moveCount = [&](const Text &read, const Text &room, long long delta) {
         long long n = 0;
         {
-            Query q(c, read);
-            if (!q.row())
+            Statement q(c, read);
+            if (!q.step())
                 return false;
-            n = std::max(0LL, q.integer(0) + delta);
+            n = std::max(0LL, q.whole(0) + delta);
         }
         return run(c, u"update 宿舍信息 set 已住人数='" + Floor::u16(std::to_string(n)) + u"' where 宿舍号='" + Floor::quote(room) + u"'") >= 0;
     };

@@ -153,6 +153,93 @@ std::vector<std::vector<std::string>> Connection::rows(const std::string &sql)
     return out;
 }
 
+Statement::Statement(sqlite3 *db, std::u16string_view sql)
+{
+    if (!db || sqlite3_prepare16_v2(db, sql.data(), int(sql.size() * 2), &m_stmt, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(m_stmt);
+        m_stmt = nullptr;
+    }
+}
+
+Statement::~Statement()
+{
+    sqlite3_finalize(m_stmt);
+}
+
+bool Statement::step()
+{
+    return m_stmt && sqlite3_step(m_stmt) == SQLITE_ROW;
+}
+
+int Statement::run()
+{
+    return m_stmt && sqlite3_step(m_stmt) == SQLITE_DONE ? sqlite3_changes(sqlite3_db_handle(m_stmt)) : -1;
+}
+
+void Statement::bind(int i, std::u16string_view text)
+{
+    sqlite3_bind_text16(m_stmt, i, text.data(), int(text.size() * 2), SQLITE_STATIC);
+}
+
+int Statement::columns() const
+{
+    return m_stmt ? sqlite3_column_count(m_stmt) : 0;
+}
+
+int Statement::find(const char *name) const
+{
+    for (int i = 0; i < columns(); ++i) {
+        if (std::strcmp(sqlite3_column_name(m_stmt, i), name) == 0)
+            return i;
+    }
+    return -1;
+}
+
+int Statement::column(const char *name) const
+{
+    const int i = find(name);
+    if (i < 0)
+        throw std::runtime_error(std::string("floor: no column ") + name);
+    return i;
+}
+
+std::u16string_view Statement::name(int i) const
+{
+    const auto *p = static_cast<const char16_t *>(sqlite3_column_name16(m_stmt, i));
+    return p ? std::u16string_view(p) : std::u16string_view();
+}
+
+std::u16string_view Statement::view(int i) const
+{
+    const auto *p = static_cast<const char16_t *>(sqlite3_column_text16(m_stmt, i));
+    return p ? std::u16string_view(p, size_t(sqlite3_column_bytes16(m_stmt, i)) / 2) : std::u16string_view();
+}
+
+bool Statement::isNull(int i) const
+{
+    return sqlite3_column_type(m_stmt, i) == SQLITE_NULL;
+}
+
+bool Statement::isInteger(int i) const
+{
+    return sqlite3_column_type(m_stmt, i) == SQLITE_INTEGER;
+}
+
+long long Statement::integer(int i) const
+{
+    return sqlite3_column_int64(m_stmt, i);
+}
+
+double Statement::real(int i) const
+{
+    return sqlite3_column_double(m_stmt, i);
+}
+
+long long Statement::whole(int i) const
+{
+    return isInteger(i) ? integer(i) : static_cast<long long>(real(i));
+}
+
 namespace {
 
 template <typename String>
@@ -188,40 +275,6 @@ Text number(long long v)
     return Text(s.begin(), s.end());
 }
 
-class Statement {
-public:
-    Statement(Connection &c, const Text &sql)
-    {
-        if (sqlite3_prepare16_v2(c.handle(), sql.data(), int(sql.size() * 2), &m_stmt, nullptr) != SQLITE_OK)
-            m_stmt = nullptr;
-    }
-    ~Statement() { sqlite3_finalize(m_stmt); }
-    bool ok() const { return m_stmt != nullptr; }
-    bool step() { return m_stmt && sqlite3_step(m_stmt) == SQLITE_ROW; }
-    int column(const char *name) const
-    {
-        const int n = m_stmt ? sqlite3_column_count(m_stmt) : 0;
-        for (int i = 0; i < n; ++i) {
-            if (std::strcmp(sqlite3_column_name(m_stmt, i), name) == 0)
-                return i;
-        }
-        throw std::runtime_error(std::string("floor: no column ") + name);
-    }
-    // The cell in the file's own encoding: no conversion on a UTF-16 file.
-    std::u16string_view view(int i) const
-    {
-        const auto *p = static_cast<const char16_t *>(sqlite3_column_text16(m_stmt, i));
-        return p ? std::u16string_view(p, size_t(sqlite3_column_bytes16(m_stmt, i)) / 2) : std::u16string_view();
-    }
-    Text text(int i) const { return Text(view(i)); }
-    bool isNull(int i) const { return sqlite3_column_type(m_stmt, i) == SQLITE_NULL; }
-    bool isInteger(int i) const { return sqlite3_column_type(m_stmt, i) == SQLITE_INTEGER; }
-    long long integer(int i) const { return sqlite3_column_int64(m_stmt, i); }
-    double real(int i) const { return sqlite3_column_double(m_stmt, i); }
-
-private:
-    sqlite3_stmt *m_stmt = nullptr;
-};
 
 char16_t fold(char16_t c)
 {
@@ -596,7 +649,7 @@ Text count(const std::string &db, const Text &sql, const char *alias, const Text
     Statement q(c, sql);
     Text n;
     if (q.step())
-        n = q.text(q.column(alias));
+        n = q.view(q.column(alias));
     return head + n + tail;
 }
 } // namespace
@@ -705,9 +758,9 @@ Rows checkOut(const std::string &db, const Text &studentNo)
         Statement q(c, u"select * from 个人信息 where 学号  like '%" + quote(studentNo) + u"%'");
         if (q.step()) {
             // What the page fills in: the name and date labels and the room box.
-            const Text nameLabel = u"姓名:  " + q.text(q.column("姓名"));
-            const Text dateLabel = u"入住日期为:  " + q.text(q.column("入住日期"));
-            const Text roomBox = q.text(q.column("宿舍号"));
+            const Text nameLabel = u"姓名:  " + Text(q.view(q.column("姓名")));
+            const Text dateLabel = u"入住日期为:  " + Text(q.view(q.column("入住日期")));
+            const Text roomBox(q.view(q.column("宿舍号")));
             (void)nameLabel, (void)dateLabel, (void)roomBox;
         } else {
             messages.push_back({u"查询数据库失败,或者没有这个学号的入住信息"});
@@ -725,7 +778,7 @@ Rows checkOut(const std::string &db, const Text &studentNo)
     {
         Statement q(c, u"select 宿舍号 from 个人信息 where 学号='" + quote(studentNo) + u"'");
         if (q.step())
-            room = q.text(0);
+            room = q.view(0);
     }
     // The stay is kept in the history in the same transaction, as the program keeps it.
     if (c.execute(u"create table if not exists 住宿记录 (记录号 INTEGER PRIMARY KEY, 学号 TEXT NOT NULL, 姓名 TEXT, "
@@ -845,7 +898,7 @@ Table changeMajors(const std::string &db, const Text &department, const Text &ma
     {
         Statement q(c, majorListStatement(department));
         if (q.step())
-            stored = q.text(0);
+            stored = q.view(0);
     }
     const Text entry = major + u"|";
     if (add) {
