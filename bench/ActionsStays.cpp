@@ -58,6 +58,21 @@ QString qstring(const std::string &s)
 // One statement of a floor: UTF-16 text in, cells read in the file's encoding.
 
 // Runs a statement that gives no rows; -1 on failure.
+// Why the room read by roomStatement would not take a student of this gender without a question
+// (it is missing, full, or kept for the other gender); nullptr when it would.
+const char16_t *roomWouldRefuse(Connection &c, const Text &roomStatement, std::u16string_view gender)
+{
+    Statement q(c, roomStatement);
+    if (!q.step())
+        return u"floor: no room";
+    const long long capacity = q.whole(q.column("可住人数")), occupancy = q.whole(q.column("已住人数"));
+    const std::u16string_view kept = q.view(q.column("入住性别"));
+    const auto known = [](std::u16string_view g) { return g == u"男" || g == u"女"; };
+    if (occupancy >= capacity || (known(kept) && known(gender) && kept != gender))
+        return u"floor: the room would ask";
+    return nullptr;
+}
+
 int run(Connection &c, const Text &sql)
 {
     Statement q(c, sql);
@@ -517,16 +532,8 @@ Floor::Table undoFloor(const std::string &db, long long key, const UndoStatement
         if (q.step())
             return failed(u"floor: checked in");
     }
-    {
-        Statement q(c, s.room);
-        if (!q.step())
-            return failed(u"floor: no room");
-        const long long capacity = q.whole(q.column("可住人数")), occupancy = q.whole(q.column("已住人数"));
-        const std::u16string_view kept = q.view(q.column("入住性别"));
-        const auto known = [](std::u16string_view g) { return g == u"男" || g == u"女"; };
-        if (occupancy >= capacity || (known(kept) && known(gender) && kept != gender))
-            return failed(u"floor: the room would ask");
-    }
+    if (const char16_t *why = roomWouldRefuse(c, s.room, gender))
+        return failed(why);
     if (run(c, s.insert) != 1 || run(c, s.remove) != 1)
         return failed(u"floor: not moved back");
     long long n = 0;
@@ -607,16 +614,8 @@ Floor::Table changeFloor(const std::string &db, const ChangeStatements &s)
     }
     if (from == s.to)
         return failed(u"floor: the same room");
-    {
-        Statement q(c, s.room);
-        if (!q.step())
-            return failed(u"floor: no room");
-        const long long capacity = q.whole(q.column("可住人数")), occupancy = q.whole(q.column("已住人数"));
-        const std::u16string_view kept = q.view(q.column("入住性别"));
-        const auto known = [](std::u16string_view g) { return g == u"男" || g == u"女"; };
-        if (occupancy >= capacity || (known(kept) && known(gender) && kept != gender))
-            return failed(u"floor: the room would ask");
-    }
+    if (const char16_t *why = roomWouldRefuse(c, s.room, gender))
+        return failed(why);
     for (const Text &statement : s.table) {
         if (run(c, statement) < 0)
             return failed(u"floor: no history table");

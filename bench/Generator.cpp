@@ -142,6 +142,14 @@ void bindText(sqlite3_stmt *s, int i, const std::string &v)
     sqlite3_bind_text(s, i, v.data(), int(v.size()), SQLITE_TRANSIENT);
 }
 
+// A resident's nine columns, in the order of 个人信息 (the history repeats them first).
+void bindResident(sqlite3_stmt *s, const Resident &r)
+{
+    int i = 0;
+    for (const std::string *v : {&r.studentNo, &r.name, &r.room, &r.gender, &r.department, &r.major, &r.gradeClass, &r.contact, &r.checkIn})
+        bindText(s, ++i, *v);
+}
+
 std::string twoDigits(int n)
 {
     char buf[16];
@@ -448,15 +456,7 @@ Summary generate(const std::string &emptyDatabase, const std::string &target, do
         sqlite3_stmt *s = db.prepare("insert into 个人信息(学号,姓名,宿舍号,性别,院系,专业,班级,个人联系方式,入住日期) "
                                      "values (?,?,?,?,?,?,?,?,?)");
         for (const Resident &r : residents) {
-            bindText(s, 1, r.studentNo);
-            bindText(s, 2, r.name);
-            bindText(s, 3, r.room);
-            bindText(s, 4, r.gender);
-            bindText(s, 5, r.department);
-            bindText(s, 6, r.major);
-            bindText(s, 7, r.gradeClass);
-            bindText(s, 8, r.contact);
-            bindText(s, 9, r.checkIn);
+            bindResident(s, r);
             db.run(s);
         }
         sqlite3_finalize(s);
@@ -468,16 +468,7 @@ Summary generate(const std::string &emptyDatabase, const std::string &target, do
         sqlite3_stmt *s = db.prepare("insert into 住宿记录(学号,姓名,宿舍号,性别,院系,专业,班级,个人联系方式,入住日期,迁出日期,迁出方式) "
                                      "values (?,?,?,?,?,?,?,?,?,?,?)");
         for (const PastStay &p : past) {
-            const Resident &r = p.who;
-            bindText(s, 1, r.studentNo);
-            bindText(s, 2, r.name);
-            bindText(s, 3, r.room);
-            bindText(s, 4, r.gender);
-            bindText(s, 5, r.department);
-            bindText(s, 6, r.major);
-            bindText(s, 7, r.gradeClass);
-            bindText(s, 8, r.contact);
-            bindText(s, 9, r.checkIn);
+            bindResident(s, p.who);
             bindText(s, 10, p.endedAt);
             bindText(s, 11, p.how);
             db.run(s);
