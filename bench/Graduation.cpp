@@ -111,6 +111,25 @@ void removeHistory(const std::string &db, const std::string &prefix)
     remove.bind(1, prefix).run();
 }
 
+void removeLeavers(const std::string &db, const std::string &prefix)
+{
+    Connection c(db);
+    exec(c, "BEGIN IMMEDIATE");
+    std::map<std::string, long long> perRoom;
+    {
+        Stmt q(c, "select 宿舍号 from 个人信息 where 学号 like ? || '_______'");
+        q.bind(1, prefix);
+        while (q.row())
+            ++perRoom[q.text(0)];
+    }
+    Stmt lower(c, "update 宿舍信息 set 已住人数 = 已住人数 - ? where 宿舍号 = ?");
+    for (const auto &[room, n] : perRoom)
+        lower.bind(1, n).bind(2, room).run();
+    Stmt remove(c, "delete from 个人信息 where 学号 like ? || '_______'");
+    remove.bind(1, prefix).run();
+    exec(c, "COMMIT");
+}
+
 std::string floor(const std::string &db, const std::string &grade)
 {
     Connection c(db);

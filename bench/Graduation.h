@@ -18,6 +18,10 @@ void addLeavers(const std::string &db, const std::string &grade, const std::stri
 // Takes the stays of the leavers numbered with prefix out of the history (after a run).
 void removeHistory(const std::string &db, const std::string &prefix);
 
+// Takes the leavers numbered with prefix out of the file again, each room lowered by its own
+// (after a run that only listed them).
+void removeLeavers(const std::string &db, const std::string &prefix);
+
 // The floor: checks out every resident of grade; gives the message the program shows.
 std::string floor(const std::string &db, const std::string &grade);
 

@@ -202,18 +202,23 @@ Result changeRoom(Database &db, const QString &studentNo, const QString &newRoom
     return out;
 }
 
-::Result<std::vector<Sql::Resident>> listLeavers(Database &db, const Leavers &who)
+::Result<PackedRows> listLeavers(Database &db, const Leavers &who)
 {
-    ::Result<std::vector<Sql::Resident>> out;
-    try {
-        RecordSet rs = db.query(who.by == Leavers::By::Grade ? Sql::selectResidentsOfGrade(db.dialect(), who.value)
-                                                             : Sql::selectResidentsOfDepartment(db.dialect(), who.value));
-        for (; !rs.isEnd(); rs.moveNext())
-            out.value.push_back(Residents::fromRow(rs));
-        out.outcome = rs.status();
-    } catch (const SchemaMismatch &mismatch) {
-        out.outcome = Outcome::failure(Cause::WrongForm, mismatch.detail);
-    }
+    // Only the cells the window shows are read, straight into the packed rows: a grade is
+    // thousands of residents.
+    static const QStringList shown{QStringLiteral("学号"), QStringLiteral("姓名"), QStringLiteral("班级"),
+                                   QStringLiteral("院系"), QStringLiteral("宿舍号"), QStringLiteral("入住日期")};
+    ::Result<PackedRows> out;
+    out.outcome = db.readRows(who.by == Leavers::By::Grade ? Sql::selectResidentsOfGrade(db.dialect(), who.value)
+                                                           : Sql::selectResidentsOfDepartment(db.dialect(), who.value),
+                              shown, [&out](const RowCells &row) {
+                                  for (int c = 0; c < 6; ++c)
+                                      out.value.appendCell(row.text(c));
+                                  out.value.endRow();
+                              });
+    // A walk broken off in the middle of a row leaves the rows before it.
+    if (!out.ok())
+        out.value.dropOpenRow();
     return out;
 }
 

@@ -5,6 +5,7 @@
 // equal to its residents, and changes nothing when it does not succeed.
 #include "core/RoomRules.h"
 #include "core/StayHistory.h"
+#include "data/PackedRows.h"
 
 #include <QString>
 #include <QStringList>
@@ -63,8 +64,9 @@ struct Leavers {
     enum class By { Grade, Department } by = By::Grade;
     QString value;
 };
-// Expects db open. The residents it takes, in stored order.
-::Result<std::vector<Sql::Resident>> listLeavers(Database &db, const Leavers &who);
+// Expects db open. The residents it takes, in stored order, as the cells the graduation window
+// shows: 学号, 姓名, 班级, 院系, 宿舍号, 入住日期.
+::Result<PackedRows> listLeavers(Database &db, const Leavers &who);
 // The grades ("2022级": 班级 up to and including its first 级) and departments of the residents,
 // each once, in order of first appearance.
 struct Choices {

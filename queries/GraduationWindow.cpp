@@ -113,19 +113,16 @@ void GraduationWindow::listLeavers()
         return;
     }
     Session session(*m_database, m_databasePath);
-    const Result<std::vector<Sql::Resident>> found = StayMoves::listLeavers(session.db(), who);
+    Result<PackedRows> found = StayMoves::listLeavers(session.db(), who);
     session.end();
     m_listed = who;
     m_listedNumbers.clear();
-    std::vector<QStringList> rows;
-    if (found.ok()) {
-        rows.reserve(found.value.size());
-        for (const Sql::Resident &s : found.value) {
-            m_listedNumbers << s.studentNo;
-            rows.push_back({s.studentNo, s.name, s.gradeClass, s.department, s.roomNo, s.checkInTime});
-        }
-    }
-    m_leavers->setRows(std::move(rows));
+    if (!found.ok())
+        found.value = {};
+    m_listedNumbers.reserve(found.value.rowCount());
+    for (qsizetype r = 0; r < found.value.rowCount(); ++r)
+        m_listedNumbers << found.value.at(r, 0).toString();
+    m_leavers->setPackedRows(std::move(found.value));
     m_count->setText(QStringLiteral("共%1人").arg(m_listedNumbers.size()));
     m_progress->setValue(0);
     if (!found.ok())
