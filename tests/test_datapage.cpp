@@ -187,6 +187,7 @@ private slots:
     void overview();
     void overviewFollowsTheData();
     void countCheck();
+    void countCheckOrder();
     void goodResidentFiles_data();
     void goodResidentFiles();
     void residentProblems_data();
@@ -344,6 +345,33 @@ void TestDataPage::countCheck()
     QCOMPARE(TestSupport::shownRows(p.list("超级列表框_核对")), (Table{{"宿舍不存在", "909", "", "", "S5", "戊"}}));
     QVERIFY(!correct->isEnabled());
     QCOMPARE(p.ws.scalar("select count(*) from 个人信息"), QStringLiteral("6"));
+}
+
+// The check lists the rooms by number and the residents without a room by student number,
+// whatever order they were stored in; a resident with no room number at all is one of them. The
+// list after a correction comes in the same order.
+void TestDataPage::countCheckOrder()
+{
+    Page p;
+    addRoom(p.ws, "103", "4", "2");
+    addRoom(p.ws, "101", "4", "1");
+    addRoom(p.ws, "102", "4", "5");
+    addResident(p.ws, "S9", "庚", "909");
+    addResident(p.ws, "S7", "辛", "101");
+    p.ws.exec(QStringLiteral("update 个人信息 set 宿舍号 = null where 学号 = 'S7'"));
+    addResident(p.ws, "S8", "壬", "808");
+    p.show();
+    p.press("按钮_核对已住人数");
+    const Table homeless{{"宿舍不存在", "", "", "", "S7", "辛"}, {"宿舍不存在", "808", "", "", "S8", "壬"}, {"宿舍不存在", "909", "", "", "S9", "庚"}};
+    Table listed{{"已住人数不符", "101", "1", "0", "", ""}, {"已住人数不符", "102", "5", "0", "", ""}, {"已住人数不符", "103", "2", "0", "", ""}};
+    listed.append(homeless);
+    QCOMPARE(TestSupport::shownRows(p.list("超级列表框_核对")), listed);
+
+    p.log.answers.push_back(Messages::Answer::Ok);
+    p.press("按钮_按实际人数更正");
+    QCOMPARE(occupancies(p.ws), (QStringList{"101=0", "102=0", "103=0"}));
+    QCOMPARE(TestSupport::shownRows(p.list("超级列表框_核对")), homeless);
+    QCOMPARE(child<QLabel>(&p.w, "标签_核对结果")->text(), QStringLiteral("0 间宿舍不符,3 名学生无宿舍。"));
 }
 
 // The same good rows from every kind of file the office gets.
