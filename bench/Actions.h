@@ -118,6 +118,12 @@ std::function<void(int)> clickOn(QWidget *root, const char *button);
 void clickHeldBack(QWidget *button);
 // An input with the named control's signals blocked, in the same way.
 std::function<void(int)> heldBack(QWidget *root, const char *control, std::function<void(int)> input);
+// From now on every file dialog answers with this file; the empty text gives back the real
+// dialog.
+void answerFileDialogsWith(const std::string &file);
+// An import of the data page: the button clicked (the file dialog answered as set above), then
+// the preview's rows without a problem imported.
+std::function<void(int)> importThrough(QWidget *root, const char *button);
 // The action is one click on the button: its act clicks it, its input clicks it held back.
 Action byClick(QWidget *root, const char *button, Action action);
 Rows cellsOf(ReportListView *view);

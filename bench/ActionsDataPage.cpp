@@ -4,7 +4,6 @@
 #include "bench/FloorConnection.h"
 
 #include "data/ManagementStatements.h"
-#include "widgets/FileDialogs.h"
 #include "widgets/ReportListView.h"
 
 #include <QWidget>
@@ -254,18 +253,13 @@ std::vector<Action> dataPageActions(const Context &c)
                     .prepare =
                         [beds, file](int run) {
                             writeImportFile(file, *beds, "P", run);
-                            FileDialogs::setResponder([file](const FileDialogs::Request &) { return QString::fromStdString(file); });
+                            answerFileDialogsWith(file);
                         },
                     .act =
-                        [root](int) {
-                            click(findWidget(root, "按钮_导入学生"));
-                            settle();
-                            if (QWidget *preview = findWidget(root, "窗口_导入预览"))
-                                click(findWidget(preview, "按钮_导入无误行"));
-                        },
+                        importThrough(root, "按钮_导入学生"),
                     .after =
                         [db, beds](int run) {
-                            FileDialogs::setResponder({});
+                            answerFileDialogsWith({});
                             removeImported(db, *beds, "P", run);
                         },
                     .observe = messages,

@@ -7,7 +7,6 @@
 #include "data/ManagementStatements.h"
 #include "data/Schema.h"
 #include "data/Statements.h"
-#include "widgets/FileDialogs.h"
 #include "widgets/ReportListView.h"
 
 #include <QDateTime>
@@ -981,9 +980,9 @@ std::vector<Action> actions(const Context &c)
                                 .prepare =
                                     [target](int) {
                                         ::unlink(target.c_str());
-                                        FileDialogs::setResponder([target](const FileDialogs::Request &) { return QString::fromStdString(target); });
+                                        answerFileDialogsWith(target);
                                     },
-                                .after = [](int) { FileDialogs::setResponder({}); },
+                                .after = [](int) { answerFileDialogsWith({}); },
                                 .observe =
                                     [target] {
                                         Rows rows = messages();
@@ -1027,11 +1026,11 @@ std::vector<Action> actions(const Context &c)
                                 .prepare =
                                     [source, backupMade](int) {
                                         backupMade();
-                                        FileDialogs::setResponder([source](const FileDialogs::Request &) { return QString::fromStdString(source); });
+                                        answerFileDialogsWith(source);
                                     },
                                 .after =
                                     [db](int) {
-                                        FileDialogs::setResponder({});
+                                        answerFileDialogsWith({});
                                         removeKeptCopies(db);
                                     },
                                 .observe =
@@ -1072,18 +1071,13 @@ std::vector<Action> actions(const Context &c)
                         .prepare =
                             [file](int run) {
                                 writeRoomFile(file, "N", run);
-                                FileDialogs::setResponder([file](const FileDialogs::Request &) { return QString::fromStdString(file); });
+                                answerFileDialogsWith(file);
                             },
                         .act =
-                            [root](int) {
-                                click(findWidget(root, "按钮_导入房间"));
-                                settle();
-                                if (QWidget *preview = findWidget(root, "窗口_导入预览"))
-                                    click(findWidget(preview, "按钮_导入无误行"));
-                            },
+                            importThrough(root, "按钮_导入房间"),
                         .after =
                             [db](int run) {
-                                FileDialogs::setResponder({});
+                                answerFileDialogsWith({});
                                 removeImportedRooms(db, "N", run);
                             },
                         .observe =

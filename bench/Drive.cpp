@@ -1,5 +1,6 @@
 #include "bench/Actions.h"
 
+#include "widgets/FileDialogs.h"
 #include "widgets/Messages.h"
 #include "widgets/ReportListView.h"
 
@@ -91,6 +92,24 @@ std::function<void(int)> heldBack(QWidget *root, const char *control, std::funct
     return [root, control, input = std::move(input)](int run) {
         const QSignalBlocker blocked(findWidget(root, control));
         input(run);
+    };
+}
+
+void answerFileDialogsWith(const std::string &file)
+{
+    if (file.empty())
+        FileDialogs::setResponder({});
+    else
+        FileDialogs::setResponder([path = QString::fromStdString(file)](const FileDialogs::Request &) { return path; });
+}
+
+std::function<void(int)> importThrough(QWidget *root, const char *button)
+{
+    return [root, button](int) {
+        click(findWidget(root, button));
+        settle();
+        if (QWidget *preview = findWidget(root, "窗口_导入预览"))
+            click(findWidget(preview, "按钮_导入无误行"));
     };
 }
 

@@ -170,6 +170,28 @@ std::string dateTime(Random &rnd, int year, int month, int day)
     return buf;
 }
 
+// A Chinese name: a surname and one or two given characters of the gender's.
+std::string personName(Random &rnd, bool male)
+{
+    const std::vector<std::string> &given = male ? kMaleGiven : kFemaleGiven;
+    std::string name = kSurnames[size_t(rnd.skewed(int(kSurnames.size())))] + given[size_t(rnd.below(int(given.size())))];
+    if (rnd.chance(0.7))
+        name += given[size_t(rnd.below(int(given.size())))];
+    return name;
+}
+
+// What a student of that year studies: the department, one of its majors, a class of the grade,
+// and a mobile number.
+void study(Random &rnd, Resident &r, int year, const std::string &department, const std::vector<std::string> &majors)
+{
+    r.department = department;
+    r.major = majors[size_t(rnd.below(int(majors.size())))];
+    r.gradeClass = std::to_string(year) + "级" + std::to_string(rnd.between(1, 10)) + "班";
+    char phone[32];
+    std::snprintf(phone, sizeof phone, "%s%08d", kPhonePrefixes[rnd.below(10)], rnd.below(100000000));
+    r.contact = phone;
+}
+
 // The finished stays of a school that has been running for years, about `wanted` of them: the
 // students of the seven grades before the current ones (entered 1999 to 2005), each in a room of
 // their gender (bigger rooms more often), most leaving at their grade's graduation three years on
@@ -236,19 +258,10 @@ std::vector<PastStay> pastStays(const std::vector<Room> &rooms, const std::vecto
         char no[48];
         std::snprintf(no, sizeof no, "%d%02d%04d", year, d + 1, n);
         w.studentNo = no;
-        const std::vector<std::string> &given = male ? kMaleGiven : kFemaleGiven;
-        w.name = kSurnames[size_t(rnd.skewed(int(kSurnames.size())))] + given[size_t(rnd.below(int(given.size())))];
-        if (rnd.chance(0.7))
-            w.name += given[size_t(rnd.below(int(given.size())))];
+        w.name = personName(rnd, male);
         const Room *room = roomFor(male, {});
         w.gender = room->gender;
-        w.department = departments[size_t(d)];
-        const auto &ms = majors[size_t(d)];
-        w.major = ms[size_t(rnd.below(int(ms.size())))];
-        w.gradeClass = std::to_string(year) + "级" + std::to_string(rnd.between(1, 10)) + "班";
-        char phone[32];
-        std::snprintf(phone, sizeof phone, "%s%08d", kPhonePrefixes[rnd.below(10)], rnd.below(100000000));
-        w.contact = phone;
+        study(rnd, w, year, departments[size_t(d)], majors[size_t(d)]);
         w.room = room->number;
         w.checkIn = dateTime(rnd, year, 9, rnd.between(1, 7));
         if (rnd.chance(0.1) && out.size() + 2 <= wanted) {
@@ -394,19 +407,10 @@ Summary generate(const std::string &emptyDatabase, const std::string &target, do
             std::snprintf(no, sizeof no, "%d%02d%04d", year, d + 1, n);
             r.studentNo = no;
             const bool male = room.gender == "男";
-            const std::vector<std::string> &given = male ? kMaleGiven : kFemaleGiven;
-            r.name = kSurnames[size_t(rnd.skewed(int(kSurnames.size())))] + given[size_t(rnd.below(int(given.size())))];
-            if (rnd.chance(0.7))
-                r.name += given[size_t(rnd.below(int(given.size())))];
+            r.name = personName(rnd, male);
             r.room = room.number;
             r.gender = room.gender;
-            r.department = departments[size_t(d)];
-            const auto &ms = majors[size_t(d)];
-            r.major = ms[size_t(rnd.below(int(ms.size())))];
-            r.gradeClass = std::to_string(year) + "级" + std::to_string(rnd.between(1, 10)) + "班";
-            char phone[32];
-            std::snprintf(phone, sizeof phone, "%s%08d", kPhonePrefixes[rnd.below(10)], rnd.below(100000000));
-            r.contact = phone;
+            study(rnd, r, year, departments[size_t(d)], majors[size_t(d)]);
             char when[32];
             std::snprintf(when, sizeof when, "%d-09-%02d %02d:%02d:%02d", year, rnd.between(1, 7), rnd.between(8, 17),
                           rnd.below(60), rnd.below(60));

@@ -234,24 +234,22 @@ void DataPage::checkCounts()
     session.end();
     if (reportReadFailure(m_page, c.outcome))
         return;
-    showCheck(c);
+    showCheck(c.value);
 }
 
-void DataPage::showCheck(const Result<DataOverview::CountCheck> &c)
+void DataPage::showCheck(const DataOverview::CountCheck &c)
 {
     std::vector<QStringList> rows;
-    for (const DataOverview::WrongCount &w : c.value.rooms)
+    for (const DataOverview::WrongCount &w : c.rooms)
         rows.push_back({QStringLiteral("已住人数不符"), w.roomNo, QString::number(w.stored), QString::number(w.actual)});
-    for (const DataOverview::Homeless &h : c.value.residents)
+    for (const DataOverview::Homeless &h : c.residents)
         rows.push_back({QStringLiteral("宿舍不存在"), h.roomNo, QString(), QString(), h.studentNo, h.name});
     m_check->setRows(std::move(rows));
-    m_correct->setEnabled(c.ok() && !c.value.rooms.isEmpty());
-    if (!c.ok())
-        m_checkResult->setText(QStringLiteral("无法读取数据库。"));
-    else if (c.value.rooms.isEmpty() && c.value.residents.isEmpty())
+    m_correct->setEnabled(!c.rooms.isEmpty());
+    if (c.rooms.isEmpty() && c.residents.isEmpty())
         m_checkResult->setText(QStringLiteral("已住人数全部正确。"));
     else
-        m_checkResult->setText(QStringLiteral("%1 间宿舍不符,%2 名学生无宿舍。").arg(c.value.rooms.size()).arg(c.value.residents.size()));
+        m_checkResult->setText(QStringLiteral("%1 间宿舍不符,%2 名学生无宿舍。").arg(c.rooms.size()).arg(c.residents.size()));
 }
 
 void DataPage::correctCounts()
@@ -272,7 +270,7 @@ void DataPage::correctCounts()
     // The check comes with the correction, read under the same lock; after a failure the rooms
     // are checked again as they are.
     if (corrected.ok()) {
-        showCheck(corrected);
+        showCheck(corrected.value);
     } else {
         m_page.say(writeFailureText(corrected.outcome, QStringLiteral("已住人数未作更正")));
         checkCounts();

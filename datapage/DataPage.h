@@ -46,7 +46,7 @@ protected:
 private:
     void showServerMode();
     void checkCounts();
-    void showCheck(const Result<DataOverview::CountCheck> &check);
+    void showCheck(const DataOverview::CountCheck &check); // a check that was read
     void correctCounts();
     void importFile(Import::Kind kind);
     void storeImport();
