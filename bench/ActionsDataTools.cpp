@@ -597,6 +597,8 @@ Floor::Table restoreFloor(const std::string &db, const std::string &chosen, cons
     Handle c(db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI);
     if (!c.run(sql.attach))
         return Floor::Table::of({{u"floor: cannot attach"}});
+    // Room in memory for the indexes the copied rows go into, as the program gives itself.
+    c.run(u"pragma cache_size = -65536");
     bool replaced = c.run(u"BEGIN IMMEDIATE");
     for (size_t t = 0; replaced && t < sql.tables.size(); ++t) {
         const RestoreStatements::Table &table = sql.tables[t];

@@ -105,7 +105,7 @@ Copy backupTo(Database &db, const QString &target)
     // failed backup never leaves half a file under the chosen name or destroys an older backup.
     const QString partial = absolute + QStringLiteral(".part");
     QFile::remove(partial);
-    const Outcome copied = db.execute(Sql::vacuumInto(partial));
+    const Outcome copied = db.copyFileTo(partial);
     if (!copied.ok) {
         QFile::remove(partial);
         return failedAt(Step::Copy, copied);
@@ -181,14 +181,26 @@ Copy restore(Database &db, const QString &databasePath, const QString &chosen, c
     if (db.open(databasePath) && FileForm::problemOf(databasePath).isEmpty()) {
         // The current file keeps its place and takes the chosen file's rows: other desks that
         // have it open see them at once, as after any change of another desk.
-        const Copy kept = backupTo(db, keptCopy);
-        if (!kept.ok())
-            return failedAt(Step::KeepCurrent, kept.outcome);
-        out.path = kept.path;
         // A file can be attached only when it keeps its texts in the same encoding as the current
         // one (an older file may not); such a file is put in place as a whole instead.
         if (db.execute(Sql::attachForRestore(source)).ok) {
+            bool keptFailed = false;
+            // The copied rows go into the tables' indexes in the chosen file's order, so every
+            // insert lands on some page of an index: with SQLite's usual 2 MB of pages in memory a
+            // big school's indexes no longer fit, and the pages go to the disk and back again and
+            // again. The connection has room for 64 MB of them while it restores.
+            qint64 usualCache = 0;
+            db.each(Sql::pageCacheSize(), [&](const RecordSet &row) { usualCache = row.number(QStringLiteral("cache_size")).integer; });
+            db.execute(Sql::setPageCacheSize(-65536));
             const Outcome replaced = inWriteTransaction(db, [&] {
+                // The current rows are kept under the write lock: no other desk's change can
+                // come after the copy and then be replaced without being in it.
+                const Copy kept = backupTo(db, keptCopy);
+                if (!kept.ok()) {
+                    keptFailed = true;
+                    return kept.outcome;
+                }
+                out.path = kept.path;
                 for (const Schema::Table &table : Schema::tables()) {
                     // The history goes back to what the chosen file kept: none, when it was made
                     // before the history was kept.
@@ -212,14 +224,24 @@ Copy restore(Database &db, const QString &databasePath, const QString &chosen, c
                 return Outcome::success();
             });
             db.execute(Sql::detachRestoreSource());
+            if (usualCache != 0)
+                db.execute(Sql::setPageCacheSize(usualCache));
+            if (keptFailed)
+                return failedAt(Step::KeepCurrent, replaced);
             if (!replaced.ok) {
                 // Nothing was replaced, so the copy of the current file is not needed.
-                QFile::remove(out.path);
+                if (!out.path.isEmpty())
+                    QFile::remove(out.path);
                 return failedAt(Step::Restore, replaced);
             }
             return out;
         }
+        // Put in place as a whole file: the current one is kept first.
+        const Copy kept = backupTo(db, keptCopy);
         db.close();
+        if (!kept.ok())
+            return failedAt(Step::KeepCurrent, kept.outcome);
+        out.path = kept.path;
     } else {
         // The current file cannot be used as a database at all: it is kept as it is.
         db.close();

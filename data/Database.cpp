@@ -1,11 +1,14 @@
 #include "data/Database.h"
 
 #include "data/LibraryFunctions.h"
+#include "data/ManagementStatements.h"
 #include "data/ServerLink.h"
 #include "data/ServerSettings.h"
 #include "data/Statements.h"
 
 #include <QAtomicInt>
+#include <QFile>
+#include <QScopeGuard>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -69,6 +72,13 @@ struct SqliteLibrary {
     decltype(&::sqlite3_bind_int64) bind_int64 = nullptr;
     decltype(&::sqlite3_bind_double) bind_double = nullptr;
     decltype(&::sqlite3_bind_null) bind_null = nullptr;
+    decltype(&::sqlite3_open_v2) open_v2 = nullptr;
+    decltype(&::sqlite3_close_v2) close_v2 = nullptr;
+    decltype(&::sqlite3_backup_init) backup_init = nullptr;
+    decltype(&::sqlite3_backup_step) backup_step = nullptr;
+    decltype(&::sqlite3_backup_finish) backup_finish = nullptr;
+    decltype(&::sqlite3_errcode) errcode = nullptr;
+    decltype(&::sqlite3_busy_timeout) busy_timeout = nullptr;
 
     bool ready() const { return finalize != nullptr; }
 };
@@ -98,6 +108,13 @@ const SqliteLibrary &sqliteLibrary()
         library.find(f.bind_int64, "sqlite3_bind_int64");
         library.find(f.bind_double, "sqlite3_bind_double");
         library.find(f.bind_null, "sqlite3_bind_null");
+        library.find(f.open_v2, "sqlite3_open_v2");
+        library.find(f.close_v2, "sqlite3_close_v2");
+        library.find(f.backup_init, "sqlite3_backup_init");
+        library.find(f.backup_step, "sqlite3_backup_step");
+        library.find(f.backup_finish, "sqlite3_backup_finish");
+        library.find(f.errcode, "sqlite3_errcode");
+        library.find(f.busy_timeout, "sqlite3_busy_timeout");
         return library.complete() ? f : SqliteLibrary{};
     }();
     return functions;
@@ -676,6 +693,67 @@ Database::Outcome Database::execute(const QString &sql)
         return lastFailure();
     }
     return Outcome::success(q.numRowsAffected());
+}
+
+Database::Outcome Database::copyFileTo(const QString &absolutePath)
+{
+    if (!isOpen() || m_onServer) {
+        m_lastError = QStringLiteral("no database file open");
+        m_lastCause = m_onServer ? Cause::ServerUnreachable : Cause::Other;
+        return lastFailure();
+    }
+    const SqliteLibrary &lib = sqliteLibrary();
+    if (!fileHandle()) {
+        // Without SQLite's own functions, outside a transaction SQLite copies the file itself in
+        // one read transaction. Inside a write transaction nobody else can write, and the
+        // transaction has not written yet, so the file as it lies on the disk is the whole of it.
+        if (!m_inTransaction)
+            return execute(Sql::vacuumInto(absolutePath));
+        QFile::remove(absolutePath);
+        if (!QFile::copy(QUrl(handle().databaseName()).toLocalFile(), absolutePath)) {
+            fail(QStringLiteral("copy"), Cause::Other, QStringLiteral("the file could not be copied"));
+            return lastFailure();
+        }
+        return Outcome::success();
+    }
+    // The pages are read through a connection of their own: SQLite does not copy from a
+    // connection inside a write transaction, and a read connection may read beside this one's
+    // write lock as long as this one has written nothing.
+    const auto open = [&](const QString &path, int flags, sqlite3 **handle) {
+        const int opened = lib.open_v2(QFile::encodeName(path).constData(), handle, flags, nullptr);
+        return opened == SQLITE_OK ? Outcome::success()
+                                   : failOnFile(*handle, QStringLiteral("copy"), opened, "copy");
+    };
+    sqlite3 *from = nullptr;
+    sqlite3 *to = nullptr;
+    const auto closeBoth = qScopeGuard([&] {
+        lib.close_v2(to);
+        lib.close_v2(from);
+    });
+    Outcome step = open(QUrl(handle().databaseName()).toLocalFile(), SQLITE_OPEN_READONLY, &from);
+    if (!step.ok)
+        return step;
+    lib.busy_timeout(from, g_busyTimeoutMs);
+    QFile::remove(absolutePath);
+    if (!(step = open(absolutePath, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, &to)).ok)
+        return step;
+    // The copy is a file of its own that nobody uses until it is complete: it needs no journal.
+    // Its pages are still put on the disk when the copy commits.
+    sqlite3_stmt *noJournal = nullptr;
+    if (lib.prepare16_v2(to, Sql::noJournal().utf16(), -1, &noJournal, nullptr) != SQLITE_OK)
+        return failOnFile(to, QStringLiteral("copy"), lib.errcode(to), "copy");
+    lib.step(noJournal);
+    lib.finalize(noJournal);
+    // Every page in one step, so in one read transaction of the file: another desk's write is in
+    // the copy whole or not at all.
+    sqlite3_backup *copy = lib.backup_init(to, "main", from, "main");
+    if (!copy)
+        return failOnFile(to, QStringLiteral("copy"), lib.errcode(to), "copy");
+    const int stepped = lib.backup_step(copy, -1);
+    const int finished = lib.backup_finish(copy);
+    if (stepped != SQLITE_DONE || finished != SQLITE_OK)
+        return failOnFile(to, QStringLiteral("copy"), stepped != SQLITE_DONE ? stepped : finished, "copy");
+    return Outcome::success();
 }
 
 namespace {

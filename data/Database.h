@@ -164,6 +164,13 @@ public:
     // when it returns.
     Outcome readRows(const QString &sql, const QStringList &columns, const std::function<void(const RowCells &)> &row);
 
+    // Writes a consistent copy of the open file into a new file at absolutePath: every page,
+    // read in one read transaction of the file, so another desk's write is in it whole or not at
+    // all. Inside a write transaction of this connection the copy is made under its lock, so no
+    // other desk's write can come between the copy and what the transaction does next. On the
+    // file only; a file at absolutePath is replaced.
+    Outcome copyFileTo(const QString &absolutePath);
+
     // A write transaction that holds the write lock from its start, so that a read inside it
     // and the write that follows cannot interleave with another desk's. On a server no other
     // desk's write transaction or change of a room can run until it ends; reads go on.

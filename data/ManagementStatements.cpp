@@ -68,6 +68,21 @@ QString vacuumInto(const QString &absolutePath)
     return QStringLiteral("vacuum into '") + quote(absolutePath) + u'\'';
 }
 
+QString noJournal()
+{
+    return QStringLiteral("pragma journal_mode = off");
+}
+
+QString pageCacheSize()
+{
+    return QStringLiteral("pragma cache_size");
+}
+
+QString setPageCacheSize(qint64 size)
+{
+    return QStringLiteral("pragma cache_size = ") + QString::number(size);
+}
+
 QString attachForRestore(const QString &absolutePath)
 {
     // As a read-only file address: a path that names no file fails instead of creating one, and

@@ -35,6 +35,12 @@ QString raiseOccupancy();
 // File only. A consistent copy of the whole open file into a new file at an absolute path (the
 // copy is one read transaction: writes of other desks either are in it whole or not at all).
 QString vacuumInto(const QString &absolutePath);
+// For a new file that nobody uses until it is complete (a copy being written): no journal.
+QString noJournal();
+// File only. How many pages the connection keeps in memory (column cache_size; a negative number
+// is a size in KiB), and setting it.
+QString pageCacheSize();
+QString setPageCacheSize(qint64 size);
 // File only. Attaches another database file read-only under the schema name 恢复源, by its
 // absolute path; the connection must take file URIs.
 QString attachForRestore(const QString &absolutePath);

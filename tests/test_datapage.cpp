@@ -22,6 +22,7 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTabWidget>
@@ -210,6 +211,7 @@ private slots:
     void restoreRefused_data();
     void restoreRefused();
     void restoreRefusedWhileCheckInOpen();
+    void restoreKeepsWhatAnotherDeskWroteLast();
     void dailyBackup();
     void dailyBackupFailure();
     void serverMode();
@@ -728,6 +730,63 @@ void TestDataPage::backupWhileAnotherDeskWrites()
         copy.close();
     }
     QSqlDatabase::removeDatabase(QStringLiteral("copy"));
+}
+
+// Another desk is in the middle of a write when the restore starts: the restore waits for it, and
+// the copy it keeps of the current file holds that write, so nothing another desk stored is gone
+// without a trace.
+void TestDataPage::restoreKeepsWhatAnotherDeskWroteLast()
+{
+    SORVANE_SKIP_ON_SERVER();
+    TestSupport::Workspace old;
+    addRoom(old, "旧101", "4", "0", "女");
+    const QString backup = QDir(old.dir()).filePath(QStringLiteral("Sorvane-20260901-080000.mdb"));
+    QVERIFY(QFile::copy(old.databasePath(), backup));
+
+    Page p;
+    p.show();
+    // This desk waits for the other one longer than the other one takes.
+    const int waits = Database::busyTimeoutMs();
+    Database::setBusyTimeoutMs(10000);
+    const auto waitAsBefore = qScopeGuard([waits] { Database::setBusyTimeoutMs(waits); });
+    std::atomic<bool> writing{false};
+    std::thread desk([&] {
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other-desk"));
+            db.setDatabaseName(p.ws.databasePath());
+            db.open();
+            QSqlQuery q(db);
+            q.exec(QStringLiteral("begin immediate"));
+            q.exec(QStringLiteral("insert into 宿舍信息(宿舍号,可住人数,已住人数) values ('最后写的',4,0)"));
+            writing.store(true);
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            q.exec(QStringLiteral("commit"));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("other-desk"));
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(writing.load(), 10000);
+    p.files.answers << backup;
+    p.log.answers.push_back(Messages::Answer::Ok);
+    p.press("按钮_恢复数据库");
+    desk.join();
+
+    QCOMPARE(p.log.boxes.size(), 2);
+    QVERIFY2(p.log.boxes[1].text.startsWith(QStringLiteral("恢复完成。原来的数据库文件已另存为 ")), qPrintable(p.log.boxes[1].text));
+    QCOMPARE(p.ws.snapshot(), old.snapshot());
+    const QStringList kept = QDir(p.ws.dir()).entryList({QStringLiteral("Sorvane-恢复前-*.mdb")}, QDir::Files);
+    QCOMPARE(kept.size(), 1);
+    {
+        QSqlDatabase copy = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("kept"));
+        copy.setDatabaseName(QDir(p.ws.dir()).filePath(kept[0]));
+        QVERIFY(copy.open());
+        QSqlQuery q(copy);
+        QVERIFY(q.exec(QStringLiteral("select count(*) from 宿舍信息 where 宿舍号 = '最后写的'")) && q.next());
+        QCOMPARE(q.value(0).toInt(), 1);
+        q.finish();
+        copy.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("kept"));
 }
 
 // Another desk holds the file's write lock for longer than this desk waits: the correction, the
