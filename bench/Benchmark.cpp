@@ -19,6 +19,7 @@
 #include "bench/Startup.h"
 
 #include <QApplication>
+#include <QProcess>
 #include <QTabWidget>
 
 #include <algorithm>
@@ -26,8 +27,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -78,6 +82,9 @@ struct Options {
     bool cpuClock = false; // --clock cpu: the table shows processor time instead of elapsed time
     std::string only;      // --only TEXT: time only the actions whose name holds TEXT (for profiling)
     std::string empty = SORVANE_EMPTY_DB; // --empty FILE: the empty database the data go into
+    // --measure-to FILE: measure the one scale given and write the rows' figures into FILE (the
+    // process a run of several scales starts for each of them).
+    std::string measureTo;
 };
 
 Options parse(const QStringList &args)
@@ -118,6 +125,9 @@ Options parse(const QStringList &args)
             ++i;
         } else if (a == QLatin1String("--clock")) {
             o.cpuClock = v == QLatin1String("cpu");
+            ++i;
+        } else if (a == QLatin1String("--measure-to")) {
+            o.measureTo = v.toStdString();
             ++i;
         } else if (a == QLatin1String("--strict")) {
             o.strict = true;
@@ -473,6 +483,159 @@ void quietOffscreen(QtMsgType type, const QMessageLogContext &, const QString &t
     std::fprintf(stderr, "%s%s\n", type == QtWarningMsg ? "warning: " : "", qPrintable(text));
 }
 
+// The file the school of a scale is generated into.
+std::string scaleDatabase(const Options &o, double scale)
+{
+    return (fs::path(o.work) / ("scale-" + scaleName(scale)) / "Sorvane.mdb").string();
+}
+
+// Generates the school of one scale and measures every action on it.
+std::vector<Measured> measureScale(double scale, const Options &o)
+{
+    std::vector<Measured> out;
+    Bench::PlainList plain;
+    const std::string db = scaleDatabase(o, scale);
+    const fs::path dir = fs::path(db).parent_path();
+    fs::create_directories(dir);
+    const double g0 = nowMs();
+    const BenchData::Summary s = BenchData::generate(o.empty, db, scale, o.seed);
+    if (scale <= kIndexedScale)
+        Floor::execute(db, {"create index 个人信息_宿舍号_姓名 on 个人信息(宿舍号, 姓名)"});
+    std::printf("scale %s: %d rooms (%d full, %d over-full), %d residents, %d past stays, %d departments, %d majors; generated in %.0f ms%s\n",
+                scaleName(scale).c_str(), s.rooms, s.fullRooms, s.overfullRooms, s.residents, s.pastStays, s.departments, s.majors,
+                nowMs() - g0, scale <= kIndexedScale ? "; residents indexed by room and name" : "");
+
+    auto *window = new MainWindow(QString::fromStdString(dir.string()));
+    window->ui(); // every page built now: no action pays for making its page
+    settle();
+    auto *tabs = Bench::find<QTabWidget>(window, "高级选择夹1");
+    const Bench::Context context{*window, window, db, scale};
+    for (const Bench::RowSource source : kRowSources) {
+        for (const Action &a : source(context)) {
+            if (!o.only.empty() && a.name.find(o.only) == std::string::npos)
+                continue;
+            Measured m = measure(tabs, a, o, plain, window);
+            std::printf("  %s %s: program %.1f ms (processor %.1f ms, %d runs), floor %.2f ms (processor %.2f ms), "
+                        "best %.2f ms (processor %.2f ms), %zu rows, cells %s%s%s\n",
+                        a.name.c_str(), a.key.c_str(), m.program.wall, m.program.cpu, m.programRuns, m.floor.wall,
+                        m.floor.cpu, m.best.wall, m.best.cpu, m.rows, m.cells.c_str(), m.diff.empty() ? "" : ": ",
+                        m.diff.c_str());
+            out.push_back(std::move(m));
+        }
+    }
+    delete window;
+    settle();
+    return out;
+}
+
+// ---- the figures of one scale, handed from its process to the one that prints the table: a
+// line a row, the fields apart by tabs, a tab, a line break or a backslash in a text escaped.
+
+std::string escaped(const std::string &text)
+{
+    std::string out;
+    for (char c : text) {
+        if (c == '\\')
+            out += "\\\\";
+        else if (c == '\t')
+            out += "\\t";
+        else if (c == '\n')
+            out += "\\n";
+        else
+            out += c;
+    }
+    return out;
+}
+
+std::string unescaped(const std::string &text)
+{
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\\' || i + 1 == text.size()) {
+            out += text[i];
+            continue;
+        }
+        const char c = text[++i];
+        out += c == 't' ? '\t' : c == 'n' ? '\n' : c;
+    }
+    return out;
+}
+
+bool writeMeasured(const std::string &path, const std::vector<Measured> &rows)
+{
+    std::ofstream f(path, std::ios::trunc);
+    f.precision(17);
+    for (const Measured &m : rows) {
+        f << escaped(m.name) << '\t' << escaped(m.key);
+        for (const Sample *x : {&m.program, &m.handler, &m.floor, &m.best})
+            f << '\t' << x->wall << '\t' << x->cpu << '\t' << x->instructions;
+        f << '\t' << m.programRuns << '\t' << m.rows << '\t' << escaped(m.cells) << '\t' << escaped(m.diff) << '\t'
+          << m.limitMs << '\t' << m.limitGrowsWithScale << '\n';
+    }
+    f.close();
+    return bool(f);
+}
+
+std::optional<std::vector<Measured>> readMeasured(const std::string &path)
+{
+    std::ifstream f(path);
+    if (!f)
+        return std::nullopt;
+    std::vector<Measured> rows;
+    std::string line;
+    while (std::getline(f, line)) {
+        std::vector<std::string> fields;
+        std::istringstream in(line);
+        for (std::string field; std::getline(in, field, '\t');)
+            fields.push_back(field);
+        if (fields.size() != 20)
+            return std::nullopt;
+        Measured m;
+        size_t k = 0;
+        m.name = unescaped(fields[k++]);
+        m.key = unescaped(fields[k++]);
+        for (Sample *x : {&m.program, &m.handler, &m.floor, &m.best}) {
+            x->wall = std::stod(fields[k++]);
+            x->cpu = std::stod(fields[k++]);
+            x->instructions = std::stod(fields[k++]);
+        }
+        m.programRuns = std::stoi(fields[k++]);
+        m.rows = std::stoul(fields[k++]);
+        m.cells = unescaped(fields[k++]);
+        m.diff = unescaped(fields[k++]);
+        m.limitMs = std::stod(fields[k++]);
+        m.limitGrowsWithScale = fields[k++] == "1";
+        rows.push_back(std::move(m));
+    }
+    return rows;
+}
+
+// Runs this benchmark again for one scale, with the same options, and reads back its figures.
+// Its lines go to this process's output as they come.
+std::optional<std::vector<Measured>> measureInProcessOfItsOwn(double scale, const Options &o, const QStringList &arguments)
+{
+    QStringList args;
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString &a = arguments.at(i);
+        if (a == QLatin1String("--scales") || a == QLatin1String("--startup-runs") || a == QLatin1String("--measure-to"))
+            ++i; // and its value
+        else
+            args << a;
+    }
+    const std::string figures = (fs::path(o.work) / ("figures-" + scaleName(scale) + ".tsv")).string();
+    fs::remove(figures);
+    args << QStringLiteral("--scales") << QString::number(scale) << QStringLiteral("--startup-runs") << QStringLiteral("0")
+         << QStringLiteral("--measure-to") << QString::fromStdString(figures);
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    child.start(QCoreApplication::applicationFilePath(), args);
+    if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
+        return std::nullopt;
+    std::optional<std::vector<Measured>> rows = readMeasured(figures);
+    fs::remove(figures);
+    return rows;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -496,44 +659,30 @@ int main(int argc, char **argv)
                 o.runs, o.budgetSeconds, o.cpuClock ? "processor time of the process" : "elapsed time",
                 counting ? "yes (user space, this thread)" : "not available on this machine", loadAverage().c_str());
 
-    Bench::PlainList plain;
+    // Each scale is measured in a process of its own when there are several: a scale then starts
+    // from a fresh process, as the program does, and not from what the earlier scales left in
+    // this one (its heap, its caches), which made the later scale look slower than it is.
     std::map<double, std::vector<Measured>> results;
-    std::string startupDatabase;
-    for (double scale : o.scales) {
-        const fs::path dir = fs::path(o.work) / ("scale-" + scaleName(scale));
-        fs::create_directories(dir);
-        const std::string db = (dir / "Sorvane.mdb").string();
-        const double g0 = nowMs();
-        const BenchData::Summary s = BenchData::generate(o.empty, db, scale, o.seed);
-        if (scale <= kIndexedScale)
-            Floor::execute(db, {"create index 个人信息_宿舍号_姓名 on 个人信息(宿舍号, 姓名)"});
-        std::printf("scale %s: %d rooms (%d full, %d over-full), %d residents, %d past stays, %d departments, %d majors; generated in %.0f ms%s\n",
-                    scaleName(scale).c_str(), s.rooms, s.fullRooms, s.overfullRooms, s.residents, s.pastStays, s.departments, s.majors,
-                    nowMs() - g0, scale <= kIndexedScale ? "; residents indexed by room and name" : "");
-        if (startupDatabase.empty())
-            startupDatabase = db;
-
-        auto *window = new MainWindow(QString::fromStdString(dir.string()));
-        window->ui(); // every page built now: no action pays for making its page
-        settle();
-        auto *tabs = Bench::find<QTabWidget>(window, "高级选择夹1");
-        const Bench::Context context{*window, window, db, scale};
-        for (const Bench::RowSource source : kRowSources) {
-            for (const Action &a : source(context)) {
-                if (!o.only.empty() && a.name.find(o.only) == std::string::npos)
-                    continue;
-                Measured m = measure(tabs, a, o, plain, window);
-                std::printf("  %s %s: program %.1f ms (processor %.1f ms, %d runs), floor %.2f ms (processor %.2f ms), "
-                            "best %.2f ms (processor %.2f ms), %zu rows, cells %s%s%s\n",
-                            a.name.c_str(), a.key.c_str(), m.program.wall, m.program.cpu, m.programRuns, m.floor.wall,
-                            m.floor.cpu, m.best.wall, m.best.cpu, m.rows, m.cells.c_str(), m.diff.empty() ? "" : ": ",
-                            m.diff.c_str());
-                results[scale].push_back(m);
-            }
+    if (!o.measureTo.empty()) {
+        if (o.scales.size() != 1) {
+            std::fprintf(stderr, "sorvane-bench: --measure-to takes one scale\n");
+            return 2;
         }
-        delete window;
-        settle();
+        return writeMeasured(o.measureTo, measureScale(o.scales.front(), o)) ? 0 : 3;
     }
+    for (double scale : o.scales) {
+        if (o.scales.size() == 1) {
+            results[scale] = measureScale(scale, o);
+            continue;
+        }
+        std::optional<std::vector<Measured>> measured = measureInProcessOfItsOwn(scale, o, app.arguments());
+        if (!measured) {
+            std::fprintf(stderr, "sorvane-bench: the process measuring scale %s failed\n", scaleName(scale).c_str());
+            return 3;
+        }
+        results[scale] = std::move(*measured);
+    }
+    const std::string startupDatabase = scaleDatabase(o, o.scales.front());
 
     // Start-up and memory: the bare window, the bare window showing one line of text, and the
     // program, in turn.
