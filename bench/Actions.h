@@ -124,6 +124,11 @@ void answerFileDialogsWith(const std::string &file);
 // An import of the data page: the button clicked (the file dialog answered as set above), then
 // the preview's rows without a problem imported.
 std::function<void(int)> importThrough(QWidget *root, const char *button);
+// The widget work of an import no program can avoid, for its best achievable: the click on its
+// button held back, then a window of the preview's size listing shown (the rows the preview lists,
+// made outside the clock) in a plain list view over a packed model, and the click on its import
+// button.
+void importHeldBack(QWidget *root, const char *button, const Floor::Table &shown);
 // The action is one click on the button: its act clicks it, its input clicks it held back.
 Action byClick(QWidget *root, const char *button, Action action);
 Rows cellsOf(ReportListView *view);

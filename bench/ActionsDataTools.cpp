@@ -181,6 +181,7 @@ struct Statements {
     Text roomCounts = u16of(Sql::selectRoomCounts());
     Text homeless = u16of(Sql::selectResidentsWithoutRoom());
     Text roomsForImport = u16of(Sql::selectRoomsForImport());
+    Text insertRoom = u16of(Sql::Marked::insertRoom());
 };
 
 // The overview the page reads after each of these actions, from its two statements: the rows by
@@ -762,6 +763,23 @@ CsvTable parseCsv(std::string_view text)
     return t;
 }
 
+// What the import's preview lists of a file of rooms, for the best achievable: each row's line
+// number, its six fields and its problems (left empty: three rows of 5,000 have any).
+Floor::Table previewOf(const std::string &file)
+{
+    std::ifstream in(file, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const CsvTable csv = parseCsv(text);
+    Floor::Table out(8);
+    for (size_t r = 1; r < csv.records.size(); ++r) {
+        out.number((long long)r + 1);
+        for (size_t f = 0; f < 6; ++f)
+            out.cell(u16(std::string(f < csv.records[r].size() ? csv.records[r][f] : std::string_view())));
+        out.cell(u"");
+    }
+    return out;
+}
+
 // A capacity as the page takes it: one to three digits.
 bool wholeCapacity(std::string_view v)
 {
@@ -777,8 +795,8 @@ bool wholeCapacity(std::string_view v)
 // The import's data work: the file read and split into fields, the columns found by the header,
 // the school's room numbers read, every row checked as the page checks it (number given, not
 // twice in the file, not registered; capacity a whole number from 0 to 999; gender 男, 女 or
-// empty), the rows without a problem stored in one write transaction with the program's insert
-// (a room starts with nobody in it), then the overview read again. Gives the message and the
+// empty), the rows without a problem stored in one write transaction with the program's insert,
+// prepared once (a room starts with nobody in it), then the overview read again. Gives the message and the
 // overview, one cell a row.
 Floor::Table importRoomsFloor(const std::string &db, const std::string &file, const Statements &sql)
 {
@@ -834,31 +852,26 @@ Floor::Table importRoomsFloor(const std::string &db, const std::string &file, co
 
     if (!c.run("BEGIN IMMEDIATE"))
         return Floor::Table::of({{u"floor: no write lock"}});
-    std::string insert;
-    const auto quoted = [&insert](std::string_view v) {
-        for (char ch : v) {
-            insert += ch;
-            if (ch == '\'')
-                insert += ch;
-        }
-    };
-    for (const auto *record : chosen) {
-        insert = "insert into 宿舍信息(宿舍号,可住人数,已住人数,宿舍设施,宿舍电话,网线端口,入住性别) values ('";
-        quoted(field(*record, No));
-        insert += "' , '";
-        insert += std::to_string(std::stoi(std::string(field(*record, Capacity))));
-        insert += "','0','";
-        quoted(field(*record, Facilities));
-        insert += "','";
-        quoted(field(*record, Telephone));
-        insert += "','";
-        quoted(field(*record, Port));
-        insert += "','";
-        quoted(field(*record, Gender));
-        insert += "' )";
-        if (!c.run(insert.c_str())) {
-            c.run("ROLLBACK");
-            return Floor::Table::of({{u"floor: insert failed"}});
+    {
+        // One statement with its values apart, parsed once, as the program stores the rows; the
+        // texts are bound straight from the file's bytes.
+        Statement insert(c.get(), sql.insertRoom);
+        const auto text = [&insert](int i, std::string_view v) {
+            sqlite3_bind_text(insert.get(), i, v.data(), int(v.size()), SQLITE_STATIC);
+        };
+        for (const auto *record : chosen) {
+            text(1, field(*record, No));
+            sqlite3_bind_int(insert.get(), 2, std::stoi(std::string(field(*record, Capacity))));
+            text(3, field(*record, Facilities));
+            text(4, field(*record, Telephone));
+            text(5, field(*record, Port));
+            text(6, field(*record, Gender));
+            const bool stored = insert.run() == 1;
+            sqlite3_reset(insert.get());
+            if (!stored) {
+                c.run("ROLLBACK");
+                return Floor::Table::of({{u"floor: insert failed"}});
+            }
         }
     }
     if (!c.run("COMMIT"))
@@ -1069,11 +1082,13 @@ std::vector<Action> actions(const Context &c)
     {
         const std::string file = (folder / "导入房间.csv").string();
         const std::string floorFile = (folder / "导入房间-floor.csv").string();
+        auto previewed = std::make_shared<Floor::Table>();
         list.push_back({.name = "导入房间 (CSV)", .key = std::to_string(kImportRooms) + " 行", .page = 5,
                         .prepare =
-                            [file](int run) {
+                            [file, previewed](int run) {
                                 writeRoomFile(file, "N", run);
                                 answerFileDialogsWith(file);
+                                *previewed = previewOf(file);
                             },
                         .act =
                             importThrough(root, "按钮_导入房间"),
@@ -1082,6 +1097,7 @@ std::vector<Action> actions(const Context &c)
                                 answerFileDialogsWith({});
                                 removeImportedRooms(db, "N", run);
                             },
+                        .input = [root, previewed](int) { importHeldBack(root, "按钮_导入房间", *previewed); },
                         .observe =
                             [root] {
                                 Rows rows = messages();

@@ -1,4 +1,5 @@
 #include "bench/Actions.h"
+#include "bench/PlainList.h"
 
 #include "widgets/FileDialogs.h"
 #include "widgets/Messages.h"
@@ -7,10 +8,14 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QSignalBlocker>
 #include <QTest>
+#include <QTreeView>
 
 namespace Bench {
 
@@ -111,6 +116,34 @@ std::function<void(int)> importThrough(QWidget *root, const char *button)
         if (QWidget *preview = findWidget(root, "窗口_导入预览"))
             click(findWidget(preview, "按钮_导入无误行"));
     };
+}
+
+void importHeldBack(QWidget *root, const char *button, const Floor::Table &shown)
+{
+    clickHeldBack(findWidget(root, button));
+    settle();
+    // The preview's window: its size, its count line, a plain list of its list's place and
+    // size, its two buttons.
+    QDialog window(root);
+    window.setFixedSize(780, 470);
+    QLabel summary(QStringLiteral("共 %1 行").arg(shown.rowCount()), &window);
+    summary.setGeometry(12, 10, 756, 18);
+    QTreeView list(&window);
+    list.setGeometry(12, 34, 756, 380);
+    list.setRootIsDecorated(false);
+    list.setUniformRowHeights(true);
+    PackedModel model;
+    model.setRows(shown);
+    list.setModel(&model);
+    QPushButton import(QStringLiteral("导入"), &window);
+    import.setGeometry(580, 426, 88, 28);
+    QPushButton cancel(QStringLiteral("取消"), &window);
+    cancel.setGeometry(680, 426, 88, 28);
+    window.show();
+    settle();
+    clickHeldBack(&import);
+    window.hide();
+    settle();
 }
 
 Action byClick(QWidget *root, const char *button, Action action)

@@ -368,6 +368,11 @@ QString insertResident()
     return QStringLiteral("insert into 个人信息(学号,姓名,宿舍号,性别,院系,专业,班级,个人联系方式,入住日期) values (?,?,?,?,?,?,?,?,?)");
 }
 
+QString insertRoom()
+{
+    return QStringLiteral("insert into 宿舍信息(宿舍号,可住人数,已住人数,宿舍设施,宿舍电话,网线端口,入住性别) values (?,?,0,?,?,?,?)");
+}
+
 } // namespace Marked
 
 } // namespace Sql

@@ -140,6 +140,9 @@ QString deleteResident();
 QString updateOccupancy();
 // Values: 学号,姓名,宿舍号,性别,院系,专业,班级,个人联系方式,入住日期 (as insertResident).
 QString insertResident();
+// Values: 宿舍号, 可住人数 (a whole number), 宿舍设施, 宿舍电话, 网线端口, 入住性别; 已住人数 0
+// (as insertRoom).
+QString insertRoom();
 } // namespace Marked
 
 } // namespace Sql

@@ -173,6 +173,11 @@ void TestTransfer::csvRecords_data()
     QTest::newRow("empty fields and empty line") << QStringLiteral(",a,\r\n\r\nb\r\n") << Table{{"", "a", ""}, {""}, {"b"}};
     QTest::newRow("quoted empty field") << QStringLiteral("\"\",x") << Table{{"", "x"}};
     QTest::newRow("quote inside an unquoted field") << QStringLiteral("a\"b,c") << Table{{"a\"b", "c"}};
+    QTest::newRow("text after a closing quote") << QStringLiteral("\"ab\"cd,\"e\"f\"g\"") << Table{{"abcd", "ef\"g\""}};
+    QTest::newRow("a doubled quote first in a quoted field") << QStringLiteral("\"\"\"a\",b") << Table{{"\"a", "b"}};
+    QTest::newRow("a quote after an empty quoted field") << QStringLiteral("\"\"x\"y\"") << Table{{"x\"y\""}};
+    QTest::newRow("quote left open at the end") << QStringLiteral("a,\"b\r\nc") << Table{{"a", "b\r\nc"}};
+    QTest::newRow("blank last line without a line end") << QStringLiteral("a\r\n,") << Table{{"a"}, {"", ""}};
     QTest::newRow("nothing") << QString() << Table{};
 }
 

@@ -53,45 +53,56 @@ Decoded decode(const QByteArray &bytes, Encoding wanted)
 
 QList<QStringList> parse(const QString &text)
 {
+    // A field's text is taken in runs (up to the next separator, or the next quote inside quotes)
+    // rather than a character at a time: a file of thousands of rows is read in a few steps a
+    // field.
     QList<QStringList> records;
     QStringList record;
     QString field;
-    bool quoted = false;   // inside a quoted field
     bool anything = false; // the current record has begun
-    const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = text[i];
-        if (quoted) {
-            if (c == u'"') {
-                if (i + 1 < n && text[i + 1] == u'"') {
-                    field += u'"';
-                    ++i;
-                } else {
-                    quoted = false;
-                }
-            } else {
-                field += c;
-            }
-            continue;
-        }
+    const QStringView all(text);
+    const qsizetype n = all.size();
+    qsizetype i = 0;
+    const auto runUntil = [&](qsizetype from, auto stop) {
+        while (from < n && !stop(all[from]))
+            ++from;
+        return from;
+    };
+    while (i < n) {
+        const QChar c = all[i];
         if (c == u'"' && field.isEmpty()) {
-            quoted = true;
+            // A quoted part: up to the closing quote, a doubled quote standing for one quote.
             anything = true;
+            ++i;
+            for (;;) {
+                const qsizetype quote = runUntil(i, [](QChar x) { return x == u'"'; });
+                field += all.sliced(i, quote - i);
+                if (quote + 1 < n && all[quote + 1] == u'"') {
+                    field += u'"';
+                    i = quote + 2;
+                    continue;
+                }
+                i = quote + 1; // past the closing quote, or the end of a quote left open
+                break;
+            }
         } else if (c == u',') {
             record << field;
             field.clear();
             anything = true;
+            ++i;
         } else if (c == u'\r' || c == u'\n') {
-            if (c == u'\r' && i + 1 < n && text[i + 1] == u'\n')
-                ++i;
+            i += c == u'\r' && i + 1 < n && all[i + 1] == u'\n' ? 2 : 1;
             record << field;
             records << record;
             record.clear();
             field.clear();
             anything = false;
         } else {
-            field += c;
+            // Plain text, a quote in it taken as it is, up to the next separator.
+            const qsizetype end = runUntil(i, [](QChar x) { return x == u',' || x == u'\r' || x == u'\n'; });
+            field += all.sliced(i, end - i);
             anything = true;
+            i = end;
         }
     }
     if (anything || !field.isEmpty() || !record.isEmpty()) {

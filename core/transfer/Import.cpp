@@ -286,24 +286,16 @@ Report store(Database &db, Kind kind, const QList<Checked> &rows, bool allowOver
             if (k % kProgressStep == 0 && !goOn(k))
                 return Outcome::failure(Cause::Other);
             const QStringList &v = chosen[k]->values;
-            QString sql;
-            QVariantList values;
+            // Thousands of rows: one statement, parsed once, with each row's values.
+            Outcome inserted;
             if (kind == Kind::Residents) {
-                // Thousands of rows: one statement, parsed once, with each row's values.
-                sql = Sql::Marked::insertResident();
-                values = {v[R学号], v[R姓名], v[R宿舍号], v[R性别], v[R院系], v[R专业], v[R班级], v[R联系方式], checkedInAt};
+                inserted = db.execute(Sql::Marked::insertResident(),
+                                      {v[R学号], v[R姓名], v[R宿舍号], v[R性别], v[R院系], v[R专业], v[R班级], v[R联系方式], checkedInAt});
                 ++newResidents[v[R宿舍号]];
             } else {
-                Sql::Room room;
-                room.roomNo = v[H宿舍号];
-                room.capacity = v[H可住人数].toInt();
-                room.gender = v[H入住性别];
-                room.telephone = v[H宿舍电话];
-                room.networkPort = v[H网线端口];
-                room.facilities = v[H宿舍设施];
-                sql = Sql::insertRoom(room);
+                inserted = db.execute(Sql::Marked::insertRoom(),
+                                      {v[H宿舍号], v[H可住人数].toInt(), v[H宿舍设施], v[H宿舍电话], v[H网线端口], v[H入住性别]});
             }
-            const Outcome inserted = values.isEmpty() ? db.execute(sql) : db.execute(sql, values);
             if (!inserted.ok) {
                 report.failedLine = chosen[k]->line;
                 report.failedKey = v[0];
