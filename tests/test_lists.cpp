@@ -8,6 +8,7 @@
 #include "app/Translation.h"
 #include "checkin/FormChoices.h"
 #include "lists/ListActions.h"
+#include "lists/TableText.h"
 #include "widgets/ReportListView.h"
 #include "tests/checkin_support.h"
 #include "tests/support/TestSupport.h"
@@ -431,6 +432,7 @@ private slots:
     void everyListEveryAction();
     void menuKeyOpensTheMenu();
     void csvByteForByte();
+    void longTextsWholeAcrossChunks();
     void workbookCells();
     void printedPagesRepeatTheHeader();
     void printCutsOnlyTheTooWideText();
@@ -582,6 +584,29 @@ void TestLists::menuKeyOpensTheMenu()
     QCOMPARE(entryTexts(menu).mid(0, 5).size(), 5);
     QCOMPARE(entryTexts(menu).value(0), QStringLiteral("导出为Excel文件..."));
     menu->close();
+}
+
+// A list of thousands of rows is written a few thousand rows at a time: every row is there once,
+// in order, quoted and neutralised as a short list's, in the CSV file and on the clipboard alike.
+void TestLists::longTextsWholeAcrossChunks()
+{
+    ListTable table;
+    table.header = QStringList{QStringLiteral("宿舍号"), QStringLiteral("宿舍设施"), QStringLiteral("备注"), QStringLiteral("空缺人数")};
+    table.wholeNumber = {false, false, false, true};
+    QString expectedCsv = QStringLiteral("宿舍号,宿舍设施,备注,空缺人数\r\n");
+    QString expectedTabs = QStringLiteral("宿舍号\t宿舍设施\t备注\t空缺人数\r\n");
+    for (int i = 0; i < 4500; ++i) {
+        const QString n = QString::number(i);
+        table.rows.appendRow({n, QStringLiteral("桌椅\"%1\"套,\t").arg(i), QStringLiteral("=A%1").arg(i), QString::number(i % 3 - 1)});
+        const QString vacancy = QString::number(i % 3 - 1);
+        expectedCsv += n + QStringLiteral(",\"桌椅\"\"%1\"\"套,\t\",'=A%1,").arg(i) + vacancy + QStringLiteral("\r\n");
+        expectedTabs += n + QStringLiteral("\t\"桌椅\"\"%1\"\"套,\t\"\t'=A%1\t").arg(i) + vacancy + QStringLiteral("\r\n");
+    }
+    QCOMPARE(TableText::csv(table), QByteArray("\xEF\xBB\xBF") + expectedCsv.toUtf8());
+    QCOMPARE(TableText::tabSeparated(table), expectedTabs);
+    QCOMPARE(TableText::tabSeparated(table, {4499, 0}),
+             QStringLiteral("宿舍号\t宿舍设施\t备注\t空缺人数\r\n4499\t\"桌椅\"\"4499\"\"套,\t\"\t'=A4499\t1\r\n"
+                            "0\t\"桌椅\"\"0\"\"套,\t\"\t'=A0\t-1\r\n"));
 }
 
 // The CSV of a small list with every awkward cell, compared byte for byte.
