@@ -25,7 +25,10 @@ namespace {
 
 constexpr int kGap = 10;         // around and between the pages, in the view's pixels
 constexpr int kShadow = 3;       // the paper's shadow, right and below
-constexpr size_t kKeptImages = 8; // pages kept drawn for scrolling back
+// Pages kept drawn for scrolling back: so many, in so many bytes at most. A page whose image
+// would take more than a quarter of that (zoomed in far) is drawn afresh, only the part exposed.
+constexpr size_t kKeptImages = 8;
+constexpr qint64 kKeptBytes = qint64(64) << 20;
 constexpr double kZoomStep = 1.25;
 // The zoom's bounds, as shares of the paper's real size on the screen.
 constexpr double kLeastZoom = 0.1;
@@ -198,6 +201,39 @@ void PageView::dropImages()
     m_drawn.clear();
 }
 
+QImage PageView::blankImage(const QSize &size) const
+{
+    // An image of the page's size on the screen (or a part of it), whose dots per inch are the
+    // printer's: the fonts are set at the printer's resolution and the texts laid out as on
+    // paper, then scaled down with the painter.
+    const qreal ratio = viewport()->devicePixelRatioF();
+    QImage image(QSize(qRound(size.width() * ratio), qRound(size.height() * ratio)), QImage::Format_RGB32);
+    image.setDevicePixelRatio(ratio);
+    image.setDotsPerMeterX(qRound(m_layout->dpi / 0.0254));
+    image.setDotsPerMeterY(qRound(m_layout->dpi / 0.0254));
+    image.fill(Qt::white);
+    return image;
+}
+
+void PageView::drawInto(QImage &image, const QPoint &pageTopLeft, int index)
+{
+    const QSize size = pageSize();
+    QPainter p(&image);
+    p.translate(pageTopLeft);
+    p.scale(size.width() / m_paper.width(), size.height() / m_paper.height());
+    p.translate(m_printable);
+    drawPage(p, *m_layout, m_table, index);
+    if (!m_drawn.contains(index + 1))
+        m_drawn << index + 1;
+}
+
+bool PageView::keepsImages() const
+{
+    const qreal ratio = viewport()->devicePixelRatioF();
+    const QSize size = pageSize();
+    return size.width() * ratio * size.height() * ratio * 4 <= kKeptBytes / 4;
+}
+
 const QImage &PageView::pageImage(int index)
 {
     for (auto it = m_images.begin(); it != m_images.end(); ++it) {
@@ -206,26 +242,17 @@ const QImage &PageView::pageImage(int index)
             return m_images.front().image;
         }
     }
-    // An image of the page's size on the screen, whose dots per inch are the printer's: the
-    // fonts are set at the printer's resolution and the texts laid out as on paper, then scaled
-    // down with the painter.
-    const qreal ratio = viewport()->devicePixelRatioF();
-    const QSize size = pageSize();
-    QImage image(QSize(qRound(size.width() * ratio), qRound(size.height() * ratio)), QImage::Format_RGB32);
-    image.setDevicePixelRatio(ratio);
-    image.setDotsPerMeterX(qRound(m_layout->dpi / 0.0254));
-    image.setDotsPerMeterY(qRound(m_layout->dpi / 0.0254));
-    image.fill(Qt::white);
-    {
-        QPainter p(&image);
-        p.scale(size.width() / m_paper.width(), size.height() / m_paper.height());
-        p.translate(m_printable);
-        drawPage(p, *m_layout, m_table, index);
-    }
-    m_drawn << index + 1;
+    QImage image = blankImage(pageSize());
+    drawInto(image, QPoint(0, 0), index);
     m_images.push_front({index, std::move(image)});
-    if (m_images.size() > kKeptImages)
-        m_images.pop_back();
+    qint64 bytes = 0;
+    for (auto it = m_images.begin(); it != m_images.end(); ++it) {
+        bytes += it->image.sizeInBytes();
+        if (it != m_images.begin() && (size_t(std::distance(m_images.begin(), it)) >= kKeptImages || bytes > kKeptBytes)) {
+            m_images.erase(it, m_images.end());
+            break;
+        }
+    }
     return m_images.front().image;
 }
 
@@ -246,8 +273,16 @@ void PageView::paintEvent(QPaintEvent *event)
         if (!page.adjusted(0, 0, kShadow, kShadow).intersects(exposed))
             continue;
         p.fillRect(page.translated(kShadow, kShadow), palette().shadow());
-        if (page.intersects(exposed))
+        if (!page.intersects(exposed))
+            continue;
+        if (keepsImages()) {
             p.drawImage(page.topLeft(), pageImage(i));
+        } else {
+            const QRect part = page.intersected(exposed);
+            QImage image = blankImage(part.size());
+            drawInto(image, page.topLeft() - part.topLeft(), i);
+            p.drawImage(part.topLeft(), image);
+        }
     }
 }
 

@@ -21,7 +21,8 @@ namespace ListPrinter {
 
 // The pages of a layout, one under another, at a zoom. A page is drawn into an image of its size
 // on the screen the first time it is seen at that zoom; the last few images are kept for
-// scrolling back, and all are dropped when the zoom or the layout changes.
+// scrolling back, and all are dropped when the zoom or the layout changes. Zoomed in so far that
+// a page's image would be too big to keep, only the exposed part of a page is drawn, each time.
 class PageView : public QAbstractScrollArea {
     Q_OBJECT
 public:
@@ -45,7 +46,8 @@ public:
     // Scrolls so that the page (from 1, clamped) stands at the top of the view.
     void goToPage(int page);
 
-    // The pages (from 1) the view has drawn since the pages or the zoom last changed, in order.
+    // The pages (from 1) the view has drawn since the pages or the zoom last changed, each once,
+    // in the order first drawn.
     // With paintPage, reached by name (QMetaObject::invokeMethod) from the tests and the
     // benchmark, which do not link this module: which pages had to be drawn, and what a page holds.
     Q_INVOKABLE QList<int> drawnPages() const { return m_drawn; }
@@ -65,6 +67,10 @@ private:
     QSize pageSize() const; // a page on the screen, in the view's pixels
     int stride() const;     // from one page's top to the next one's
     QRect pageRect(int index) const; // page `index` (from 0) in the viewport
+    QImage blankImage(const QSize &size) const;
+    // Draws page `index` into the image, the page's top left corner at that point of it.
+    void drawInto(QImage &image, const QPoint &pageTopLeft, int index);
+    bool keepsImages() const; // whether pages at this zoom are small enough to be kept drawn
     const QImage &pageImage(int index);
     void setScale(double scale);
     void fitNow();
