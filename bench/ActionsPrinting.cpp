@@ -7,9 +7,11 @@
 // (ListPrinting::setPrintDialogResponder) as the export rows leave out the file dialog. Its floor
 // lays the same cells out on the same A4 pages with Qt alone and writes them with QPdfWriter; the
 // two files' pages are compared through pdftotext, outside the clock.
-// 打印预览 runs until the preview window is shown and its page painted (it is closed at once
-// then). Its floor lays the cells out the same way and paints the first page in a window of the
-// preview's size; the pages are counted and the first page's text lines compared.
+// 打印预览 runs until the preview window is shown and its page view has painted the first page
+// (it is closed at once then). Its floor lays the cells out the same way and paints the first
+// page in a window of the preview's size; the pages are counted and the first page's text lines
+// compared (the preview's read by having its page view draw the first page again into a device
+// that keeps the texts).
 // 复制 puts the list on the clipboard; its floor builds the same text from the cells read from
 // SQLite and puts it there.
 #include "bench/Actions.h"
@@ -19,6 +21,7 @@
 #include "lists/ListPrinting.h"
 #include "widgets/ReportListView.h"
 
+#include <QAbstractScrollArea>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -28,9 +31,6 @@
 #include <QElapsedTimer>
 #include <QFont>
 #include <QFontMetricsF>
-#include <QGraphicsItem>
-#include <QGraphicsScene>
-#include <QGraphicsView>
 #include <QHeaderView>
 #include <QImage>
 #include <QLabel>
@@ -42,7 +42,6 @@
 #include <QPdfWriter>
 #include <QPointer>
 #include <QSignalBlocker>
-#include <QStyleOptionGraphicsItem>
 #include <QTest>
 #include <QTimer>
 
@@ -464,9 +463,22 @@ struct Preview {
     QSize size;
 };
 
+// The preview's page view (a QAbstractScrollArea of the printing module, reached by its object
+// name and its invokable members: the benchmark does not link the module).
+QAbstractScrollArea *pageViewOf(QWidget *window)
+{
+    return window ? window->findChild<QAbstractScrollArea *>(QStringLiteral("视图_页面")) : nullptr;
+}
+
+bool hasDrawnFirstPage(QAbstractScrollArea *view)
+{
+    QList<int> drawn;
+    return view && QMetaObject::invokeMethod(view, "drawnPages", Qt::DirectConnection, Q_RETURN_ARG(QList<int>, drawn)) && drawn.contains(1);
+}
+
 // Watches the application's events while a preview is asked for: when the preview window's page
-// view has painted for the first time, the window is closed (after that paint). On a run that
-// reads the preview, the page count, the first page's text lines and the size are kept first.
+// view has painted with its first page drawn, the window is closed (after that paint). On a run
+// that reads the preview, the page count, the first page's text lines and the size are kept first.
 class PreviewWatcher : public QObject {
 public:
     explicit PreviewWatcher(Preview &preview) : m_preview(preview) {}
@@ -490,17 +502,22 @@ protected:
         if (event->type() == QEvent::Show && widget == window) {
             // Never left open, should its page view not paint.
             QTimer::singleShot(60000, window, [window] { static_cast<QDialog *>(window)->reject(); });
-        } else if (auto *view = qobject_cast<QGraphicsView *>(widget->parentWidget());
-                   event->type() == QEvent::Paint && view && widget == view->viewport()) {
+        } else if (QAbstractScrollArea *view = pageViewOf(window); event->type() == QEvent::Paint && view && widget == view->viewport()) {
+            // Looked at once the paint is done: closed when the first page was drawn, else left
+            // for the next paint.
             m_closing = true;
             QPointer<QWidget> dialog(window);
-            QPointer<QGraphicsView> pages(view);
+            QPointer<QAbstractScrollArea> pages(view);
             QMetaObject::invokeMethod(
                 this,
                 [this, dialog, pages] {
                     if (!dialog)
                         return;
-                    if (m_read && pages)
+                    if (!hasDrawnFirstPage(pages)) {
+                        m_closing = false;
+                        return;
+                    }
+                    if (m_read)
                         read(static_cast<QDialog *>(dialog.data()), pages);
                     static_cast<QDialog *>(dialog.data())->reject();
                 },
@@ -510,31 +527,18 @@ protected:
     }
 
 private:
-    void read(QDialog *dialog, QGraphicsView *pages)
+    // The page count its tool bar shows ("/ N"), and the first page's texts drawn again by the page
+    // view into a device that keeps them.
+    void read(QDialog *dialog, QAbstractScrollArea *pages)
     {
         m_preview.size = dialog->size();
-        m_preview.pageCount.clear();
-        for (QLabel *label : dialog->findChildren<QLabel *>()) {
-            if (label->text().startsWith(QLatin1String("/ ")))
-                m_preview.pageCount = label->text().mid(2);
-        }
-        m_preview.firstPage.clear();
-        QGraphicsItem *first = nullptr;
-        for (QGraphicsItem *item : pages->scene()->items()) {
-            const QPointF at = item->sceneBoundingRect().topLeft();
-            if (!first || at.y() < first->sceneBoundingRect().top()
-                || (at.y() == first->sceneBoundingRect().top() && at.x() < first->sceneBoundingRect().left()))
-                first = item;
-        }
-        if (first) {
-            TextRecorder recorder;
-            QPainter p(&recorder);
-            QStyleOptionGraphicsItem option;
-            option.exposedRect = first->boundingRect();
-            first->paint(&p, &option, nullptr);
-            p.end();
-            m_preview.firstPage = recorder.lines();
-        }
+        const auto *count = dialog->findChild<QLabel *>(QStringLiteral("标签_页数"));
+        m_preview.pageCount = count && count->text().startsWith(QLatin1String("/ ")) ? count->text().mid(2) : QString();
+        TextRecorder recorder;
+        QPainter p(&recorder);
+        QMetaObject::invokeMethod(pages, "paintPage", Qt::DirectConnection, Q_ARG(QPainter *, &p), Q_ARG(int, 1));
+        p.end();
+        m_preview.firstPage = recorder.lines();
     }
 
     Preview &m_preview;

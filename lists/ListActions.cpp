@@ -270,16 +270,28 @@ void ListActions::printWithDialog()
         Messages::show(dialogParent(), QStringLiteral("无法打印:%1").arg(cause));
         return;
     }
-    if (outcome.accepted && outcome.pages == 0)
-        Messages::show(dialogParent(), QStringLiteral("打印失败,无法打印到:%1").arg(outcome.target));
+    tellFailedPrint(outcome);
 }
 
 void ListActions::previewWithDialog()
 {
     const ListTable t = table();
+    // The preview's 打印... prints as the menu's does: the same proposed file, the same message.
+    ListPrinting::Request request = printRequest(t, dialogParent());
+    request.proposedPdfPath = proposedPath(QStringLiteral("pdf"));
+    ListPrinting::Outcome outcome;
     QString cause;
-    if (!ListPrinting::previewWithDialog(printRequest(t, dialogParent()), &cause))
+    if (!ListPrinting::previewWithDialog(request, &outcome, &cause)) {
         Messages::show(dialogParent(), QStringLiteral("无法打印预览:%1").arg(cause));
+        return;
+    }
+    tellFailedPrint(outcome);
+}
+
+void ListActions::tellFailedPrint(const ListPrinting::Outcome &outcome) const
+{
+    if (outcome.accepted && outcome.pages == 0)
+        Messages::show(dialogParent(), QStringLiteral("打印失败,无法打印到:%1").arg(outcome.target));
 }
 
 void ListActions::copy()

@@ -20,6 +20,9 @@ class QMenu;
 class QPrinter;
 class QWidget;
 class ReportListView;
+namespace ListPrinting {
+struct Outcome;
+}
 
 class ListActions : public QObject {
     Q_OBJECT
@@ -65,6 +68,8 @@ private:
                 QString title, QString name);
     QAction *addEntry(const char *objectName, const QString &text, std::function<void()> work);
     QWidget *dialogParent() const;
+    // Tells the user when a print whose dialog was accepted printed nothing.
+    void tellFailedPrint(const ListPrinting::Outcome &outcome) const;
     // The given title, or the caption of the group box the list stands in now.
     QString currentTitle() const;
 

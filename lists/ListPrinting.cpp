@@ -76,14 +76,16 @@ bool printWithDialog(const Request &request, Outcome *outcome, QString *cause)
     return true;
 }
 
-bool previewWithDialog(const Request &request, QString *cause)
+bool previewWithDialog(const Request &request, Outcome *outcome, QString *cause)
 {
     const Module &m = module();
     if (!m.preview) {
         *cause = m.cause;
         return false;
     }
-    m.preview(request);
+    Request asked = request;
+    asked.printDialog = printDialogResponder();
+    m.preview(asked, outcome);
     return true;
 }
 

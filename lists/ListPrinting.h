@@ -1,5 +1,6 @@
 #pragma once
-// Printing and print preview of a list through Qt's dialogs.
+// Printing and print preview of a list: Qt's print dialog, and a preview window of the program's
+// own (lists/printing/PreviewWindow.h).
 //
 // The dialogs and the page layout (lists/printing/) are built as a module of their own,
 // libsorvane_print.so beside the program, loaded with the first print or preview: Qt's printing
@@ -35,6 +36,7 @@ struct Request {
     PrintDialogResponder printDialog;
 };
 
+// What came of a print, also of one started from the preview's 打印...
 struct Outcome {
     bool accepted = false; // the print dialog was accepted
     int pages = 0;         // pages printed; 0 after an accepted dialog: printing failed
@@ -43,15 +45,17 @@ struct Outcome {
 
 // The module's entry points (extern "C" in the module, looked up by these names).
 using PrintFunction = void (*)(const Request &, Outcome *);
-using PreviewFunction = void (*)(const Request &);
+using PreviewFunction = void (*)(const Request &, Outcome *);
 inline constexpr const char *kPrintEntry = "sorvanePrintWithDialog";
 inline constexpr const char *kPreviewEntry = "sorvanePreviewWithDialog";
 
 // Shows the print dialog and prints when it is accepted. False when the module cannot be loaded;
 // *cause then says why.
 bool printWithDialog(const Request &request, Outcome *outcome, QString *cause);
-// Shows the print preview dialog. False when the module cannot be loaded; *cause then says why.
-bool previewWithDialog(const Request &request, QString *cause);
+// Shows the print preview window; *outcome tells of a print started there (its 打印... opens the
+// print dialog as printWithDialog does). False when the module cannot be loaded; *cause then
+// says why.
+bool previewWithDialog(const Request &request, Outcome *outcome, QString *cause);
 
 // Replaces the print dialog (tests, the benchmark); an empty responder restores it.
 void setPrintDialogResponder(PrintDialogResponder responder);

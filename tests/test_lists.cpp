@@ -1,13 +1,16 @@
 // Every list beyond the screen: the context menu's export to .xlsx and CSV, print and preview,
 // copy, on each list of the main window, through the real widgets; the files read back (the
 // workbook unzipped and its sheet XML read, the CSV byte for byte, the PDF's text through
-// pdftotext); a folder that cannot be written; a cancelled export; sorting then picking a row;
+// pdftotext); the preview's pages (counted as printed, paged through, drawn only when in view,
+// turned, printed as the menu prints); a failed print told; a folder that cannot be written; a
+// cancelled export; sorting then picking a row;
 // Enter and Esc; the toolkit's translated buttons; the grade and class choices; the hint on an
 // empty database.
 #include "app/MainWindow.h"
 #include "app/Translation.h"
 #include "checkin/FormChoices.h"
 #include "lists/ListActions.h"
+#include "lists/ListPrinting.h"
 #include "lists/TableText.h"
 #include "widgets/ReportListView.h"
 #include "tests/checkin_support.h"
@@ -15,6 +18,8 @@
 #include "widgets/MainWindowUi.h"
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -29,12 +34,12 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPrintDialog>
-#include <QPrintPreviewDialog>
-#include <QPrintPreviewWidget>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QScrollBar>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTabWidget>
@@ -289,6 +294,17 @@ QString pdfInfo(const QString &path)
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
+int pdfPages(const QString &path)
+{
+    return pdfInfo(path).section(QStringLiteral("Pages:"), 1).trimmed().section(u'\n', 0, 0).toInt();
+}
+
+// A printout's text with the time of printing left out: two prints of one list differ there.
+QString withoutPrintingTime(QString text)
+{
+    return text.replace(QRegularExpression(QStringLiteral("打印时间:[-0-9:]+")), QStringLiteral("打印时间:"));
+}
+
 // Splits RFC 4180 text into rows of fields.
 QList<QStringList> parseDelimited(const QString &text, QChar separator)
 {
@@ -422,6 +438,57 @@ QString today()
     return QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
 }
 
+// Residents of room 101 enough for several printed pages, with cells too wide for a portrait page
+// together.
+void addManyResidents(Workspace &ws, int count)
+{
+    if (count == 0)
+        return;
+    QStringList rows;
+    for (int i = 0; i < count; ++i)
+        rows << QStringLiteral("('%1','学生%2','101','男','机械与电子工程学院信息技术系','计算机网络技术与应用管理','2006级1班','13800000001 / 0571-88886666','2008-09-01 08:00:00')")
+                    .arg(2006000000 + i).arg(i);
+    ws.exec(QStringLiteral("insert into 个人信息(学号,姓名,宿舍号,性别,院系,专业,班级,个人联系方式,入住日期) values ") + rows.join(u','));
+}
+
+// The print dialog answered by its stand-in: printing into this PDF file. Given back when the
+// test ends.
+[[nodiscard]] auto printInto(const QString &pdf)
+{
+    ListPrinting::setPrintDialogResponder([pdf](const QString &) { return ListPrinting::PrintChoice{true, pdf}; });
+    return qScopeGuard([] { ListPrinting::setPrintDialogResponder({}); });
+}
+
+// The list's preview window opened from its menu; `look` is handed the window while it is open.
+// The window is closed afterwards unless `look` closed it (also when one of its checks failed).
+bool inPreview(QWidget *list, const std::function<void(QDialog *)> &look)
+{
+    QMenu *menu = openMenu(list);
+    if (!menu)
+        return false;
+    bool shown = false;
+    whenShown<QDialog>([&](QDialog *d) {
+        const auto close = qScopeGuard([d] {
+            if (d->isVisible())
+                d->reject();
+        });
+        shown = d->objectName() == QStringLiteral("对话框_打印预览");
+        if (shown)
+            look(d);
+    });
+    choose(menu, QStringLiteral("打印预览..."));
+    return shown;
+}
+
+// The pages the preview's page view has drawn, in order (the view is the printing module's, asked
+// by name).
+QList<int> drawnPages(QAbstractScrollArea *view)
+{
+    QList<int> pages;
+    QMetaObject::invokeMethod(view, "drawnPages", Qt::DirectConnection, Q_RETURN_ARG(QList<int>, pages));
+    return pages;
+}
+
 } // namespace
 
 class TestLists : public QObject {
@@ -436,6 +503,11 @@ private slots:
     void workbookCells();
     void printedPagesRepeatTheHeader();
     void printCutsOnlyTheTooWideText();
+    void previewPages();
+    void previewPrintsAsTheMenu_data();
+    void previewPrintsAsTheMenu();
+    void failedPrintIsTold_data();
+    void failedPrintIsTold();
     void unwritableFolder();
     void cancelledExportLeavesNoFile();
     void copyCtrlC();
@@ -549,17 +621,14 @@ void TestLists::everyListEveryAction()
         break;
     }
     case Action::Preview: {
-        int pages = -1;
-        QString title;
-        whenShown<QPrintPreviewDialog>([&](QPrintPreviewDialog *d) {
+        menu->close();
+        QString title, pages;
+        QVERIFY(inPreview(view, [&](QDialog *d) {
             title = d->windowTitle();
-            auto *preview = d->findChild<QPrintPreviewWidget *>();
-            pages = QTest::qWaitFor([&] { return preview->pageCount() > 0; }, 5000) ? preview->pageCount() : 0;
-            d->reject();
-        });
-        choose(menu, QStringLiteral("打印预览..."));
+            pages = child<QLabel>(d, "标签_页数")->text();
+        }));
         QCOMPARE(title, QStringLiteral("打印预览"));
-        QCOMPARE(pages, 1);
+        QCOMPARE(pages, QStringLiteral("/ 1"));
         break;
     }
     case Action::Copy: {
@@ -671,11 +740,7 @@ void TestLists::workbookCells()
 void TestLists::printedPagesRepeatTheHeader()
 {
     Window win;
-    QStringList rows;
-    for (int i = 0; i < 150; ++i)
-        rows << QStringLiteral("('%1','学生%2','101','男','机械与电子工程学院信息技术系','计算机网络技术与应用管理','2006级1班','13800000001 / 0571-88886666','2008-09-01 08:00:00')")
-                    .arg(2006000000 + i).arg(i);
-    win.ws.exec(QStringLiteral("insert into 个人信息(学号,姓名,宿舍号,性别,院系,专业,班级,个人联系方式,入住日期) values ") + rows.join(u','));
+    addManyResidents(win.ws, 150);
     CheckInTest::addRoom(win.ws, QStringLiteral("101"), QStringLiteral("4"), QStringLiteral("2"));
     QWidget *list = win.show(QStringLiteral("超级列表框4"));
     QMenu *menu = openMenu(list);
@@ -683,7 +748,7 @@ void TestLists::printedPagesRepeatTheHeader()
     choose(menu, QStringLiteral("打印..."));
     const QString pdf = win.out.filePath(QStringLiteral("个人信息查询-") + today() + QStringLiteral(".pdf"));
     const QString info = pdfInfo(pdf);
-    const int pages = info.section(QStringLiteral("Pages:"), 1).trimmed().section(u'\n', 0, 0).toInt();
+    const int pages = pdfPages(pdf);
     QVERIFY2(pages >= 3, qPrintable(info));
     QVERIFY2(info.contains(QStringLiteral("842 x 595 pts (A4)")), qPrintable(info)); // landscape
     for (int p = 1; p <= pages; ++p) {
@@ -721,6 +786,140 @@ void TestLists::printCutsOnlyTheTooWideText()
     QVERIFY2(text.contains(u'…') && !text.contains(QStringLiteral("末尾")), qPrintable(text));
     for (const QString &whole : {QStringLiteral("桌椅6套,书柜2个"), QStringLiteral("宿舍设施"), QStringLiteral("8662"), QStringLiteral("A-02")})
         QVERIFY2(text.contains(whole), qPrintable(whole));
+}
+
+// The preview of a list of several pages: as many pages as the printout, the first one shown;
+// the tool bar's paging and the page box move the view and the box, and scrolling moves the box;
+// only the pages that come into view are drawn; turning the paper lays the pages out again, and
+// 打印... then prints them turned.
+void TestLists::previewPages()
+{
+    Window win;
+    addManyResidents(win.ws, 150);
+    CheckInTest::addRoom(win.ws, QStringLiteral("101"), QStringLiteral("4"), QStringLiteral("2"));
+    QWidget *list = win.show(QStringLiteral("超级列表框4"));
+    const QString printed = win.out.filePath(QStringLiteral("menu.pdf"));
+    {
+        const auto answered = printInto(printed);
+        QMenu *menu = openMenu(list);
+        QVERIFY(menu);
+        choose(menu, QStringLiteral("打印..."));
+    }
+    const int pages = pdfPages(printed);
+    QVERIFY2(pages >= 5, qPrintable(pdfInfo(printed))); // landscape: 150 rows take five pages or more
+
+    const QString turned = win.out.filePath(QStringLiteral("turned.pdf"));
+    const auto answered = printInto(turned);
+    int portraitPages = 0;
+    QVERIFY(inPreview(list, [&](QDialog *d) {
+        auto *count = child<QLabel>(d, "标签_页数");
+        auto *box = child<QLineEdit>(d, "输入框_页码");
+        auto *view = child<QAbstractScrollArea>(d, "视图_页面");
+        QScrollBar *bar = view->verticalScrollBar();
+        const auto action = [d](const char *name) { return child<QAction>(d, QString::fromUtf8(name)); };
+        QCOMPARE(count->text(), QStringLiteral("/ %1").arg(pages));
+        QCOMPARE(box->text(), QStringLiteral("1"));
+        QVERIFY(action("动作_横向")->isChecked() && !action("动作_纵向")->isChecked());
+        QVERIFY(!action("动作_首页")->isEnabled() && !action("动作_上一页")->isEnabled() && action("动作_末页")->isEnabled());
+        QTRY_VERIFY(drawnPages(view).contains(1));
+        QCOMPARE(bar->value(), 0);
+
+        action("动作_下一页")->trigger();
+        QCOMPARE(box->text(), QStringLiteral("2"));
+        const int second = bar->value(); // page 2 at the top
+        QVERIFY(second > 0);
+        action("动作_末页")->trigger();
+        QCOMPARE(box->text(), QString::number(pages));
+        QCOMPARE(bar->value(), bar->maximum());
+        QVERIFY(!action("动作_下一页")->isEnabled() && !action("动作_末页")->isEnabled());
+        QTRY_VERIFY(drawnPages(view).contains(pages));
+        // The pages passed over were never in view, so never drawn.
+        QVERIFY(!drawnPages(view).contains(3));
+
+        typeInto(box, QStringLiteral("2"));
+        QTest::keyClick(box, Qt::Key_Return);
+        QCOMPARE(bar->value(), second);
+        QCOMPARE(box->text(), QStringLiteral("2"));
+        bar->setValue(2 * second); // scrolled to the top of page 3
+        QCOMPARE(box->text(), QStringLiteral("3"));
+        action("动作_上一页")->trigger();
+        QCOMPARE(bar->value(), second);
+        action("动作_首页")->trigger();
+        QCOMPARE(bar->value(), 0);
+        QCOMPARE(box->text(), QStringLiteral("1"));
+
+        // Portrait: fewer, taller pages with the columns narrowed.
+        action("动作_纵向")->trigger();
+        QVERIFY(action("动作_纵向")->isChecked() && !action("动作_横向")->isChecked());
+        portraitPages = count->text().mid(2).toInt();
+        QVERIFY2(portraitPages > 0 && portraitPages < pages, qPrintable(count->text()));
+        action("动作_预览打印")->trigger();
+        QVERIFY(!d->isVisible()); // printing closes the preview
+    }));
+    QCOMPARE(pdfPages(turned), portraitPages);
+    QVERIFY2(pdfInfo(turned).contains(QStringLiteral("595 x 842 pts (A4)")), qPrintable(pdfInfo(turned)));
+    QVERIFY2(win.log.boxes.isEmpty(), qPrintable(win.log.lastText()));
+}
+
+// 打印... in the preview prints what the menu's 打印... prints: the same pages, line for line.
+void TestLists::previewPrintsAsTheMenu_data()
+{
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<int>("residents");
+    QTest::newRow("residents, landscape, several pages") << QStringLiteral("超级列表框4") << 80;
+    QTest::newRow("rooms, portrait, one page") << QStringLiteral("超级列表框2") << 0;
+}
+
+void TestLists::previewPrintsAsTheMenu()
+{
+    QFETCH(QString, list);
+    QFETCH(int, residents);
+    Window win;
+    win.fill();
+    addManyResidents(win.ws, residents);
+    QWidget *view = win.show(list);
+    const QString fromMenu = win.out.filePath(QStringLiteral("menu.pdf")), fromPreview = win.out.filePath(QStringLiteral("preview.pdf"));
+    {
+        const auto answered = printInto(fromMenu);
+        QMenu *menu = openMenu(view);
+        QVERIFY(menu);
+        choose(menu, QStringLiteral("打印..."));
+    }
+    const auto answered = printInto(fromPreview);
+    QVERIFY(inPreview(view, [](QDialog *d) { child<QAction>(d, QStringLiteral("动作_预览打印"))->trigger(); }));
+    const QString printed = withoutPrintingTime(pdfText(fromMenu));
+    QVERIFY2(printed.contains(QStringLiteral("第1页/共")), qPrintable(printed));
+    QCOMPARE(withoutPrintingTime(pdfText(fromPreview)), printed);
+    QCOMPARE(pdfInfo(fromPreview).section(QStringLiteral("Page size:"), 1, 1).section(u'\n', 0, 0),
+             pdfInfo(fromMenu).section(QStringLiteral("Page size:"), 1, 1).section(u'\n', 0, 0));
+    QVERIFY2(win.log.boxes.isEmpty(), qPrintable(win.log.lastText()));
+}
+
+// A print that cannot be written is told, from the menu and from the preview alike.
+void TestLists::failedPrintIsTold_data()
+{
+    QTest::addColumn<bool>("fromPreview");
+    QTest::newRow("menu") << false;
+    QTest::newRow("preview") << true;
+}
+
+void TestLists::failedPrintIsTold()
+{
+    QFETCH(bool, fromPreview);
+    Window win;
+    win.fill();
+    QWidget *view = win.show(QStringLiteral("超级列表框2"));
+    const QString pdf = win.out.filePath(QStringLiteral("no such folder/rooms.pdf"));
+    const auto answered = printInto(pdf);
+    if (fromPreview) {
+        QVERIFY(inPreview(view, [](QDialog *d) { child<QAction>(d, QStringLiteral("动作_预览打印"))->trigger(); }));
+    } else {
+        QMenu *menu = openMenu(view);
+        QVERIFY(menu);
+        choose(menu, QStringLiteral("打印..."));
+    }
+    QCOMPARE(TestSupport::texts(win.log.boxes), QStringList{QStringLiteral("打印失败,无法打印到:%1").arg(QDir::toNativeSeparators(pdf))});
+    QVERIFY(!QFile::exists(pdf));
 }
 
 // A folder that cannot be written: the user is told which file and why; nothing is left there,

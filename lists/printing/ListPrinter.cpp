@@ -119,36 +119,53 @@ Widths prepare(const ListTable &table, QPrinter &printer)
     return widths;
 }
 
-int print(const ListTable &table, const Widths &measured, QPrinter &printer)
+Layout::Layout(const QPaintDevice *printer)
+    : dpi(printer->logicalDpiY())
+    , title(titleFont())
+    , head(headerFont())
+    , cell(cellFont())
+    , titleMetrics(title, printer)
+    , headMetrics(head, printer)
+    , cellMetrics(cell, printer)
 {
-    QPainter painter;
-    if (!painter.begin(&printer))
-        return 0;
-    const QRectF page(QPointF(0, 0), printer.pageLayout().paintRectPixels(printer.resolution()).size());
+}
 
-    const QFont title = titleFont();
-    const QFont head = headerFont();
-    const QFont cell = cellFont();
-    const QFontMetricsF titleMetrics(title, &printer);
-    const QFontMetricsF cellMetrics(cell, &printer);
-    const double line = cellMetrics.height() * 1.35;
-    const double pad = cellMetrics.averageCharWidth() * 0.5;
+QString printingTime()
+{
+    return QStringLiteral("打印时间:") + dateTimeText(QDateTime::currentDateTime());
+}
 
-    const Widths natural = measured.dpi == printer.logicalDpiY() ? measured : measure(table, &printer);
-    const std::vector<double> widths = fittedWidths(natural.natural, page.width());
+Layout layOut(const ListTable &table, const Widths &measured, QPrinter &printer)
+{
+    Layout l(&printer);
+    l.page = printer.pageLayout().paintRectPixels(printer.resolution()).size();
+    l.line = l.cellMetrics.height() * 1.35;
+    l.pad = l.cellMetrics.averageCharWidth() * 0.5;
+
+    const Widths natural = measured.dpi == l.dpi ? measured : measure(table, &printer);
+    l.widths = fittedWidths(natural.natural, l.page.width());
     // A column as wide as its widest text shows every text whole; only a narrowed one cuts texts.
-    std::vector<bool> narrowed;
-    for (size_t c = 0; c < widths.size(); ++c)
-        narrowed.push_back(widths[c] < natural.natural[c]);
+    for (size_t c = 0; c < l.widths.size(); ++c)
+        l.narrowed.push_back(l.widths[c] < natural.natural[c]);
 
-    const double headerTop = titleMetrics.height() * 1.2 + line;
-    const double rowsTop = headerTop + line * 1.2;
-    const double footerTop = page.height() - line;
-    const int perPage = std::max(1, int((footerTop - line * 0.5 - rowsTop) / line));
-    const int rows = int(table.rowCount());
-    const int pages = std::max(1, (rows + perPage - 1) / perPage);
-    const QString printedAt = QStringLiteral("打印时间:") + dateTimeText(QDateTime::currentDateTime());
+    l.headerTop = l.titleMetrics.height() * 1.2 + l.line;
+    l.rowsTop = l.headerTop + l.line * 1.2;
+    l.footerTop = l.page.height() - l.line;
+    l.perPage = std::max(1, int((l.footerTop - l.line * 0.5 - l.rowsTop) / l.line));
+    l.rows = int(table.rowCount());
+    l.pages = std::max(1, (l.rows + l.perPage - 1) / l.perPage);
+    l.printedAt = printingTime();
+    return l;
+}
 
+bool fits(const Layout &layout, QPrinter &printer)
+{
+    return layout.dpi == printer.logicalDpiY() && layout.page == printer.pageLayout().paintRectPixels(printer.resolution()).size();
+}
+
+void drawPage(QPainter &painter, const Layout &l, const ListTable &table, int p)
+{
+    const QRectF page(QPointF(0, 0), l.page);
     // cellAt(c): the text of column c.
     // A one-line text at the left of its box is drawn at the point where drawText(box, AlignLeft |
     // AlignVCenter) puts it, its baseline where the font's height is centred on the box: so it is
@@ -157,50 +174,62 @@ int print(const ListTable &table, const Widths &measured, QPrinter &printer)
     const auto oneLine = [](const QString &text) {
         return std::none_of(text.begin(), text.end(), [](QChar ch) { return ch.unicode() < 0x20; });
     };
-    auto drawRow = [&](double y, const auto &cellAt, const QFontMetricsF &metrics, const ListTable &t) {
-        const double baseline = y + (line - metrics.height()) / 2 + metrics.ascent();
+    auto drawRow = [&](double y, const auto &cellAt, const QFontMetricsF &metrics) {
+        const double baseline = y + (l.line - metrics.height()) / 2 + metrics.ascent();
         double x = 0;
-        for (int c = 0; c < t.columnCount(); ++c) {
-            const double w = widths[size_t(c)];
+        for (int c = 0; c < table.columnCount(); ++c) {
+            const double w = l.widths[size_t(c)];
             const QString text = cellAt(c);
-            const QString shown = narrowed[size_t(c)] ? metrics.elidedText(text, Qt::ElideRight, std::max(0.0, w - 2 * pad)) : text;
-            if (!t.isWholeNumberColumn(c) && oneLine(shown)) {
-                painter.drawText(QPointF(x + pad, baseline), shown);
+            const QString shown = l.narrowed[size_t(c)] ? metrics.elidedText(text, Qt::ElideRight, std::max(0.0, w - 2 * l.pad)) : text;
+            if (!table.isWholeNumberColumn(c) && oneLine(shown)) {
+                painter.drawText(QPointF(x + l.pad, baseline), shown);
             } else {
-                const Qt::Alignment align = (t.isWholeNumberColumn(c) ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
-                painter.drawText(QRectF(x + pad, y, std::max(0.0, w - 2 * pad), line), align, shown);
+                const Qt::Alignment align = (table.isWholeNumberColumn(c) ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
+                painter.drawText(QRectF(x + l.pad, y, std::max(0.0, w - 2 * l.pad), l.line), align, shown);
             }
             x += w;
         }
     };
 
-    for (int p = 0; p < pages; ++p) {
+    painter.setFont(l.title);
+    painter.drawText(QRectF(0, 0, page.width(), l.titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter, table.title);
+    painter.setFont(l.cell);
+    painter.drawText(QRectF(0, l.titleMetrics.height() * 1.2, page.width(), l.line), Qt::AlignLeft | Qt::AlignVCenter, l.printedAt);
+
+    painter.setFont(l.head);
+    drawRow(l.headerTop, [&table](int c) { return table.header.at(c); }, l.headMetrics);
+    painter.drawLine(QPointF(0, l.headerTop + l.line * 1.1), QPointF(page.width(), l.headerTop + l.line * 1.1));
+
+    painter.setFont(l.cell);
+    const int first = p * l.perPage;
+    const int last = std::min(l.rows, first + l.perPage);
+    for (int r = first; r < last; ++r)
+        drawRow(l.rowsTop + (r - first) * l.line, [&table, r](int c) {
+            const QStringView cell = table.cell(r, c);
+            return QString::fromRawData(cell.data(), cell.size());
+        }, l.cellMetrics);
+
+    painter.drawText(QRectF(0, l.footerTop, page.width(), l.line), Qt::AlignHCenter | Qt::AlignVCenter,
+                     QStringLiteral("第 %1 页 / 共 %2 页").arg(p + 1).arg(l.pages));
+}
+
+int print(const ListTable &table, const Layout &layout, QPrinter &printer)
+{
+    QPainter painter;
+    if (!painter.begin(&printer))
+        return 0;
+    for (int p = 0; p < layout.pages; ++p) {
         if (p > 0)
             printer.newPage();
-        painter.setFont(title);
-        painter.drawText(QRectF(0, 0, page.width(), titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter, table.title);
-        painter.setFont(cell);
-        painter.drawText(QRectF(0, titleMetrics.height() * 1.2, page.width(), line), Qt::AlignLeft | Qt::AlignVCenter, printedAt);
-
-        painter.setFont(head);
-        const QFontMetricsF headMetrics(head, &printer);
-        drawRow(headerTop, [&table](int c) { return table.header.at(c); }, headMetrics, table);
-        painter.drawLine(QPointF(0, headerTop + line * 1.1), QPointF(page.width(), headerTop + line * 1.1));
-
-        painter.setFont(cell);
-        const int first = p * perPage;
-        const int last = std::min(rows, first + perPage);
-        for (int r = first; r < last; ++r)
-            drawRow(rowsTop + (r - first) * line, [&table, r](int c) {
-                const QStringView cell = table.cell(r, c);
-                return QString::fromRawData(cell.data(), cell.size());
-            }, cellMetrics, table);
-
-        painter.drawText(QRectF(0, footerTop, page.width(), line), Qt::AlignHCenter | Qt::AlignVCenter,
-                         QStringLiteral("第 %1 页 / 共 %2 页").arg(p + 1).arg(pages));
+        drawPage(painter, layout, table, p);
     }
     painter.end();
-    return pages;
+    return layout.pages;
+}
+
+int print(const ListTable &table, const Widths &widths, QPrinter &printer)
+{
+    return print(table, layOut(table, widths, printer), printer);
 }
 
 } // namespace ListPrinter

@@ -4,9 +4,15 @@
 // portrait unless the columns are too wide for it.
 #include "lists/ListTable.h"
 
+#include <QFont>
+#include <QFontMetricsF>
+#include <QSizeF>
+#include <QString>
+
 #include <vector>
 
 class QPaintDevice;
+class QPainter;
 class QPrinter;
 
 namespace ListPrinter {
@@ -26,8 +32,41 @@ Widths prepare(const ListTable &table, QPrinter &printer);
 // Whether the columns at their natural widths are wider than an A4 page in portrait.
 bool needsLandscape(const Widths &widths, QPrinter &printer);
 
-// Prints every page (the widths measured again if the printer's resolution has changed since);
-// gives the number of pages.
+// The pages of a table on a printer's page, worked out once: the fonts and their measures at the
+// printer's resolution, the columns fitted to the line (and which of them were narrowed, whose
+// texts are cut), the rows per page, the number of pages and the time of printing. Lengths are in
+// the printer's pixels, from the top left corner of the printable area.
+struct Layout {
+    explicit Layout(const QPaintDevice *printer);
+    int dpi = 0;
+    QSizeF page; // the printable area
+    QFont title, head, cell;
+    QFontMetricsF titleMetrics, headMetrics, cellMetrics;
+    double line = 0, pad = 0, headerTop = 0, rowsTop = 0, footerTop = 0;
+    int rows = 0, perPage = 1, pages = 1;
+    std::vector<double> widths;
+    std::vector<bool> narrowed;
+    QString printedAt;
+};
+
+// The time of printing as a page gives it: "打印时间:" and the date and time now.
+QString printingTime();
+
+// The layout for the printer's page and resolution as they are set now (the widths measured
+// again if the printer's resolution differs from theirs).
+Layout layOut(const ListTable &table, const Widths &measured, QPrinter &printer);
+// Whether a layout was made for the printer's resolution and page as they are set now.
+bool fits(const Layout &layout, QPrinter &printer);
+
+// Draws page `page` (from 0) of the layout with the painter, whose device has the printer's
+// resolution (the printer itself, or an image of the same dots per inch scaled down for the
+// screen), its origin at the top left corner of the printable area.
+void drawPage(QPainter &painter, const Layout &layout, const ListTable &table, int page);
+
+// Prints every page of the layout; gives the number of pages, 0 when the printer cannot be
+// painted on.
+int print(const ListTable &table, const Layout &layout, QPrinter &printer);
+// The layout made and every page printed.
 int print(const ListTable &table, const Widths &widths, QPrinter &printer);
 
 } // namespace ListPrinter

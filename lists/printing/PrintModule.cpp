@@ -1,21 +1,26 @@
-// The entry points of the printing module (see lists/ListPrinting.h): the print and the print
-// preview dialogs of a list.
+// The entry points of the printing module (see lists/ListPrinting.h): the print dialog and the
+// print preview of a list.
 #include "lists/ListPrinting.h"
 #include "lists/printing/ListPrinter.h"
+#include "lists/printing/PreviewWindow.h"
 
 #include <QDir>
 #include <QPrintDialog>
-#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
 
-extern "C" Q_DECL_EXPORT void sorvanePrintWithDialog(const ListPrinting::Request &request, ListPrinting::Outcome *outcome)
+#include <optional>
+
+namespace {
+
+// Shows the print dialog (or its stand-in) over `parent` for the printer and, when it is accepted,
+// prints through `print` (which gives the pages printed) with the wait cursor shown. The outcome
+// says whether the dialog was accepted, how many pages were printed and where to.
+void printThroughDialog(const ListPrinting::Request &request, QPrinter &printer, QWidget *parent,
+                        const std::function<int()> &print, ListPrinting::Outcome *outcome)
 {
-    const ListTable &table = *request.table;
-    QPrinter printer(QPrinter::HighResolution);
-    const ListPrinter::Widths widths = ListPrinter::prepare(table, printer);
     // With no printer set up, the dialog offers printing to a PDF file; propose its name.
-    if (QPrinterInfo::availablePrinterNames().isEmpty())
+    if (printer.outputFileName().isEmpty() && QPrinterInfo::availablePrinterNames().isEmpty())
         printer.setOutputFileName(request.proposedPdfPath);
     if (request.printDialog) {
         const ListPrinting::PrintChoice choice =
@@ -27,26 +32,49 @@ extern "C" Q_DECL_EXPORT void sorvanePrintWithDialog(const ListPrinting::Request
             printer.setOutputFileName(choice.pdfFile);
         }
     } else {
-        QPrintDialog dialog(&printer, request.parent);
+        QPrintDialog dialog(&printer, parent);
         dialog.setObjectName(QStringLiteral("对话框_打印"));
         dialog.setWindowTitle(QStringLiteral("打印"));
         if (dialog.exec() != QDialog::Accepted)
             return;
     }
     outcome->accepted = true;
-    request.whileWaiting([&] { outcome->pages = ListPrinter::print(table, widths, printer); });
+    request.whileWaiting([&] { outcome->pages = print(); });
     outcome->target = printer.outputFileName().isEmpty() ? printer.printerName() : QDir::toNativeSeparators(printer.outputFileName());
 }
 
-extern "C" Q_DECL_EXPORT void sorvanePreviewWithDialog(const ListPrinting::Request &request)
+} // namespace
+
+extern "C" Q_DECL_EXPORT void sorvanePrintWithDialog(const ListPrinting::Request &request, ListPrinting::Outcome *outcome)
 {
     const ListTable &table = *request.table;
     QPrinter printer(QPrinter::HighResolution);
     const ListPrinter::Widths widths = ListPrinter::prepare(table, printer);
-    QPrintPreviewDialog dialog(&printer, request.parent);
-    dialog.setObjectName(QStringLiteral("对话框_打印预览"));
-    dialog.setWindowTitle(QStringLiteral("打印预览"));
-    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
-                     [&](QPrinter *p) { request.whileWaiting([&] { ListPrinter::print(table, widths, *p); }); });
-    dialog.exec();
+    printThroughDialog(request, printer, request.parent, [&] { return ListPrinter::print(table, widths, printer); }, outcome);
+}
+
+extern "C" Q_DECL_EXPORT void sorvanePreviewWithDialog(const ListPrinting::Request &request, ListPrinting::Outcome *outcome)
+{
+    const ListTable &table = *request.table;
+    QPrinter printer(QPrinter::HighResolution);
+    ListPrinter::Widths widths;
+    std::optional<ListPrinter::Layout> layout;
+    request.whileWaiting([&] {
+        widths = ListPrinter::prepare(table, printer);
+        layout.emplace(ListPrinter::layOut(table, widths, printer));
+    });
+    ListPrinter::PreviewWindow window(table, widths, printer, std::move(*layout), request.parent);
+    // 打印... prints the pages shown (the orientation chosen here), stamped with the time of
+    // printing; laid out again should the print dialog have chosen another paper or resolution.
+    window.print = [&] {
+        printThroughDialog(request, printer, &window, [&] {
+            if (!ListPrinter::fits(window.layout(), printer))
+                return ListPrinter::print(table, widths, printer);
+            ListPrinter::Layout stamped = window.layout();
+            stamped.printedAt = ListPrinter::printingTime();
+            return ListPrinter::print(table, stamped, printer);
+        }, outcome);
+        return outcome->accepted;
+    };
+    window.exec();
 }
