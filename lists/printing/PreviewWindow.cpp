@@ -403,6 +403,13 @@ PreviewWindow::PreviewWindow(const ListTable &table, const Widths &widths, QPrin
     m_view->setFocus();
 }
 
+PreviewWindow::~PreviewWindow()
+{
+    // The page box loses the focus as the window's children go, and says its editing finished:
+    // by then this window is no longer there to go to the page.
+    disconnect(m_pageBox, nullptr, this, nullptr);
+}
+
 QAction *PreviewWindow::addAction(const char *objectName, const QString &text, const QString &iconName, int fallbackIcon)
 {
     auto *action = new QAction(text, this);

@@ -100,6 +100,7 @@ class PreviewWindow : public QDialog {
     Q_OBJECT
 public:
     PreviewWindow(const ListTable &table, const Widths &widths, QPrinter &printer, Layout layout, QWidget *parent);
+    ~PreviewWindow() override;
 
     // The layout shown (after a change of orientation, the new one).
     const Layout &layout() const { return m_layout; }
