@@ -129,6 +129,10 @@ std::function<void(int)> importThrough(QWidget *root, const char *button);
 // made outside the clock) in a plain list view over a packed model, and the click on its import
 // button.
 void importHeldBack(QWidget *root, const char *button, const Floor::Table &shown);
+// What an import's preview lists of a CSV file, for importHeldBack: each row's line number, its
+// fields as the header line counts them, and its problems (left empty: a few rows of thousands
+// have any). Made outside the clock.
+Floor::Table importPreviewOf(const std::string &file);
 // The action is one click on the button: its act clicks it, its input clicks it held back.
 Action byClick(QWidget *root, const char *button, Action action);
 Rows cellsOf(ReportListView *view);

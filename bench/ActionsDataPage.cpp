@@ -249,11 +249,13 @@ std::vector<Action> dataPageActions(const Context &c)
     const auto beds = std::make_shared<std::vector<std::pair<std::string, std::string>>>(freeBeds(db, kImportRows));
     const std::string file = (std::filesystem::path(db).parent_path() / "导入学生.csv").string();
     const std::string floorFile = (std::filesystem::path(db).parent_path() / "导入学生-floor.csv").string();
+    auto previewed = std::make_shared<Floor::Table>();
     list.push_back({.name = "导入学生 (CSV)", .key = std::to_string(beds->size()) + " 名", .page = 5,
                     .prepare =
-                        [beds, file](int run) {
+                        [beds, file, previewed](int run) {
                             writeImportFile(file, *beds, "P", run);
                             answerFileDialogsWith(file);
+                            *previewed = importPreviewOf(file);
                         },
                     .act =
                         importThrough(root, "按钮_导入学生"),
@@ -262,6 +264,7 @@ std::vector<Action> dataPageActions(const Context &c)
                             answerFileDialogsWith({});
                             removeImported(db, *beds, "P", run);
                         },
+                    .input = [root, previewed](int) { importHeldBack(root, "按钮_导入学生", *previewed); },
                     .observe = messages,
                     .floorPrepare = [beds, floorFile](int run) { writeImportFile(floorFile, *beds, "F", run); },
                     .floor = [db, floorFile, byGender, perDepartment](int) { return importFloor(db, floorFile, byGender, perDepartment); },

@@ -763,23 +763,6 @@ CsvTable parseCsv(std::string_view text)
     return t;
 }
 
-// What the import's preview lists of a file of rooms, for the best achievable: each row's line
-// number, its six fields and its problems (left empty: three rows of 5,000 have any).
-Floor::Table previewOf(const std::string &file)
-{
-    std::ifstream in(file, std::ios::binary);
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const CsvTable csv = parseCsv(text);
-    Floor::Table out(8);
-    for (size_t r = 1; r < csv.records.size(); ++r) {
-        out.number((long long)r + 1);
-        for (size_t f = 0; f < 6; ++f)
-            out.cell(u16(std::string(f < csv.records[r].size() ? csv.records[r][f] : std::string_view())));
-        out.cell(u"");
-    }
-    return out;
-}
-
 // A capacity as the page takes it: one to three digits.
 bool wholeCapacity(std::string_view v)
 {
@@ -1088,7 +1071,7 @@ std::vector<Action> actions(const Context &c)
                             [file, previewed](int run) {
                                 writeRoomFile(file, "N", run);
                                 answerFileDialogsWith(file);
-                                *previewed = previewOf(file);
+                                *previewed = importPreviewOf(file);
                             },
                         .act =
                             importThrough(root, "按钮_导入房间"),
@@ -1121,6 +1104,22 @@ std::vector<Action> actions(const Context &c)
 std::vector<Action> dataToolActions(const Context &c)
 {
     return DataTools::actions(c);
+}
+
+Floor::Table importPreviewOf(const std::string &file)
+{
+    std::ifstream in(file, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const DataTools::CsvTable csv = DataTools::parseCsv(text);
+    const size_t fields = csv.records.empty() ? 0 : csv.records.front().size();
+    Floor::Table out(fields + 2);
+    for (size_t r = 1; r < csv.records.size(); ++r) {
+        out.number((long long)r + 1);
+        for (size_t f = 0; f < fields; ++f)
+            out.cell(Floor::u16(std::string(f < csv.records[r].size() ? csv.records[r][f] : std::string_view())));
+        out.cell(u"");
+    }
+    return out;
 }
 
 } // namespace Bench
