@@ -65,18 +65,17 @@ Result<Listing> find(Database &db, const Sql::StayFilter &filter)
             listing.rows.appendCell(row.text(c));
         listing.rows.appendCell(QStringView());
         listing.rows.appendCell(QStringView());
+        listing.rows.appendCell(QStringView());
         listing.rows.endRow();
-        listing.keys.push_back(0);
     });
     if (out.ok() && kept.value) {
         static const QStringList finished{QStringLiteral("记录号"), QStringLiteral("学号"), QStringLiteral("姓名"), QStringLiteral("宿舍号"),
                                           QStringLiteral("入住日期"), QStringLiteral("迁出日期"), QStringLiteral("迁出方式")};
         out.outcome = db.readRows(Sql::selectHistory(db.dialect(), filter), finished, [&](const RowCells &row) {
-            const qint64 key = row.number(0).integer;
             for (int c = 1; c < 7; ++c)
                 listing.rows.appendCell(row.text(c));
+            listing.rows.appendNumber(row.number(0).integer);
             listing.rows.endRow();
-            listing.keys.push_back(key);
         });
     }
     // A walk broken off in the middle of a row leaves the rows before it.

@@ -54,9 +54,11 @@ struct Listing {
     bool historyKept = false; // false: there is no history table, only current stays are listed
     // What the history window shows of each stay, packed as read (a big history is tens of
     // thousands of rows): 学号, 姓名, 宿舍号, 入住日期, 迁出日期, 迁出方式, the last two empty for a
-    // current stay. Current stays first (newest check-in first), then finished (newest end first).
+    // current stay; then, past the shown cells, the stay's 记录号 (kKeyCell), empty for a current
+    // stay, so that the row carries its key however the list is sorted. Current stays first
+    // (newest check-in first), then finished (newest end first).
     PackedRows rows;
-    std::vector<qint64> keys; // each row's 记录号; 0 for a current stay
+    static constexpr int kKeyCell = 6;
 };
 
 // Expects db open. The stays the filter finds.

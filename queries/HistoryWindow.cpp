@@ -123,10 +123,8 @@ void HistoryWindow::showStays(const Sql::StayFilter &filter)
     Result<StayHistory::Listing> listing = StayHistory::find(session.db(), filter);
     const bool onServer = session.db().onServer();
     session.end();
-    m_rows = listing.value.rows;
-    m_keys = std::move(listing.value.keys);
     m_list->setPackedRows(std::move(listing.value.rows));
-    m_status->setText(QStringLiteral("共%1条记录").arg(m_rows.rowCount()));
+    m_status->setText(QStringLiteral("共%1条记录").arg(m_list->rowCount()));
     if (!listing.ok())
         Messages::show(this, readFailureText(listing.outcome, m_databasePath));
     else if (!listing.value.historyKept && onServer)
@@ -135,32 +133,20 @@ void HistoryWindow::showStays(const Sql::StayFilter &filter)
 
 void HistoryWindow::undoCheckOut()
 {
-    // The stay is found by what its row shows, so that a list sorted by a column still gives the
-    // stay the user picked.
+    // Each row carries its stay's key past the cells shown, so a list sorted by a column still
+    // gives the stay the user picked.
     const int row = m_list->selectedRow();
-    qsizetype picked = -1;
-    if (row >= 0) {
-        QStringList shown;
-        for (int c = 0; c < 6; ++c)
-            shown << m_list->cell(row, c);
-        for (qsizetype i = 0; i < m_rows.rowCount() && picked < 0; ++i) {
-            bool same = true;
-            for (int c = 0; c < 6 && same; ++c)
-                same = m_rows.at(i, c) == shown.at(c);
-            if (same)
-                picked = i;
-        }
-    }
-    if (picked < 0) {
+    if (row < 0) {
         Messages::show(this, QStringLiteral("请先选择一条已迁出的住宿记录"));
         return;
     }
-    const qint64 key = m_keys[size_t(picked)];
-    if (key == 0) {
+    const QString keyText = m_list->cell(row, StayHistory::Listing::kKeyCell);
+    if (keyText.isEmpty()) {
         Messages::show(this, QStringLiteral("该学生正在入住,没有可撤销的迁出"));
         return;
     }
-    const QString name = m_rows.at(picked, 1).toString(), roomNo = m_rows.at(picked, 2).toString();
+    const qint64 key = keyText.toLongLong();
+    const QString name = m_list->cell(row, 1), roomNo = m_list->cell(row, 2);
 
     const std::optional<StayMoves::Result> outcome = StayNotices::runAsking(this, [&](RoomRules::Consent consent) {
         Session session(*m_database, m_databasePath);

@@ -34,9 +34,6 @@ private:
     QString m_databasePath;
     Database *m_database = nullptr;
     Sql::StayFilter m_filter; // what the list shows, for showing it again after an undo
-    // The stays as read (the list's own rows may be sorted since) and their keys.
-    PackedRows m_rows;
-    std::vector<qint64> m_keys;
     QComboBox *m_column = nullptr;
     QLineEdit *m_key = nullptr;
     QCheckBox *m_byDate = nullptr;

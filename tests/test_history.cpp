@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QRadioButton>
+#include <QHeaderView>
 #include <QPushButton>
 
 using namespace CheckInTest;
@@ -205,6 +206,7 @@ private slots:
     void historyOfAStudentAndOfARoom();
     void undoCheckOut_data();
     void undoCheckOut();
+    void undoOnASortedList();
     void roomChange_data();
     void roomChange();
     void graduation_data();
@@ -499,6 +501,41 @@ void TestHistory::undoCheckOut()
     } else {
         QCOMPARE(stateOf(ws), before);
     }
+    QCOMPARE(countsOff(ws), QStringList{});
+}
+
+// Sorted by a column, the list still undoes the stay of the row picked, not the one that stood
+// there before the sort.
+void TestHistory::undoOnASortedList()
+{
+    TestSupport::Workspace ws;
+    addRoom(ws, "101", "4", "2");
+    addResidentOf(ws, "2006010001", "王伟", "101", "男", "2006级1班", "经济技术分院", "2008-09-01 08:00:00");
+    addResidentOf(ws, "2006010002", "李强", "101", "男", "2006级1班", "经济技术分院", "2008-09-02 08:00:00");
+    TestSupport::MessageLog log;
+    MainWindow w(ws.dir());
+    for (const QString no : {"2006010001", "2006010002"}) {
+        typeInto(w.ui().编辑框_登记迁出_学号查询, no);
+        click(w.ui().按钮_确认迁出);
+    }
+    QCOMPARE(history(ws).size(), 2);
+    HistoryWindow *h = historyOfRoom(w, "101");
+    QVERIFY(h);
+    auto *list = child<ReportListView>(h, "超级列表框_住宿记录");
+    QCOMPARE(list->rowCount(), 2);
+    // The 学号 title clicked twice: by number, then the other way round.
+    QHeaderView *header = list->header();
+    for (const QString first : {"2006010001", "2006010002"}) {
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionViewportPosition(0) + 10, header->height() / 2));
+        QCOMPARE(list->cell(0, 0), first);
+    }
+    log.clear();
+    list->selectRow(rowOf(list, 0, "2006010002"));
+    click(child<QPushButton>(h, "按钮_住宿记录_撤销迁出"));
+    QCOMPARE(describeAll(log.boxes), QStringList{plainBox("撤销成功,李强已迁回宿舍101")});
+    QVERIFY(!resident(ws, "2006010002").isEmpty());
+    QVERIFY(resident(ws, "2006010001").isEmpty());
+    QCOMPARE(history(ws).size(), 1);
     QCOMPARE(countsOff(ws), QStringList{});
 }
 
