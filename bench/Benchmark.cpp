@@ -294,6 +294,15 @@ Sample counted(std::vector<Sample> runs)
     return median(runs);
 }
 
+// Cells a page's list showed, as the plain list takes them: without rows, an empty table of the
+// floor's width (a change of width would reset the plain list's column widths).
+Floor::Table shownBefore(const Rows &rows, size_t columns)
+{
+    if (rows.empty() || rows.front().size() != columns)
+        return Floor::Table(columns);
+    return Floor::Table::of(rows);
+}
+
 Measured measure(QTabWidget *tabs, const Action &a, const Options &o, Bench::PlainList &plain, QWidget *root)
 {
     Measured m;
@@ -357,6 +366,12 @@ Measured measure(QTabWidget *tabs, const Action &a, const Options &o, Bench::Pla
             a.prepare(run);
         if (a.floorPrepare)
             a.floorPrepare(run);
+        // The plain list starts from what the page's list shows before the click: a list that
+        // grows or shrinks must be laid out and paint its scroll bar anew, in any program.
+        if (a.input && a.prepare && !a.shownIn.empty()) {
+            settle();
+            plain.show(shownBefore(a.observe(), floorTable.columns));
+        }
         settle();
         const Stopwatch clock;
         if (a.input) {
