@@ -699,11 +699,11 @@ int main(int argc, char **argv)
     }
     const std::string startupDatabase = scaleDatabase(o, o.scales.front());
 
-    // Start-up and memory: the bare window, the bare window showing one line of text, and the
-    // program, in turn.
+    // Start-up and memory: the bare window, the bare window showing one line of text, the window
+    // made from the main window's layout file with Qt alone, and the program, in turn.
     struct Series {
         std::vector<double> shown, cpu, rss;
-    } bare, text, prog;
+    } bare, text, form, prog;
     std::string startupError;
     if (o.startupRuns > 0) {
         const fs::path dir = fs::path(o.work) / "startup";
@@ -714,14 +714,16 @@ int main(int argc, char **argv)
         for (int i = 0; i <= o.startupRuns && startupError.empty(); ++i) {
             const Startup::Sample b = Startup::measure(SORVANE_BARE_WINDOW, SORVANE_PROBE_DIR, o.idleMs);
             const Startup::Sample t = Startup::measure(SORVANE_BARE_WINDOW, SORVANE_PROBE_DIR, o.idleMs, {"SORVANE_BENCH_BARE_LABEL=1"});
+            const Startup::Sample f = Startup::measure(SORVANE_BARE_FORM_WINDOW, SORVANE_PROBE_DIR, o.idleMs);
             const Startup::Sample p = Startup::measure(programCopy.string(), SORVANE_PROBE_DIR, o.idleMs);
-            for (const auto &[sample, what] : {std::pair{&b, "bare window"}, {&t, "bare window with text"}, {&p, "sorvane"}}) {
+            for (const auto &[sample, what] :
+                 {std::pair{&b, "bare window"}, {&t, "bare window with text"}, {&f, "bare window with the first page"}, {&p, "sorvane"}}) {
                 if (!sample->ok && startupError.empty())
                     startupError = std::string(what) + ": " + sample->error;
             }
             if (i == 0)
                 continue; // warm-up: the files come into the page cache
-            for (const auto &[sample, series] : {std::pair{&b, &bare}, {&t, &text}, {&p, &prog}}) {
+            for (const auto &[sample, series] : {std::pair{&b, &bare}, {&t, &text}, {&f, &form}, {&p, &prog}}) {
                 series->shown.push_back(sample->shownMs);
                 series->cpu.push_back(sample->shownCpuMs);
                 series->rss.push_back(sample->rssMiB);
@@ -832,11 +834,11 @@ int main(int argc, char **argv)
     if (!startupError.empty()) {
         std::printf("start-up and memory: not measured (%s)\n", startupError.c_str());
     } else if (!bare.shown.empty()) {
-        const double bs = median(bare.shown), ts = median(text.shown), ps = median(prog.shown);
-        const double bc = median(bare.cpu), tc = median(text.cpu), pc = median(prog.cpu);
-        const double bm = median(bare.rss), tm = median(text.rss), pm = median(prog.rss);
-        // The three are started in turn in every round, so a slow moment of the machine weighs on
-        // all three of a round: a ratio is the median of the rounds' ratios, not the ratio of
+        const double bs = median(bare.shown), ts = median(text.shown), fs = median(form.shown), ps = median(prog.shown);
+        const double bc = median(bare.cpu), tc = median(text.cpu), fc = median(form.cpu), pc = median(prog.cpu);
+        const double bm = median(bare.rss), tm = median(text.rss), fm = median(form.rss), pm = median(prog.rss);
+        // The four are started in turn in every round, so a slow moment of the machine weighs on
+        // all four of a round: a ratio is the median of the rounds' ratios, not the ratio of
         // medians taken from different rounds.
         const auto ratio = [](const std::vector<double> &of, const std::vector<double> &to) {
             std::vector<double> r;
@@ -844,9 +846,9 @@ int main(int argc, char **argv)
                 r.push_back(to[i] > 0 ? of[i] / to[i] : 0);
             return median(r);
         };
-        const double psb = ratio(prog.shown, bare.shown), pst = ratio(prog.shown, text.shown);
-        const double pcb = ratio(prog.cpu, bare.cpu), pct = ratio(prog.cpu, text.cpu);
-        const double pmb = ratio(prog.rss, bare.rss), pmt = ratio(prog.rss, text.rss);
+        const double psb = ratio(prog.shown, bare.shown), pst = ratio(prog.shown, text.shown), psf = ratio(prog.shown, form.shown);
+        const double pcb = ratio(prog.cpu, bare.cpu), pct = ratio(prog.cpu, text.cpu), pcf = ratio(prog.cpu, form.cpu);
+        const double pmb = ratio(prog.rss, bare.rss), pmt = ratio(prog.rss, text.rss), pmf = ratio(prog.rss, form.rss);
         // With the processor clock the start-up target is judged by processor time too.
         const bool startOk = o.cpuClock ? pct <= 1.3 : pst <= 1.3, memOk = pmt <= 1.2;
         const std::string startTarget = std::string(startOk ? "ok" : "MISSED") + ": <=1.3x bare + text";
@@ -856,16 +858,19 @@ int main(int argc, char **argv)
             misses.push_back("start-up <=1.3x bare + text");
         if (!memOk)
             misses.push_back("idle memory <=1.2x bare + text");
-        printTable({"measure", "bare window", "bare + text", "sorvane", "sorvane / bare", "sorvane / bare + text", "target"},
-                   {{"start-up to window shown (elapsed), ms", fixed(bs), fixed(ts), fixed(ps), fixed(psb, 2), fixed(pst, 2),
-                     o.cpuClock ? "" : startTarget},
-                    {"processor time until shown, ms", fixed(bc), fixed(tc), fixed(pc), fixed(pcb, 2), fixed(pct, 2),
-                     o.cpuClock ? startTarget : ""},
-                    {"idle resident memory, MiB", fixed(bm), fixed(tm), fixed(pm), fixed(pmb, 2), fixed(pmt, 2),
+        printTable({"measure", "bare window", "bare + text", "bare + first page", "sorvane", "sorvane / bare", "sorvane / bare + text",
+                    "sorvane / bare + first page", "target"},
+                   {{"start-up to window shown (elapsed), ms", fixed(bs), fixed(ts), fixed(fs), fixed(ps), fixed(psb, 2), fixed(pst, 2),
+                     fixed(psf, 2), o.cpuClock ? "" : startTarget},
+                    {"processor time until shown, ms", fixed(bc), fixed(tc), fixed(fc), fixed(pc), fixed(pcb, 2), fixed(pct, 2),
+                     fixed(pcf, 2), o.cpuClock ? startTarget : ""},
+                    {"idle resident memory, MiB", fixed(bm), fixed(tm), fixed(fm), fixed(pm), fixed(pmb, 2), fixed(pmt, 2), fixed(pmf, 2),
                      std::string(memOk ? "ok" : "MISSED") + ": <=1.2x bare + text"}},
-                   {false, true, true, true, true, true, false});
+                   {false, true, true, true, true, true, true, true, false});
         std::printf("(median of %zu starts each, offscreen platform, memory read %d ms after the window was shown;\n"
-                    " bare + text: the bare window showing one Chinese label in the program's font; the three are\n"
+                    " bare + text: the bare window showing one Chinese label in the program's font; bare + first page:\n"
+                    " the window made from the main window's layout file with Qt alone (Fusion, the program's font,\n"
+                    " no data, no handlers), for telling the program's own share from the page's; the four are\n"
                     " started in turn in every round, and a ratio is the median of the rounds' ratios)\n",
                     bare.shown.size(), o.idleMs);
     }
