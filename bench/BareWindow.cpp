@@ -20,25 +20,29 @@
 #include <QStyleFactory>
 #endif
 
+// The font the program sets for the whole application.
+static QFont programFont()
+{
+    QFont font(QStringLiteral("WenQuanYi Micro Hei"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(11);
+    return font;
+}
+
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     QWidget window;
 #ifdef SORVANE_BENCH_BARE_FORM
     app.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    QFont font(QStringLiteral("WenQuanYi Micro Hei"));
-    font.setStyleHint(QFont::SansSerif);
-    font.setPixelSize(11);
-    app.setFont(font);
+    app.setFont(programFont());
     Ui::MainWindowForm form;
     form.setupUi(&window);
 #endif
     window.setGeometry(50, 50, 835, 593);
     window.setWindowTitle(QStringLiteral("bare"));
     if (qEnvironmentVariableIsSet("SORVANE_BENCH_BARE_LABEL")) {
-        QFont font(QStringLiteral("WenQuanYi Micro Hei"));
-        font.setPixelSize(11);
-        app.setFont(font);
+        app.setFont(programFont());
         auto *label = new QLabel(QStringLiteral("入住管理"), &window);
         label->move(8, 8);
     }

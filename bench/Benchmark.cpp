@@ -700,33 +700,39 @@ int main(int argc, char **argv)
     const std::string startupDatabase = scaleDatabase(o, o.scales.front());
 
     // Start-up and memory: the bare window, the bare window showing one line of text, the window
-    // made from the main window's layout file with Qt alone, and the program, in turn.
-    struct Series {
+    // made from the main window's layout file with Qt alone, and the program (last), in turn.
+    struct Start {
+        Start(const char *what, const char *column, const char *against, std::string program, std::vector<std::string> environment = {})
+            : what(what), column(column), against(against), program(std::move(program)), environment(std::move(environment))
+        {
+        }
+        const char *what;    // in a message
+        const char *column;  // in the table
+        const char *against; // in the table's heading of the program's ratio to it
+        std::string program;
+        std::vector<std::string> environment;
         std::vector<double> shown, cpu, rss;
-    } bare, text, form, prog;
+    };
+    const fs::path startupDir = fs::path(o.work) / "startup";
+    std::vector<Start> starts{{"bare window", "bare window", "bare", SORVANE_BARE_WINDOW},
+                              {"bare window with text", "bare + text", "bare + text", SORVANE_BARE_WINDOW, {"SORVANE_BENCH_BARE_LABEL=1"}},
+                              {"bare window with the first page", "bare + first page", "bare + first page", SORVANE_BARE_FORM_WINDOW},
+                              {"sorvane", "sorvane", "", (startupDir / "sorvane").string()}};
     std::string startupError;
     if (o.startupRuns > 0) {
-        const fs::path dir = fs::path(o.work) / "startup";
-        fs::create_directories(dir);
-        const fs::path programCopy = dir / "sorvane";
-        fs::copy_file(SORVANE_PROGRAM, programCopy, fs::copy_options::overwrite_existing);
-        fs::copy_file(startupDatabase, dir / "Sorvane.mdb", fs::copy_options::overwrite_existing);
+        fs::create_directories(startupDir);
+        fs::copy_file(SORVANE_PROGRAM, starts.back().program, fs::copy_options::overwrite_existing);
+        fs::copy_file(startupDatabase, startupDir / "Sorvane.mdb", fs::copy_options::overwrite_existing);
         for (int i = 0; i <= o.startupRuns && startupError.empty(); ++i) {
-            const Startup::Sample b = Startup::measure(SORVANE_BARE_WINDOW, SORVANE_PROBE_DIR, o.idleMs);
-            const Startup::Sample t = Startup::measure(SORVANE_BARE_WINDOW, SORVANE_PROBE_DIR, o.idleMs, {"SORVANE_BENCH_BARE_LABEL=1"});
-            const Startup::Sample f = Startup::measure(SORVANE_BARE_FORM_WINDOW, SORVANE_PROBE_DIR, o.idleMs);
-            const Startup::Sample p = Startup::measure(programCopy.string(), SORVANE_PROBE_DIR, o.idleMs);
-            for (const auto &[sample, what] :
-                 {std::pair{&b, "bare window"}, {&t, "bare window with text"}, {&f, "bare window with the first page"}, {&p, "sorvane"}}) {
-                if (!sample->ok && startupError.empty())
-                    startupError = std::string(what) + ": " + sample->error;
-            }
-            if (i == 0)
-                continue; // warm-up: the files come into the page cache
-            for (const auto &[sample, series] : {std::pair{&b, &bare}, {&t, &text}, {&f, &form}, {&p, &prog}}) {
-                series->shown.push_back(sample->shownMs);
-                series->cpu.push_back(sample->shownCpuMs);
-                series->rss.push_back(sample->rssMiB);
+            for (Start &start : starts) {
+                const Startup::Sample sample = Startup::measure(start.program, SORVANE_PROBE_DIR, o.idleMs, start.environment);
+                if (!sample.ok && startupError.empty())
+                    startupError = std::string(start.what) + ": " + sample.error;
+                if (i == 0)
+                    continue; // warm-up: the files come into the page cache
+                start.shown.push_back(sample.shownMs);
+                start.cpu.push_back(sample.shownCpuMs);
+                start.rss.push_back(sample.rssMiB);
             }
         }
     }
@@ -833,24 +839,22 @@ int main(int argc, char **argv)
     std::printf("\n");
     if (!startupError.empty()) {
         std::printf("start-up and memory: not measured (%s)\n", startupError.c_str());
-    } else if (!bare.shown.empty()) {
-        const double bs = median(bare.shown), ts = median(text.shown), fs = median(form.shown), ps = median(prog.shown);
-        const double bc = median(bare.cpu), tc = median(text.cpu), fc = median(form.cpu), pc = median(prog.cpu);
-        const double bm = median(bare.rss), tm = median(text.rss), fm = median(form.rss), pm = median(prog.rss);
-        // The four are started in turn in every round, so a slow moment of the machine weighs on
-        // all four of a round: a ratio is the median of the rounds' ratios, not the ratio of
-        // medians taken from different rounds.
-        const auto ratio = [](const std::vector<double> &of, const std::vector<double> &to) {
+    } else if (!starts.front().shown.empty()) {
+        // All are started in turn in every round, so a slow moment of the machine weighs on all
+        // of a round: a ratio is the median of the rounds' ratios, not the ratio of medians taken
+        // from different rounds. The program is set against each of the others.
+        const Start &program = starts.back();
+        const Start &withText = starts[1];
+        const auto ratio = [&program](const Start &to, std::vector<double> Start::*measure) {
+            const std::vector<double> &of = program.*measure, &by = to.*measure;
             std::vector<double> r;
-            for (size_t i = 0; i < of.size() && i < to.size(); ++i)
-                r.push_back(to[i] > 0 ? of[i] / to[i] : 0);
+            for (size_t i = 0; i < of.size() && i < by.size(); ++i)
+                r.push_back(by[i] > 0 ? of[i] / by[i] : 0);
             return median(r);
         };
-        const double psb = ratio(prog.shown, bare.shown), pst = ratio(prog.shown, text.shown), psf = ratio(prog.shown, form.shown);
-        const double pcb = ratio(prog.cpu, bare.cpu), pct = ratio(prog.cpu, text.cpu), pcf = ratio(prog.cpu, form.cpu);
-        const double pmb = ratio(prog.rss, bare.rss), pmt = ratio(prog.rss, text.rss), pmf = ratio(prog.rss, form.rss);
         // With the processor clock the start-up target is judged by processor time too.
-        const bool startOk = o.cpuClock ? pct <= 1.3 : pst <= 1.3, memOk = pmt <= 1.2;
+        const bool startOk = ratio(withText, o.cpuClock ? &Start::cpu : &Start::shown) <= 1.3;
+        const bool memOk = ratio(withText, &Start::rss) <= 1.2;
         const std::string startTarget = std::string(startOk ? "ok" : "MISSED") + ": <=1.3x bare + text";
         startOk ? ++met : ++missed;
         memOk ? ++met : ++missed;
@@ -858,21 +862,35 @@ int main(int argc, char **argv)
             misses.push_back("start-up <=1.3x bare + text");
         if (!memOk)
             misses.push_back("idle memory <=1.2x bare + text");
-        printTable({"measure", "bare window", "bare + text", "bare + first page", "sorvane", "sorvane / bare", "sorvane / bare + text",
-                    "sorvane / bare + first page", "target"},
-                   {{"start-up to window shown (elapsed), ms", fixed(bs), fixed(ts), fixed(fs), fixed(ps), fixed(psb, 2), fixed(pst, 2),
-                     fixed(psf, 2), o.cpuClock ? "" : startTarget},
-                    {"processor time until shown, ms", fixed(bc), fixed(tc), fixed(fc), fixed(pc), fixed(pcb, 2), fixed(pct, 2),
-                     fixed(pcf, 2), o.cpuClock ? startTarget : ""},
-                    {"idle resident memory, MiB", fixed(bm), fixed(tm), fixed(fm), fixed(pm), fixed(pmb, 2), fixed(pmt, 2), fixed(pmf, 2),
-                     std::string(memOk ? "ok" : "MISSED") + ": <=1.2x bare + text"}},
-                   {false, true, true, true, true, true, true, true, false});
+
+        std::vector<std::string> header{"measure"};
+        for (const Start &start : starts)
+            header.push_back(start.column);
+        for (size_t k = 0; k + 1 < starts.size(); ++k)
+            header.push_back(std::string("sorvane / ") + starts[k].against);
+        header.push_back("target");
+        const auto row = [&](const char *label, std::vector<double> Start::*measure, const std::string &target) {
+            std::vector<std::string> r{label};
+            for (const Start &start : starts)
+                r.push_back(fixed(median(start.*measure)));
+            for (size_t k = 0; k + 1 < starts.size(); ++k)
+                r.push_back(fixed(ratio(starts[k], measure), 2));
+            r.push_back(target);
+            return r;
+        };
+        std::vector<bool> right(header.size(), true);
+        right.front() = right.back() = false;
+        printTable(header,
+                   {row("start-up to window shown (elapsed), ms", &Start::shown, o.cpuClock ? "" : startTarget),
+                    row("processor time until shown, ms", &Start::cpu, o.cpuClock ? startTarget : ""),
+                    row("idle resident memory, MiB", &Start::rss, std::string(memOk ? "ok" : "MISSED") + ": <=1.2x bare + text")},
+                   right);
         std::printf("(median of %zu starts each, offscreen platform, memory read %d ms after the window was shown;\n"
                     " bare + text: the bare window showing one Chinese label in the program's font; bare + first page:\n"
                     " the window made from the main window's layout file with Qt alone (Fusion, the program's font,\n"
                     " no data, no handlers), for telling the program's own share from the page's; the four are\n"
                     " started in turn in every round, and a ratio is the median of the rounds' ratios)\n",
-                    bare.shown.size(), o.idleMs);
+                    program.shown.size(), o.idleMs);
     }
 
     std::printf("\nTargets: every action <= 100 ms (an export of the whole list <= 2 s at scale 1, in proportion above; an import of 5,000 students <= 5 s) at every scale up to 4 and <= 1.5x its best achievable at scales 1 and up; "
