@@ -128,7 +128,7 @@ Result<CountCheck> correct(Database &db, const QStringList &rooms)
         if (!read.ok)
             return read;
         for (const QString &room : rooms) {
-            const Outcome o = db.execute(Sql::updateOccupancy(qint32(residents.perRoom.value(room, 0)), room));
+            const Outcome o = changedOneRow(db.execute(Sql::updateOccupancy(qint32(residents.perRoom.value(room, 0)), room)));
             if (!o.ok)
                 return o;
         }

@@ -12,6 +12,19 @@ inline Outcome changedOneRow(const Outcome &written)
     return written;
 }
 
+// A write of a row that another desk may have removed meanwhile: no row changed is right when
+// the row is gone, and a failure while it is still there. stillThere() gives a Result<bool>.
+template <typename StillThere>
+Outcome changedUnlessGone(const Outcome &written, StillThere &&stillThere)
+{
+    if (!written.ok || written.rowsChanged > 0)
+        return written;
+    const auto there = stillThere();
+    if (!there.ok())
+        return there.outcome;
+    return there.value ? Outcome::failure(Cause::NotStored, QStringLiteral("the statement changed no row")) : written;
+}
+
 class WriteTransaction {
 public:
     explicit WriteTransaction(Database &db)
