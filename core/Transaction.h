@@ -55,6 +55,29 @@ private:
     bool m_committed = false;
 };
 
+// Runs body (giving an Outcome) inside one read transaction: every read of it sees the data as
+// one moment left it. Inside a transaction already open (a write's), it runs inside that one,
+// which does the same. A value of the wrong form read inside it gives WrongForm.
+template <typename Body>
+Outcome inReadTransaction(Database &db, Body &&body)
+{
+    if (db.inTransaction())
+        return body();
+    try {
+        if (!db.beginRead())
+            return db.lastFailure();
+        Outcome done = body();
+        if (!done.ok) {
+            db.rollback();
+            return done;
+        }
+        return db.commit() ? done : db.lastFailure();
+    } catch (const SchemaMismatch &mismatch) {
+        db.rollback();
+        return Outcome::failure(Cause::WrongForm, mismatch.detail);
+    }
+}
+
 // Runs body (giving an Outcome) inside one write transaction and commits when it succeeds. A
 // failure of the body, or a value of the wrong form read inside it, rolls everything back.
 template <typename Body>

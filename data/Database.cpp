@@ -902,6 +902,43 @@ bool Database::beginWrite()
     return true;
 }
 
+bool Database::beginRead()
+{
+    if (!isOpen()) {
+        m_lastError = QStringLiteral("database not open");
+        return false;
+    }
+    if (m_inTransaction) {
+        fail(QStringLiteral("begin"), Cause::Other, QStringLiteral("a transaction is already open"));
+        return false;
+    }
+    QSqlQuery q(handle());
+    if (!m_onServer) {
+        // The first read takes the shared lock, and it is held until the end.
+        if (!q.exec(QStringLiteral("BEGIN"))) {
+            fail(QStringLiteral("begin"), q.lastError());
+            return false;
+        }
+        m_inTransaction = true;
+        return true;
+    }
+    const ServerLink::WaitBound bound(handle(), serverBoundMs());
+    if (!handle().transaction()) {
+        fail(QStringLiteral("begin"), handle().lastError());
+        lostServer();
+        return false;
+    }
+    m_inTransaction = true;
+    if (!q.exec(Sql::readOneMoment())) {
+        fail(QStringLiteral("begin"), q.lastError());
+        q.finish();
+        if (!lostServer())
+            rollback();
+        return false;
+    }
+    return true;
+}
+
 bool Database::commit()
 {
     if (!m_inTransaction) {

@@ -250,6 +250,7 @@ private slots:
     void overviewFollowsTheData();
     void countCheck();
     void countCheckOrder();
+    void countCheckWhileAnotherDeskWrites();
     void goodResidentFiles_data();
     void goodResidentFiles();
     void residentProblems_data();
@@ -444,6 +445,34 @@ void TestDataPage::countCheckOrder()
 }
 
 // The same good rows from every kind of file the office gets.
+// Another desk checks students in and out without a pause while the check runs again and again:
+// the database stays right all along, so no check may find a room wrong.
+void TestDataPage::countCheckWhileAnotherDeskWrites()
+{
+    Page p;
+    p.ws.execAll({"insert into 宿舍信息(宿舍号,可住人数,已住人数) values ('101',50,0),('102',50,0),('103',50,0),('104',50,0)"});
+    QProcess desk;
+    desk.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    desk.start(QStringLiteral(SORVANE_BINARY_DIR "/tests/server_desk"), {p.ws.dir(), "1", "100000", "101,102,103,104"});
+    QVERIFY(desk.waitForStarted(10000));
+    const auto stopDesk = qScopeGuard([&] {
+        desk.kill();
+        desk.waitForFinished(10000);
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(p.ws.scalar("select count(*) from 个人信息").toInt() > 5, 20000);
+    p.show();
+    QStringList wrong;
+    for (int k = 0; k < 40; ++k) {
+        p.press("按钮_核对已住人数");
+        const QString result = child<QLabel>(&p.w, "标签_核对结果")->text();
+        if (result != QStringLiteral("已住人数全部正确。"))
+            wrong << result;
+    }
+    QCOMPARE(desk.state(), QProcess::Running); // the other desk wrote all along
+    QCOMPARE(wrong, QStringList());
+    QCOMPARE(p.log.boxes.size(), 0);
+}
+
 void TestDataPage::goodResidentFiles_data()
 {
     QTest::addColumn<QString>("format");
