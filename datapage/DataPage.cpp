@@ -69,6 +69,8 @@ QString writeFailureText(const Outcome &failed, const QString &what)
         return kSchemaMismatchMessage;
     case Cause::Damaged:
         return QStringLiteral("数据库文件已损坏,%1。").arg(what);
+    case Cause::OutcomeUnknown:
+        return kOutcomeUnknown + u'。';
     default:
         return QStringLiteral("数据库拒绝了这项操作,%1。").arg(what);
     }
