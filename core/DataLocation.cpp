@@ -5,9 +5,9 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QTemporaryFile>
 
 namespace DataLocation {
 
@@ -15,22 +15,16 @@ namespace {
 
 const QString kDatabaseFileName = QStringLiteral("Sorvane.mdb");
 
-// Whether the folder holds a copy's data and the user may write to it. Windows reports every
-// folder writable whatever its permissions say, so there the test is a file made and removed.
+// Whether the folder holds a copy's data and the user may write to it, told by a file made there
+// and removed again: what the folder's permission bits say is not the whole answer (Windows reports
+// every folder writable; access lists, read-only mounts).
 bool keepsItsOwnData(const QString &folder)
 {
     const QDir dir(folder);
     if (!dir.exists(kDatabaseFileName) && !dir.exists(ServerSettings::confFileName()))
         return false;
-#ifdef Q_OS_WIN
-    QFile probe(dir.filePath(QStringLiteral(".sorvane-write-test")));
-    if (!probe.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-        return false;
-    probe.remove();
-    return true;
-#else
-    return QFileInfo(folder).isWritable();
-#endif
+    QTemporaryFile probe(dir.filePath(QStringLiteral(".sorvane-XXXXXX")));
+    return probe.open();
 }
 
 } // namespace

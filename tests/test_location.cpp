@@ -79,6 +79,7 @@ class TestLocation : public QObject {
 private slots:
     void choosesThePlace_data();
     void choosesThePlace();
+    void copyInAFolderNotWritable();
     void userFolderMadeFromTheDefinitions();
     void userFolderKeepsItsFile();
     void userFolderThatCannotBeMade();
@@ -135,6 +136,24 @@ void TestLocation::choosesThePlace()
     const bool server = besideProgram == "Sorvane.conf";
     QCOMPARE(ServerSettings::forDatabaseFile(c.databasePath).source,
              server ? ServerSettings::Source::Server : ServerSettings::Source::File);
+}
+
+// A program folder holding a database the user may not write beside (an old machine-wide install)
+// is not used: the user's own folder is.
+void TestLocation::copyInAFolderNotWritable()
+{
+    Machine m;
+    Machine::put(QDir(m.folders.program).filePath("Sorvane.mdb"));
+    QFile::setPermissions(m.folders.program, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther);
+    DataLocation::Choice c;
+    {
+        TestSupport::WithoutPermissionOverride asAUser;
+        c = DataLocation::choose(m.folders, QString());
+    }
+    QFile::setPermissions(m.folders.program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QCOMPARE(c.place, DataLocation::Place::UserFolder);
+    QVERIFY(c.made.ok);
+    QCOMPARE(QDir(m.folders.program).entryList(QDir::Files | QDir::Hidden), QStringList{"Sorvane.mdb"});
 }
 
 // The first start of an installed program makes the user's file with the delivered file's tables.

@@ -34,6 +34,7 @@ mkdir -p "$out"
 rm -f "$out"/*.png "$out"/*.pdf
 
 target=$(mktemp -d /var/tmp/sorvane-clean.XXXXXX)
+chmod 755 "$target" # the root of the new system
 xvfb=""
 app=""
 mounted=()
@@ -99,7 +100,7 @@ wid=$(timeout 30 xdotool search --sync --onlyvisible --name '通用Sorvane系统
 sleep 1
 db="$target/home/office/.local/share/Sorvane/Sorvane.mdb"
 [ -f "$db" ] || fail "the first start made no $db"
-[ "$(stat -c %U "$db")" = office ] || fail "the database does not belong to the user"
+[ "$(stat -c %u "$db")" = "$(inside id -u office)" ] || fail "the database does not belong to the user"
 import -window "$wid" "$out/first-window.png"
 drawn() { # x y w h: the region is not one plain colour
   import -window "$wid" -crop "${3}x${4}+${1}+${2}" +repage "$out/region.png"
