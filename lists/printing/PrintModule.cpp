@@ -5,6 +5,7 @@
 #include "lists/printing/PreviewWindow.h"
 
 #include <QDir>
+#include <QFileDialog>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -12,6 +13,16 @@
 #include <optional>
 
 namespace {
+
+// Whether the print dialog can print to a PDF file: Qt's own dialog can, Windows' cannot.
+constexpr bool hasPdfDialog()
+{
+#ifdef Q_OS_WIN
+    return false;
+#else
+    return true;
+#endif
+}
 
 // Shows the print dialog (or its stand-in) over `parent` for the printer and, when it is accepted,
 // prints through `print` (which gives the pages printed) with the wait cursor shown. The outcome
@@ -31,6 +42,14 @@ void printThroughDialog(const ListPrinting::Request &request, QPrinter &printer,
             printer.setOutputFormat(QPrinter::PdfFormat);
             printer.setOutputFileName(choice.pdfFile);
         }
+    } else if (printer.outputFormat() == QPrinter::PdfFormat && !hasPdfDialog()) {
+        // Windows' print dialog takes only the system's printers; with none set up, the PDF
+        // file is chosen in a file dialog instead.
+        const QString pdf = QFileDialog::getSaveFileName(parent, QStringLiteral("打印到PDF文件"), printer.outputFileName(),
+                                                         QStringLiteral("PDF文件 (*.pdf)"));
+        if (pdf.isEmpty())
+            return;
+        printer.setOutputFileName(pdf);
     } else {
         QPrintDialog dialog(&printer, parent);
         dialog.setObjectName(QStringLiteral("对话框_打印"));

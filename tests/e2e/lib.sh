@@ -18,16 +18,10 @@ trap cleanup EXIT
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
+source "$(dirname "${BASH_SOURCE[0]}")/../support/xvfb.sh"
+
 start_x() {
-    # Xvfb picks a free display itself and reports it, so journeys run at the same time (or
-    # by other users) never share a server.
-    exec {fd}<> <(:)
-    Xvfb -displayfd "$fd" -screen 0 1280x1024x24 -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
-    XVFB_PID=$!
-    local n=""
-    read -r -t 20 -u "$fd" n || fail "no X server could be started"
-    exec {fd}<&-
-    export DISPLAY=":$n"
+    start_xvfb "$WORK/xvfb.log" || fail "no X server could be started"
     for _ in $(seq 50); do
         xdotool getdisplaygeometry >/dev/null 2>&1 && return 0
         sleep 0.1

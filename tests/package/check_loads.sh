@@ -10,16 +10,13 @@ probe=$1
 deb=$2
 : "${SORVANE_DECLARED:?the dependencies declared by hand}"
 work=$(mktemp -d)
-xvfb=""
-trap '[ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null; rm -rf "$work"' EXIT
+XVFB_PID=""
+trap '[ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null; rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-exec {fd}<> <(:)
-Xvfb -displayfd "$fd" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb=$!
-read -r -t 20 -u "$fd" display || fail "no X server could be started"
-exec {fd}<&-
-DISPLAY=":$display" QT_QPA_PLATFORM=xcb "$probe" "$work" >"$work/mapped" 2>"$work/probe.log" ||
+source "$(dirname "$0")/../support/xvfb.sh"
+start_xvfb "$work/xvfb.log" || fail "no X server could be started"
+QT_QPA_PLATFORM=xcb "$probe" "$work" >"$work/mapped" 2>"$work/probe.log" ||
   { cat "$work/probe.log" >&2; fail "the probe failed"; }
 
 # The package of each mapped file of the system, asked of dpkg at once under both names a file

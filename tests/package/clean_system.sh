@@ -35,12 +35,12 @@ rm -f "$out"/*.png "$out"/*.pdf
 
 target=$(mktemp -d /var/tmp/sorvane-clean.XXXXXX)
 chmod 755 "$target" # the root of the new system
-xvfb=""
+XVFB_PID=""
 app=""
 mounted=()
 cleanup() {
   [ -n "$app" ] && kill "$app" 2>/dev/null
-  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
+  [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null
   local m
   for ((i = ${#mounted[@]} - 1; i >= 0; i--)); do umount -l "${mounted[$i]}" 2>/dev/null || true; done
   rm -rf "$target"
@@ -72,12 +72,8 @@ step "installed: $(inside dpkg-query -W -f='${Version}' sorvane), with $(inside 
 [ -f "$target/usr/lib/sorvane/libsorvane_print.so" ] || fail "no printing module in /usr/lib/sorvane"
 
 # The X server outside, its socket shared.
-exec {fd}<> <(:)
-Xvfb -displayfd "$fd" -screen 0 1280x1024x24 -nolisten tcp >"$out/xvfb.log" 2>&1 &
-xvfb=$!
-read -r -t 20 -u "$fd" display || fail "no X server could be started"
-exec {fd}<&-
-export DISPLAY=":$display"
+source "$here/../support/xvfb.sh"
+start_xvfb "$out/xvfb.log" || fail "no X server could be started"
 bind /tmp/.X11-unix /tmp/.X11-unix --bind
 
 step "the same program on the build machine, for the reference of its captions"
