@@ -90,7 +90,7 @@ const SqliteLibrary &sqliteLibrary()
 {
     static const SqliteLibrary functions = [] {
         SqliteLibrary f;
-        LibraryFunctions library(QStringLiteral("sqlite3"), QStringLiteral("0"));
+        LibraryFunctions library({QStringLiteral("sqlite3"), QStringLiteral("0"), QStringLiteral("sqlite3.dll")});
         library.find(f.errmsg16, "sqlite3_errmsg16");
         library.find(f.prepare16_v2, "sqlite3_prepare16_v2");
         library.find(f.prepare16_v3, "sqlite3_prepare16_v3");

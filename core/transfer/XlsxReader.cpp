@@ -32,13 +32,13 @@ struct ZipLibrary {
     bool loaded = false;
 };
 
-const QString kZipLibraryFile = QStringLiteral("libminizip.so.1");
+const LibraryName kZipLibrary{QStringLiteral("minizip"), QStringLiteral("1"), QStringLiteral("libminizip-1.dll")};
 
 const ZipLibrary &zipLibrary()
 {
     static const ZipLibrary functions = [] {
         ZipLibrary f;
-        LibraryFunctions library(QStringLiteral("minizip"), QStringLiteral("1"));
+        LibraryFunctions library(kZipLibrary);
         library.find(f.open, "unzOpen64");
         library.find(f.close, "unzClose");
         library.find(f.locateFile, "unzLocateFile");
@@ -211,7 +211,7 @@ Sheet readFirstSheet(const QString &path)
 {
     Sheet out;
     if (!zipLibrary().loaded) {
-        out.cause = QStringLiteral("找不到读取Excel文件所需的程序库%1,请重新安装本程序").arg(kZipLibraryFile);
+        out.cause = QStringLiteral("找不到读取Excel文件所需的程序库%1,请重新安装本程序").arg(kZipLibrary.file());
         return out;
     }
     Archive zip(path);
