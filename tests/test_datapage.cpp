@@ -1212,6 +1212,7 @@ void TestDataPage::restoreGoodFile()
     QVERIFY2(p.log.boxes[0].title == QStringLiteral("恢复数据库"), qPrintable(p.log.boxes[0].text));
     QCOMPARE(p.log.boxes[0].buttons, Messages::Buttons::OkCancel);
     QVERIFY(p.log.boxes[0].text.contains(QStringLiteral("Sorvane-20260901-080000.mdb")));
+    QVERIFY2(!p.log.boxes[0].text.contains(QStringLiteral("不属于本程序")), qPrintable(p.log.boxes[0].text));
     if (!damagedCurrent)
         QCOMPARE(p.ws.snapshot(), replaced);
 
