@@ -111,6 +111,15 @@ QStringList previewProblems(ImportPreview *p)
     return out;
 }
 
+QStringList previewHeader(ImportPreview *p)
+{
+    auto *list = child<ReportListView>(p, "超级列表框_导入预览");
+    QStringList out;
+    for (int c = 0; c < list->model()->columnCount(); ++c)
+        out << list->model()->headerData(c, Qt::Horizontal).toString();
+    return out;
+}
+
 // The rows as a text file holds them: a number is its digits.
 Table asTyped(Table rows)
 {
@@ -381,17 +390,22 @@ void TestDataPage::goodResidentFiles_data()
 {
     QTest::addColumn<QString>("format");
     QTest::addColumn<int>("encodingChoice");
-    QTest::newRow("csv UTF-8") << "utf8" << 0;
-    QTest::newRow("csv UTF-8 with BOM") << "utf8bom" << 0;
-    QTest::newRow("csv GB18030 detected") << "gb18030" << 0;
-    QTest::newRow("csv GB18030 chosen") << "gb18030" << 2;
-    QTest::newRow("xlsx") << "xlsx" << 0;
+    QTest::addColumn<QString>("source"); // where the preview says the rows were read
+    QTest::newRow("csv UTF-8") << "utf8" << 0 << "CSV 编码: UTF-8";
+    QTest::newRow("csv UTF-8 with BOM") << "utf8bom" << 0 << "CSV 编码: UTF-8";
+    QTest::newRow("csv GB18030 detected") << "gb18030" << 0 << "CSV 编码: GB18030";
+    QTest::newRow("csv GB18030 chosen") << "gb18030" << 2 << "CSV 编码: GB18030";
+    QTest::newRow("xlsx") << "xlsx" << 0 << "读取工作表: 学生名单";
 }
 
+// A good file: its rows previewed under the columns it has, where they were read named, the
+// column that is not imported (籍贯) named and asked about before the import; the students stored
+// with one import time and the counts raised.
 void TestDataPage::goodResidentFiles()
 {
     QFETCH(QString, format);
     QFETCH(int, encodingChoice);
+    QFETCH(QString, source);
     Page p;
     importFixture(p.ws);
     p.show();
@@ -405,8 +419,12 @@ void TestDataPage::goodResidentFiles()
     QCOMPARE(p.files.requests[0].title, QStringLiteral("导入学生"));
     QCOMPARE(previewProblems(preview), (QStringList{"2:", "3:", "4:"}));
     QCOMPARE(child<QLabel>(preview, "标签_预览统计")->text(), QStringLiteral("共 3 行,有问题 0 行,将导入 3 行。"));
+    QCOMPARE(child<QLabel>(preview, "标签_预览来源")->text(), source);
+    QCOMPARE(child<QLabel>(preview, "标签_未导入列")->text(), QStringLiteral("以下列不会导入: 籍贯"));
+    QCOMPARE(previewHeader(preview), (QStringList{"行号", "学号", "姓名", "性别", "院系", "专业", "班级", "联系方式", "宿舍号", "问题"}));
     click(child<QPushButton>(preview, "按钮_导入无误行"));
-    QCOMPARE(p.messages(), QStringList{plainBox(QStringLiteral("导入成功,共导入 3 名学生。"))});
+    QCOMPARE(p.messages(), (QStringList{QStringLiteral("[导入学生 - 预览] 以下列不会导入: 籍贯。\n确定导入吗? (OK/Cancel)"),
+                                        plainBox(QStringLiteral("导入成功,共导入 3 名学生。"))}));
     QCOMPARE(storedResidents(p.ws),
              (QStringList{"20230001|欧阳娜娜|102|女|经济技术分院|电子商务|2023级1班|13800000001",
                           "20230002|张伟|101|男|计算机分院|软件技术|2023级2班|13800000002", "20230003|李雷|103|||||",
@@ -515,22 +533,46 @@ void TestDataPage::roomImport()
     QCOMPARE(roomsOffCount(p.ws), QStringList());
 }
 
-// Files refused before any preview: a missing column (named), not a spreadsheet, no rows.
+// Files refused before any preview: a missing column (named), a file whose content is another
+// kind than its name says, a kind the import does not read (with how to convert it), a file made
+// to exhaust the machine (with the limit it passes), no rows.
 void TestDataPage::refusedFiles_data()
 {
     QTest::addColumn<QString>("button");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<QString>("message");
+    const auto kept = [](const char *name) {
+        QFile f(QStringLiteral(SORVANE_SOURCE_DIR "/tests/fixtures/") + QString::fromUtf8(name));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
     QTest::newRow("no 宿舍号 column") << "按钮_导入学生" << "a.csv" << QStringLiteral("学号,姓名,性别\r\n1,甲,男\r\n").toUtf8()
                                    << QStringLiteral("文件缺少“宿舍号”列,未导入任何数据。");
     QTest::newRow("no 可住人数 column") << "按钮_导入房间" << "a.csv" << QStringLiteral("宿舍号,入住性别\r\n1,男\r\n").toUtf8()
                                     << QStringLiteral("文件缺少“可住人数”列,未导入任何数据。");
     QTest::newRow("header only") << "按钮_导入学生" << "a.csv" << QStringLiteral("学号,姓名,宿舍号\r\n").toUtf8()
                                  << QStringLiteral("文件中没有数据行。");
-    QTest::newRow("not an xlsx") << "按钮_导入学生" << "a.xlsx" << QByteArray("学号,姓名,宿舍号")
-                                 << QStringLiteral("无法打开 Excel 文件(不是 .xlsx 格式或已损坏)");
-    QTest::newRow("another kind of file") << "按钮_导入学生" << "a.txt" << QByteArray("x") << QStringLiteral("只能导入 .xlsx 或 .csv 文件。");
+    QTest::newRow("a text named .xlsx") << "按钮_导入学生" << "a.xlsx" << QByteArray("学号,姓名,宿舍号")
+                                        << QStringLiteral("文件“a.xlsx”的内容是文本 (CSV),不是 Excel 工作簿。请把文件的扩展名改为 .csv 后再导入。");
+    QTest::newRow("a workbook cut short") << "按钮_导入学生" << "a.xlsx" << kept("residents-libreoffice.xlsx").left(3000)
+                                          << QStringLiteral("Excel 文件“a.xlsx”已损坏或不完整,无法读取,未导入任何数据。");
+    QTest::newRow(".xls saved by LibreOffice") << "按钮_导入学生" << "名单.xls" << kept("residents-libreoffice.xls")
+                                               << QStringLiteral("文件“名单.xls”是旧版 Excel 工作簿 (.xls) 或设有打开密码的工作簿。只能导入 .xlsx 或 .csv 文件。"
+                                                                 "请在表格程序中另存为 .xlsx(不设密码)后再导入。");
+    QTest::newRow(".ods saved by LibreOffice") << "按钮_导入房间" << "名单.ods" << kept("residents-libreoffice.ods")
+                                               << QStringLiteral("文件“名单.ods”是 OpenDocument 表格 (.ods)。只能导入 .xlsx 或 .csv 文件。"
+                                                                 "请在表格程序中另存为 .xlsx 后再导入。");
+    QTest::newRow("another kind of file") << "按钮_导入学生" << "a.txt" << QByteArray("x")
+                                          << QStringLiteral("只能导入 .xlsx 或 .csv 文件。请在表格程序中另存为 .xlsx 后再导入。");
+    QTemporaryDir dir;
+    const QString bomb = dir.filePath(QStringLiteral("bomb.xlsx"));
+    Spreadsheet::writeZip(bomb, {{QStringLiteral("xl/worksheets/sheet1.xml"),
+                                  "<worksheet><sheetData><row><c t=\"inlineStr\"><is><t>学号</t></is></c></row>" + QByteArray(4 << 20, ' ')
+                                      + "</sheetData></worksheet>"}});
+    QFile bombFile(bomb);
+    QVERIFY(bombFile.open(QIODevice::ReadOnly));
+    QTest::newRow("zip bomb") << "按钮_导入学生" << "a.xlsx" << bombFile.readAll()
+                              << QStringLiteral("文件过大或格式异常,未导入任何数据(限制:压缩比最多 100 倍)。");
 }
 
 void TestDataPage::refusedFiles()
