@@ -72,6 +72,25 @@ ListPrinting::Request printRequest(const ListTable &table, QWidget *parent)
     return request;
 }
 
+// What the user is told of the cells a workbook could not hold as they were: each named by its
+// row in the workbook (the header is row 1) and its column, the first ten of them.
+QString changedCellsText(const ListTable &table, const std::vector<XlsxExport::Changed> &changed)
+{
+    constexpr size_t kNamed = 10;
+    QStringList lines;
+    for (size_t k = 0; k < changed.size() && k < kNamed; ++k) {
+        const XlsxExport::Changed &c = changed[k];
+        const QString where = QStringLiteral("第%1行“%2”").arg(c.row + 2).arg(table.header.value(c.column));
+        if (c.cut)
+            lines << where + QStringLiteral("超过 %1 个字符,已截断,末尾标有“%2”").arg(XlsxExport::kMaxCellLength).arg(XlsxExport::kCutMark);
+        if (c.replaced)
+            lines << where + QStringLiteral("中的控制字符已换成“␀”这样的可见符号");
+    }
+    if (changed.size() > kNamed)
+        lines << QStringLiteral("……");
+    return QStringLiteral("文件已导出,但有 %1 个单元格超出了 Excel 单元格的限制,已作改动:\n").arg(changed.size()) + lines.join(u'\n');
+}
+
 } // namespace
 
 ListActions::ListActions(QWidget *list, std::function<ListTable()> source, std::function<std::vector<int>()> selected,
@@ -240,10 +259,11 @@ bool ListActions::exportTo(const QString &path, Format format)
     QString cause;
     bool written = false;
     bool stopped = false;
+    std::vector<XlsxExport::Changed> changed;
     {
         WaitCursor wait;
         if (format == Format::Xlsx) {
-            const XlsxExport::Result result = XlsxExport::write(t, path, tick, &cause);
+            const XlsxExport::Result result = XlsxExport::write(t, path, tick, &cause, &changed);
             written = result == XlsxExport::Result::Written;
             stopped = result == XlsxExport::Result::Stopped;
         } else {
@@ -256,6 +276,8 @@ bool ListActions::exportTo(const QString &path, Format format)
         Messages::show(dialogParent(), QStringLiteral("导出失败,文件没有保存。\n无法写入文件:%1\n原因:%2")
                                            .arg(QDir::toNativeSeparators(path), cause));
     }
+    if (written && !changed.empty())
+        Messages::show(dialogParent(), changedCellsText(t, changed));
     return written;
 }
 

@@ -501,6 +501,8 @@ private slots:
     void csvByteForByte();
     void longTextsWholeAcrossChunks();
     void workbookCells();
+    void workbookCellCutAtExcelsLength();
+    void workbookControlCharactersReplaced();
     void printedPagesRepeatTheHeader();
     void printCutsOnlyTheTooWideText();
     void previewPages();
@@ -733,6 +735,51 @@ void TestLists::workbookCells()
     QCOMPARE(book.rows.value(1).mid(0, 2), (QStringList{"@张三", "007"}));
     QVERIFY(book.numberCells.isEmpty());
     QVERIFY(book.formulaCells.isEmpty());
+}
+
+// A cell longer than a workbook cell holds (32,767 characters) is cut to that length with a mark
+// at its end, a character of two UTF-16 units never split; the export then names each such cell
+// by its row in the workbook and its column. A cell within the length is written whole.
+void TestLists::workbookCellCutAtExcelsLength()
+{
+    Window win;
+    auto *rooms = qobject_cast<ReportListView *>(win.show(QStringLiteral("超级列表框2")));
+    const QString longText = QStringLiteral("热水器1台,空调1台,").repeated(4000);     // 44,000 characters
+    const QString wide = QString::fromUcs4(U"\U00020000").repeated(20000);          // 40,000 UTF-16 units
+    const QString longest = QStringLiteral("桌").repeated(32767);
+    rooms->setRows({{"101", "男", "8661", "4", "1-24", longText},
+                    {"102", "女", "8662", "4", "1-25", longest},
+                    {"103", "女", "8663", "4", "1-26", wide}});
+    const QString path = win.out.filePath(QStringLiteral("rooms.xlsx"));
+    QVERIFY(ListActions::of(rooms)->exportTo(path, ListActions::Format::Xlsx));
+    const QString mark = QStringLiteral("…(超长已截断)");
+    QCOMPARE(TestSupport::texts(win.log.boxes),
+             QStringList{QStringLiteral("文件已导出,但有 2 个单元格超出了 Excel 单元格的限制,已作改动:\n"
+                                        "第2行“宿舍设施”超过 32767 个字符,已截断,末尾标有“%1”\n"
+                                        "第4行“宿舍设施”超过 32767 个字符,已截断,末尾标有“%1”")
+                             .arg(mark)});
+    const Workbook book = readWorkbook(path);
+    QCOMPARE(book.rows.value(1).value(5), longText.left(32767 - mark.size()) + mark);
+    QCOMPARE(book.rows.value(2).value(5), longest);
+    QCOMPARE(book.rows.value(3).value(5), wide.left(32767 - mark.size() - 1) + mark);
+}
+
+// Control characters a workbook cell cannot hold (NUL and the other C0 characters but tab, line
+// feed and carriage return) are replaced by their visible symbols instead of cutting the text
+// short; the export then names each such cell.
+void TestLists::workbookControlCharactersReplaced()
+{
+    Window win;
+    auto *rooms = qobject_cast<ReportListView *>(win.show(QStringLiteral("超级列表框2")));
+    rooms->setRows({{"101", "男", QStringLiteral("86\u000062"), "4", QStringLiteral("\u001b[31m\u0007"), QStringLiteral("桌椅\t4套\n书柜")}});
+    const QString path = win.out.filePath(QStringLiteral("rooms.xlsx"));
+    QVERIFY(ListActions::of(rooms)->exportTo(path, ListActions::Format::Xlsx));
+    QCOMPARE(TestSupport::texts(win.log.boxes),
+             QStringList{QStringLiteral("文件已导出,但有 2 个单元格超出了 Excel 单元格的限制,已作改动:\n"
+                                        "第2行“电话号码”中的控制字符已换成“␀”这样的可见符号\n"
+                                        "第2行“网线端口”中的控制字符已换成“␀”这样的可见符号")});
+    QCOMPARE(readWorkbook(path).rows.value(1),
+             (QStringList{"101", "男", QStringLiteral("86␀62"), "4", QStringLiteral("␛[31m␇"), QStringLiteral("桌椅\t4套\n书柜")}));
 }
 
 // Many rows: the title and the column titles on every page, the pages counted; nine columns do
