@@ -16,7 +16,9 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QGroupBox>
+#include <QLabel>
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QMenu>
@@ -30,6 +32,8 @@ int ListActions::progressDelayMs = 500;
 namespace {
 
 const char *const kAttachedProperty = "sorvaneListActions";
+const QString kCsvNote = QStringLiteral("提示:要在 Excel、WPS 或 LibreOffice 中打开,请用“导出为Excel文件...”。表格程序直接打开 CSV 文件时会改动内容:"
+                                        "学号 0012345678 变成 12345678,2E10 变成 20000000000,宿舍号 3-12 变成日期。CSV 文件适合导入本程序或交给其他程序。");
 const QString kLastFolderKey = QStringLiteral("lists/lastFolder");
 
 // Where the program keeps what it remembers between runs for its user (the last export folder).
@@ -227,6 +231,16 @@ void ListActions::exportWithDialog(Format format)
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setNameFilter(xlsx ? QStringLiteral("Excel 工作簿 (*.xlsx)") : QStringLiteral("CSV 文件 (*.csv)"));
+    if (!xlsx) {
+        // A spreadsheet that opens a CSV file itself changes what it reads; the workbook keeps
+        // every cell as the list shows it.
+        if (auto *grid = qobject_cast<QGridLayout *>(dialog.layout())) {
+            auto *note = new QLabel(kCsvNote, &dialog);
+            note->setObjectName(QStringLiteral("标签_导出提示"));
+            note->setWordWrap(true);
+            grid->addWidget(note, grid->rowCount(), 0, 1, grid->columnCount());
+        }
+    }
     dialog.setDefaultSuffix(xlsx ? QStringLiteral("xlsx") : QStringLiteral("csv"));
     const QString proposed = proposedPath(xlsx ? QStringLiteral("xlsx") : QStringLiteral("csv"));
     dialog.setDirectory(QFileInfo(proposed).absolutePath());

@@ -498,6 +498,7 @@ private slots:
     void everyListEveryAction_data();
     void everyListEveryAction();
     void menuKeyOpensTheMenu();
+    void csvDialogRecommendsWorkbook();
     void csvByteForByte();
     void longTextsWholeAcrossChunks();
     void workbookCells();
@@ -505,6 +506,7 @@ private slots:
     void workbookControlCharactersReplaced();
     void printedPagesRepeatTheHeader();
     void printCutsOnlyTheTooWideText();
+    void printedRowsGrowForLineBreaks();
     void previewPages();
     void previewPrintsAsTheMenu_data();
     void previewPrintsAsTheMenu();
@@ -643,6 +645,37 @@ void TestLists::everyListEveryAction()
     }
     }
     QVERIFY2(win.log.boxes.isEmpty(), qPrintable(win.log.lastText()));
+}
+
+// The CSV export's dialog says to export a workbook for opening in a spreadsheet, and why; the
+// workbook's dialog has no such note.
+void TestLists::csvDialogRecommendsWorkbook()
+{
+    Window win;
+    win.fill();
+    QWidget *rooms = win.show(QStringLiteral("超级列表框2"));
+    for (const bool csv : {true, false}) {
+        QString note = QStringLiteral("(none)");
+        bool shown = false;
+        whenShown<QFileDialog>([&](QFileDialog *d) {
+            if (auto *label = d->findChild<QLabel *>(QStringLiteral("标签_导出提示"))) {
+                note = label->text();
+                shown = label->isVisible();
+            }
+            d->reject();
+        });
+        QMenu *menu = openMenu(rooms);
+        QVERIFY(menu);
+        choose(menu, csv ? QStringLiteral("导出为CSV文件...") : QStringLiteral("导出为Excel文件..."));
+        if (csv) {
+            QVERIFY(shown);
+            QCOMPARE(note, QStringLiteral("提示:要在 Excel、WPS 或 LibreOffice 中打开,请用“导出为Excel文件...”。表格程序直接打开 CSV 文件时会改动内容:"
+                                          "学号 0012345678 变成 12345678,2E10 变成 20000000000,宿舍号 3-12 变成日期。CSV 文件适合导入本程序或交给其他程序。"));
+        } else {
+            QCOMPARE(note, QStringLiteral("(none)"));
+        }
+    }
+    QVERIFY(QDir(win.out.path()).entryList(QDir::Files).isEmpty());
 }
 
 void TestLists::menuKeyOpensTheMenu()
@@ -812,6 +845,67 @@ void TestLists::printedPagesRepeatTheHeader()
     whenShown<QPrintDialog>([](QPrintDialog *d) { d->accept(); });
     choose(menu, QStringLiteral("打印..."));
     QVERIFY(pdfInfo(win.out.filePath(QStringLiteral("房间列表-") + today() + QStringLiteral(".pdf"))).contains(QStringLiteral("595 x 842 pts (A4)")));
+}
+
+// The words of a PDF page with where they stand (pdftotext's boxes, in points from the top).
+struct PdfWord {
+    QString text;
+    double x = 0, y = 0;
+};
+
+QList<PdfWord> pdfWords(const QString &path, int page)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
+                                          QString::number(page), path, QStringLiteral("-")});
+    p.waitForFinished(20000);
+    QList<PdfWord> words;
+    static const QRegularExpression word(QStringLiteral("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\"[^>]*>([^<]*)</word>"));
+    for (const QRegularExpressionMatch &m : word.globalMatch(QString::fromUtf8(p.readAllStandardOutput())))
+        words << PdfWord{m.captured(3), m.captured(1).toDouble(), m.captured(2).toDouble()};
+    return words;
+}
+
+// A cell with line breaks makes its row as tall as its lines, in the printout and in the
+// preview alike: each line under the one before in the cell's column, the next row under the
+// last line; rows of three lines fill three times the pages.
+void TestLists::printedRowsGrowForLineBreaks()
+{
+    Window win;
+    for (int k = 0; k < 40; ++k)
+        CheckInTest::addRoom(win.ws, QString::number(101 + k), QStringLiteral("4"), QStringLiteral("0"), QStringLiteral("男"),
+                             QStringLiteral("8661"), QStringLiteral("热水器1台\n空调1台\r\n书柜%1个").arg(k), QStringLiteral("A-01"));
+    QWidget *rooms = win.show(QStringLiteral("超级列表框2"));
+    const QString pdf = win.out.filePath(QStringLiteral("rooms.pdf"));
+    {
+        const auto answered = printInto(pdf);
+        QMenu *menu = openMenu(rooms);
+        QVERIFY(menu);
+        choose(menu, QStringLiteral("打印..."));
+    }
+    const QList<PdfWord> words = pdfWords(pdf, 1);
+    const auto at = [&words](const QString &text) {
+        for (const PdfWord &w : words) {
+            if (w.text == text)
+                return w;
+        }
+        return PdfWord{};
+    };
+    const PdfWord first = at(QStringLiteral("热水器1台")), second = at(QStringLiteral("空调1台")), third = at(QStringLiteral("书柜0个"));
+    const PdfWord next = at(QStringLiteral("102"));
+    QVERIFY2(first.y > 0 && second.y > first.y && third.y > second.y && next.y > third.y, qPrintable(pdfText(pdf, 1)));
+    QCOMPARE(second.x, first.x);
+    QCOMPARE(third.x, first.x);
+    QVERIFY(qAbs((second.y - first.y) - (third.y - second.y)) < 0.5);
+    QVERIFY(qAbs((next.y - third.y) - (third.y - second.y)) < 0.5);
+
+    const int pages = pdfPages(pdf);
+    QVERIFY2(pages >= 3, qPrintable(pdfInfo(pdf)));
+    QCOMPARE(pdfText(pdf).count(QStringLiteral("空调1台")), 40);
+    QVERIFY(pdfText(pdf, pages).contains(QStringLiteral("书柜39个")));
+    QString shown;
+    QVERIFY(inPreview(rooms, [&](QDialog *d) { shown = child<QLabel>(d, "标签_页数")->text(); }));
+    QCOMPARE(shown, QStringLiteral("/ %1").arg(pages));
 }
 
 // A text wider than a column may be (under half the line) is cut with "…"; every other text of

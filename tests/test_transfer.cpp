@@ -149,6 +149,14 @@ void TestTransfer::xlsxByHand_data()
                 sheetXml("<row><c t=\"s\"><v>0</v></c><c t=\"s\"><v>1</v></c><c t=\"b\"><v>1</v></c></row>")}}
         << Table{{QStringLiteral("王小明"), QStringLiteral("女"), QStringLiteral("TRUE")}};
 
+    QTest::newRow("prefixes, entities, character data, comments, line ends")
+        << Parts{{QStringLiteral("xl/worksheets/sheet1.xml"),
+                  "<?xml version=\"1.0\"?><x:worksheet xmlns:x=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><x:sheetData>"
+                  "<!-- a note --><x:row r=\"1\"><x:c r=\"A1\" t=\"inlineStr\"><x:is><x:t>a&amp;b&#x4E2D;&#25991;<![CDATA[<c>]]>&lt;</x:t></x:is></x:c>"
+                  "<x:c r='B1' t='inlineStr'><x:is><x:t>two\r\nlines&#13;</x:t></x:is></x:c><x:c r=\"C1\"><x:v> 42 </x:v></x:c></x:row>"
+                  "</x:sheetData></x:worksheet>"}}
+        << Table{{QStringLiteral("a&b中文<c><"), QStringLiteral("two\nlines\r"), QStringLiteral("42")}};
+
     QTest::newRow("first sheet named by the workbook")
         << Parts{
                {QStringLiteral("xl/workbook.xml"),
@@ -727,6 +735,12 @@ void TestTransfer::hostileFiles_data()
                   "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><si><t>" + scrambled(40 << 10) + "</t></si></sst>"},
                  {sheet, sheetOf({}, kHeaderRow + dataRow(2, scrambled(40 << 10)))}}
         << int(ReadLimits::Which::TotalBytes) << qint64(64 << 10) << refused.arg(QStringLiteral("解压后合计最多 64 KB")) << QList<int>{};
+    QTest::newRow("a cell beyond its length")
+        << Parts{{sheet, sheetOf({}, kHeaderRow + dataRow(2, scrambled(100 << 10)))}} << int(ReadLimits::Which::CellBytes)
+        << qint64(64 << 10) << refused.arg(QStringLiteral("每个单元格的文字最多 64 KB")) << QList<int>{};
+    QTest::newRow("csv cell beyond its length") << Parts{{QStringLiteral("csv"), "学号,姓名,宿舍号\r\n" + scrambled(100 << 10) + ",甲,101\r\n"}}
+                                                << int(ReadLimits::Which::CellBytes) << qint64(64 << 10)
+                                                << refused.arg(QStringLiteral("每个单元格的文字最多 64 KB")) << QList<int>{};
     QTest::newRow("csv beyond its size") << Parts{{QStringLiteral("csv"), "学号,姓名,宿舍号\r\n" + scrambled(64 << 10)}}
                                          << int(ReadLimits::Which::CsvBytes) << qint64(16 << 10)
                                          << refused.arg(QStringLiteral("CSV 文件最多 16 KB")) << QList<int>{};
@@ -758,6 +772,9 @@ void TestTransfer::hostileFiles()
         break;
     case ReadLimits::Which::TotalBytes:
         limits.totalBytes = to;
+        break;
+    case ReadLimits::Which::CellBytes:
+        limits.cellBytes = to;
         break;
     case ReadLimits::Which::CsvBytes:
         limits.csvBytes = to;

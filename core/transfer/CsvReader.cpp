@@ -51,9 +51,10 @@ Decoded decode(const QByteArray &bytes, Encoding wanted)
     return out;
 }
 
-Records::Records(QStringView text, qsizetype maxFields)
+Records::Records(QStringView text, qsizetype maxFields, qsizetype maxLength)
     : m_all(text)
     , m_maxFields(maxFields)
+    , m_maxLength(maxLength)
 {
 }
 
@@ -66,13 +67,22 @@ bool Records::next(QStringList &record)
     const QStringView all = m_all;
     const qsizetype n = all.size();
     qsizetype i = m_at;
-    if (i >= n)
+    if (i >= n || m_tooLong)
         return false;
     QString field;
     const auto runUntil = [&](qsizetype from, auto stop) {
         while (from < n && !stop(all[from]))
             ++from;
         return from;
+    };
+    // A piece of the field, unless the field grows too long with it.
+    const auto take = [&](qsizetype from, qsizetype count) {
+        if (field.size() + count > m_maxLength) {
+            m_tooLong = true;
+            return false;
+        }
+        field += all.sliced(from, count);
+        return true;
     };
     const auto endField = [&] {
         if (record.size() < m_maxFields)
@@ -88,7 +98,8 @@ bool Records::next(QStringList &record)
             ++i;
             for (;;) {
                 const qsizetype quote = runUntil(i, [](QChar x) { return x == u'"'; });
-                field += all.sliced(i, quote - i);
+                if (!take(i, quote - i))
+                    return false;
                 if (quote + 1 < n && all[quote + 1] == u'"') {
                     field += u'"';
                     i = quote + 2;
@@ -108,7 +119,8 @@ bool Records::next(QStringList &record)
         } else {
             // Plain text, a quote in it taken as it is, up to the next separator.
             const qsizetype end = runUntil(i, [](QChar x) { return x == u',' || x == u'\r' || x == u'\n'; });
-            field += all.sliced(i, end - i);
+            if (!take(i, end - i))
+                return false;
             i = end;
         }
     }

@@ -275,6 +275,9 @@ QString overLimit(ReadLimits::Which which, const ReadLimits &l)
     case ReadLimits::Which::SharedStrings:
         limit = QStringLiteral("共享文字最多 %1 条").arg(l.sharedStrings);
         break;
+    case ReadLimits::Which::CellBytes:
+        limit = QStringLiteral("每个单元格的文字最多 %1").arg(sizeText(l.cellBytes));
+        break;
     case ReadLimits::Which::CsvBytes:
         limit = QStringLiteral("CSV 文件最多 %1").arg(sizeText(l.csvBytes));
         break;
@@ -365,7 +368,7 @@ Csv::Encoding otherEncoding(Csv::Encoding used)
 // The records of a .csv text into a collector; a cause when the text passes a limit.
 QString collect(const QString &text, Collector &rows, const ReadLimits &limits)
 {
-    Csv::Records records(text, limits.columns);
+    Csv::Records records(text, limits.columns, limits.cellBytes);
     QStringList record;
     QList<Xlsx::Cell> cells;
     int line = 0;
@@ -386,6 +389,8 @@ QString collect(const QString &text, Collector &rows, const ReadLimits &limits)
         if (!rows.take(line, cells))
             break;
     }
+    if (records.tooLong())
+        return overLimit(ReadLimits::Which::CellBytes, limits);
     return QString();
 }
 

@@ -6,7 +6,7 @@
 #include <QtGlobal>
 
 struct ReadLimits {
-    enum class Which { None, PartBytes, TotalBytes, Ratio, Rows, Columns, SharedStrings, CsvBytes };
+    enum class Which { None, PartBytes, TotalBytes, Ratio, Rows, Columns, SharedStrings, CellBytes, CsvBytes };
 
     qint64 partBytes = qint64(50) << 20;  // one part of a workbook (a sheet, the strings), unpacked
     qint64 totalBytes = qint64(100) << 20; // every part read, unpacked
@@ -15,5 +15,6 @@ struct ReadLimits {
     int rows = 50000;                      // rows holding any text
     int columns = 256;                     // the columns text may stand in (A to IV)
     int sharedStrings = 1000000;           // texts in a workbook's shared string table
+    qint64 cellBytes = qint64(1) << 20;    // one cell's text in a workbook (Excel's own: 32,767 characters)
     qint64 csvBytes = qint64(32) << 20;    // a .csv file
 };

@@ -1,6 +1,7 @@
 #include "core/transfer/XlsxReader.h"
 
 #include "core/transfer/NumberFormat.h"
+#include "core/transfer/XmlScanner.h"
 #include "data/LibraryFunctions.h"
 
 #include <minizip/unzip.h>
@@ -173,44 +174,17 @@ private:
     std::vector<qsizetype> m_ends;
 };
 
-// The text of the current element (a <si> or <is>): its <t> pieces joined, leaving out the
-// phonetic guides (<rPh>) Excel adds to East Asian text.
-QString richText(QXmlStreamReader &xml)
-{
-    QString text;
-    int depth = 1;
-    while (depth > 0 && !xml.atEnd()) {
-        switch (xml.readNext()) {
-        case QXmlStreamReader::StartElement:
-            if (xml.name() == u"t")
-                text += xml.readElementText();
-            else if (xml.name() == u"rPh")
-                xml.skipCurrentElement();
-            else
-                ++depth;
-            break;
-        case QXmlStreamReader::EndElement:
-            --depth;
-            break;
-        default:
-            break;
-        }
-    }
-    return text;
-}
-
 // "BC12" gives column 54 (counted from 0); -1 when the reference has no letters, kGridColumns
 // when it names a column beyond the grid.
-int columnOf(QStringView ref)
+int columnOf(QByteArrayView ref)
 {
     int column = 0;
     int letters = 0;
-    for (QChar c : ref) {
-        const char16_t u = c.unicode();
-        if (u >= u'A' && u <= u'Z')
-            column = column * 26 + (u - u'A' + 1);
-        else if (u >= u'a' && u <= u'z')
-            column = column * 26 + (u - u'a' + 1);
+    for (const char u : ref) {
+        if (u >= 'A' && u <= 'Z')
+            column = column * 26 + (u - 'A' + 1);
+        else if (u >= 'a' && u <= 'z')
+            column = column * 26 + (u - 'a' + 1);
         else
             break;
         if (++letters > 3)
@@ -310,20 +284,97 @@ struct Workbook::Private {
         }
     }
 
-    Failure readSharedStrings(QXmlStreamReader &xml)
+    // Reads a big part with read(scanner), straight from its bytes; the failure as readPart's.
+    template <typename Read>
+    Failure scanPart(const QString &name, Read read, Problem missing)
     {
-        while (xml.readNextStartElement()) {
-            if (xml.name() == u"sst")
-                continue;
-            if (xml.name() != u"si") {
-                xml.skipCurrentElement();
-                continue;
+        std::unique_ptr<PartDevice> part = zip->open(name, budget);
+        if (!part)
+            return {missing};
+        XmlScanner scanner([&part](char *buffer, qint64 size) { return part->read(buffer, size); }, budget.limits.cellBytes);
+        const Failure inner = read(scanner);
+        if (part->exceeded() != ReadLimits::Which::None)
+            return {Problem::OverLimit, part->exceeded()};
+        if (part->broken())
+            return {Problem::Damaged};
+        return inner;
+    }
+
+    // The texts of <si> elements: their <t> pieces joined, leaving out the phonetic guides (<rPh>)
+    // Excel adds to East Asian text.
+    Failure readSharedStrings(XmlScanner &xml)
+    {
+        QString text;
+        qsizetype bytes = 0;
+        bool inString = false, inText = false, inGuide = false;
+        for (;;) {
+            switch (xml.next()) {
+            case XmlScanner::Token::Start:
+                if (xml.name() == "si") {
+                    if (shared.size() >= budget.limits.sharedStrings)
+                        return {Problem::OverLimit, ReadLimits::Which::SharedStrings};
+                    text.clear();
+                    bytes = 0;
+                    inString = !xml.empty();
+                    if (xml.empty())
+                        shared.append(QString());
+                } else if (xml.name() == "rPh") {
+                    inGuide = !xml.empty();
+                } else if (xml.name() == "t") {
+                    inText = inString && !inGuide && !xml.empty();
+                }
+                break;
+            case XmlScanner::Token::End:
+                if (xml.name() == "si" && inString) {
+                    shared.append(text);
+                    inString = false;
+                } else if (xml.name() == "rPh") {
+                    inGuide = false;
+                } else if (xml.name() == "t") {
+                    inText = false;
+                }
+                break;
+            case XmlScanner::Token::Text:
+                if (inText) {
+                    bytes += xml.textBytes();
+                    if (bytes > budget.limits.cellBytes)
+                        return {Problem::OverLimit, ReadLimits::Which::CellBytes};
+                    text += xml.text();
+                }
+                break;
+            case XmlScanner::Token::Finished:
+                return {};
+            case XmlScanner::Token::Broken:
+                return {Problem::DamagedSheet};
+            case XmlScanner::Token::TooLong:
+                return {Problem::OverLimit, ReadLimits::Which::CellBytes};
             }
-            if (shared.size() >= budget.limits.sharedStrings)
-                return {Problem::OverLimit, ReadLimits::Which::SharedStrings};
-            shared.append(richText(xml));
         }
-        return {};
+    }
+
+    // A cell of the given type (t), value (<v>) and inline text (<is>) as the sheet shows it; false
+    // for a shared string the table does not have.
+    bool cellOf(const QString &type, const QString &value, const QString &inlineText, int style, Cell &cell)
+    {
+        if (type == u"s") {
+            bool ok = false;
+            const int k = value.toInt(&ok);
+            if (!ok || k < 0 || k >= shared.size())
+                return false;
+            cell.text = shared.at(k);
+        } else if (type == u"inlineStr") {
+            cell.text = inlineText;
+        } else if (type == u"b") {
+            cell.text = value.trimmed() == u"1" ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+        } else if (type == u"str" || type == u"e" || type == u"d") {
+            cell.text = value;
+        } else if (!value.trimmed().isEmpty()) {
+            cell.number = value.trimmed();
+            const NumberFormat::Format &format = formatOf(style);
+            cell.text = format.show(cell.number, date1904);
+            cell.dateTime = format.isDateTime();
+        }
+        return true;
     }
 
     const NumberFormat::Format &formatOf(int style)
@@ -384,7 +435,7 @@ Workbook::Workbook(const QString &path, const ReadLimits &limits)
         d->readStyles(xml);
         return Failure{};
     }, Problem::None);
-    const Failure strings = d->readPart(QStringLiteral("xl/sharedStrings.xml"), [&](QXmlStreamReader &xml) {
+    const Failure strings = d->scanPart(QStringLiteral("xl/sharedStrings.xml"), [&](XmlScanner &xml) {
         return d->readSharedStrings(xml);
     }, Problem::None);
     for (const Failure &f : {rels, styles, strings}) {
@@ -423,82 +474,104 @@ Failure Workbook::read(int index, const Take &take)
         return d->failure;
     if (index < 0 || index >= d->paths.size())
         return {Problem::NoSheet};
-    bool stopped = false;
-    int rowsWithText = 0;
-    return d->readPart(d->paths[index], [&](QXmlStreamReader &xml) -> Failure {
+    return d->scanPart(d->paths[index], [&](XmlScanner &xml) -> Failure {
+        int rowsWithText = 0;
         int rowNumber = 0;
         int column = -1;
         QList<Cell> cells;
-        while (!xml.atEnd() && !stopped) {
-            const QXmlStreamReader::TokenType token = xml.readNext();
-            if (token == QXmlStreamReader::EndElement && xml.name() == u"row") {
-                if (!cells.isEmpty()) {
+        // The cell being read: its type and style, its value (<v>) and its inline text (<is>).
+        QString type, value, inlineText;
+        qsizetype bytes = 0;
+        int style = 0;
+        bool inData = false, inCell = false, inValue = false, inInline = false, inText = false, inGuide = false;
+        for (;;) {
+            switch (xml.next()) {
+            case XmlScanner::Token::Start: {
+                const QByteArrayView name = xml.name();
+                if (name == "sheetData") {
+                    inData = !xml.empty();
+                } else if (!inData) {
+                    break;
+                } else if (name == "row") {
+                    bool ok = false;
+                    const int r = xml.rawAttribute("r").toInt(&ok);
+                    rowNumber = ok ? r : rowNumber + 1;
+                    if (rowNumber < 1 || rowNumber > kGridRows)
+                        return {Problem::DamagedSheet};
+                    column = -1;
+                } else if (name == "c") {
+                    if (rowNumber < 1)
+                        break;
+                    const int at = columnOf(xml.rawAttribute("r"));
+                    column = at < 0 ? column + 1 : at;
+                    if (column >= kGridColumns)
+                        return {Problem::DamagedSheet};
+                    inCell = !xml.empty();
+                    type = QString::fromLatin1(xml.rawAttribute("t"));
+                    style = xml.rawAttribute("s").toInt();
+                    value.clear();
+                    inlineText.clear();
+                    bytes = 0;
+                } else if (inCell && name == "v") {
+                    inValue = !xml.empty();
+                } else if (inCell && name == "is") {
+                    inInline = !xml.empty();
+                    type = QStringLiteral("inlineStr");
+                } else if (inInline && name == "rPh") {
+                    inGuide = !xml.empty();
+                } else if (inInline && name == "t") {
+                    inText = !inGuide && !xml.empty();
+                }
+                break;
+            }
+            case XmlScanner::Token::End: {
+                const QByteArrayView name = xml.name();
+                if (name == "sheetData") {
+                    inData = false;
+                } else if (name == "v") {
+                    inValue = false;
+                } else if (name == "t") {
+                    inText = false;
+                } else if (name == "rPh") {
+                    inGuide = false;
+                } else if (name == "is") {
+                    inInline = false;
+                } else if (name == "c" && inCell) {
+                    inCell = false;
+                    Cell cell;
+                    if (!d->cellOf(type, value, inlineText, style, cell))
+                        return {Problem::DamagedSheet};
+                    if (cell.text.isEmpty())
+                        break;
+                    if (column >= d->budget.limits.columns)
+                        return {Problem::OverLimit, ReadLimits::Which::Columns};
+                    cell.column = column;
+                    cells.append(std::move(cell));
+                } else if (name == "row" && inData && !cells.isEmpty()) {
                     if (++rowsWithText > d->budget.limits.rows)
                         return {Problem::OverLimit, ReadLimits::Which::Rows};
-                    stopped = !take(rowNumber, cells);
+                    if (!take(rowNumber, cells))
+                        return {};
                     cells.clear();
                 }
-                continue;
+                break;
             }
-            if (token != QXmlStreamReader::StartElement)
-                continue;
-            if (xml.name() == u"row") {
-                bool ok = false;
-                const int r = xml.attributes().value(QStringLiteral("r")).toInt(&ok);
-                rowNumber = ok ? r : rowNumber + 1;
-                if (rowNumber < 1 || rowNumber > kGridRows)
-                    return {Problem::DamagedSheet};
-                column = -1;
-                continue;
-            }
-            if (xml.name() != u"c" || rowNumber < 1)
-                continue;
-            const QXmlStreamAttributes attributes = xml.attributes();
-            const int at = columnOf(attributes.value(QStringLiteral("r")));
-            column = at < 0 ? column + 1 : at;
-            if (column >= kGridColumns)
+            case XmlScanner::Token::Text:
+                if (!inValue && !inText)
+                    break;
+                bytes += xml.textBytes();
+                if (bytes > d->budget.limits.cellBytes)
+                    return {Problem::OverLimit, ReadLimits::Which::CellBytes};
+                (inValue ? value : inlineText) += xml.text();
+                break;
+            case XmlScanner::Token::Finished:
+                return {};
+            case XmlScanner::Token::Broken:
                 return {Problem::DamagedSheet};
-            const QStringView type = attributes.value(QStringLiteral("t"));
-            const int style = attributes.value(QStringLiteral("s")).toInt();
-            QString v, inlineText;
-            bool hasInline = false;
-            while (xml.readNextStartElement()) {
-                if (xml.name() == u"v") {
-                    v = xml.readElementText();
-                } else if (xml.name() == u"is") {
-                    inlineText = richText(xml);
-                    hasInline = true;
-                } else {
-                    xml.skipCurrentElement();
-                }
+            case XmlScanner::Token::TooLong:
+                return {Problem::OverLimit, ReadLimits::Which::CellBytes};
             }
-            Cell cell;
-            cell.column = column;
-            if (type == u"s") {
-                bool ok = false;
-                const int k = v.toInt(&ok);
-                if (!ok || k < 0 || k >= d->shared.size())
-                    return {Problem::DamagedSheet};
-                cell.text = d->shared.at(k);
-            } else if (type == u"inlineStr" || hasInline) {
-                cell.text = inlineText;
-            } else if (type == u"b") {
-                cell.text = v.trimmed() == u"1" ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
-            } else if (type == u"str" || type == u"e" || type == u"d") {
-                cell.text = v;
-            } else if (!v.trimmed().isEmpty()) {
-                cell.number = v.trimmed();
-                const NumberFormat::Format &format = d->formatOf(style);
-                cell.text = format.show(cell.number, d->date1904);
-                cell.dateTime = format.isDateTime();
-            }
-            if (cell.text.isEmpty())
-                continue;
-            if (column >= d->budget.limits.columns)
-                return {Problem::OverLimit, ReadLimits::Which::Columns};
-            cells.append(std::move(cell));
         }
-        return {};
     }, Problem::NoSheet);
 }
 
