@@ -299,6 +299,25 @@ int pdfPages(const QString &path)
     return pdfInfo(path).section(QStringLiteral("Pages:"), 1).trimmed().section(u'\n', 0, 0).toInt();
 }
 
+// The words of a PDF page with where they stand (pdftotext's boxes, in points from the top).
+struct PdfWord {
+    QString text;
+    double x = 0, y = 0;
+};
+
+QList<PdfWord> pdfWords(const QString &path, int page)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
+                                          QString::number(page), path, QStringLiteral("-")});
+    p.waitForFinished(20000);
+    QList<PdfWord> words;
+    static const QRegularExpression word(QStringLiteral("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\"[^>]*>([^<]*)</word>"));
+    for (const QRegularExpressionMatch &m : word.globalMatch(QString::fromUtf8(p.readAllStandardOutput())))
+        words << PdfWord{m.captured(3), m.captured(1).toDouble(), m.captured(2).toDouble()};
+    return words;
+}
+
 // A printout's text with the time of printing left out: two prints of one list differ there.
 QString withoutPrintingTime(QString text)
 {
@@ -457,6 +476,15 @@ void addManyResidents(Workspace &ws, int count)
 {
     ListPrinting::setPrintDialogResponder([pdf](const QString &) { return ListPrinting::PrintChoice{true, pdf}; });
     return qScopeGuard([] { ListPrinting::setPrintDialogResponder({}); });
+}
+
+// The list printed from its menu into this PDF file.
+void printFromMenu(QWidget *list, const QString &pdf)
+{
+    const auto answered = printInto(pdf);
+    QMenu *menu = openMenu(list);
+    QVERIFY(menu);
+    choose(menu, QStringLiteral("打印..."));
 }
 
 // The list's preview window opened from its menu; `look` is handed the window while it is open.
@@ -847,25 +875,6 @@ void TestLists::printedPagesRepeatTheHeader()
     QVERIFY(pdfInfo(win.out.filePath(QStringLiteral("房间列表-") + today() + QStringLiteral(".pdf"))).contains(QStringLiteral("595 x 842 pts (A4)")));
 }
 
-// The words of a PDF page with where they stand (pdftotext's boxes, in points from the top).
-struct PdfWord {
-    QString text;
-    double x = 0, y = 0;
-};
-
-QList<PdfWord> pdfWords(const QString &path, int page)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
-                                          QString::number(page), path, QStringLiteral("-")});
-    p.waitForFinished(20000);
-    QList<PdfWord> words;
-    static const QRegularExpression word(QStringLiteral("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\"[^>]*>([^<]*)</word>"));
-    for (const QRegularExpressionMatch &m : word.globalMatch(QString::fromUtf8(p.readAllStandardOutput())))
-        words << PdfWord{m.captured(3), m.captured(1).toDouble(), m.captured(2).toDouble()};
-    return words;
-}
-
 // A cell with line breaks makes its row as tall as its lines, in the printout and in the
 // preview alike: each line under the one before in the cell's column, the next row under the
 // last line; rows of three lines fill three times the pages.
@@ -877,12 +886,7 @@ void TestLists::printedRowsGrowForLineBreaks()
                              QStringLiteral("8661"), QStringLiteral("热水器1台\n空调1台\r\n书柜%1个").arg(k), QStringLiteral("A-01"));
     QWidget *rooms = win.show(QStringLiteral("超级列表框2"));
     const QString pdf = win.out.filePath(QStringLiteral("rooms.pdf"));
-    {
-        const auto answered = printInto(pdf);
-        QMenu *menu = openMenu(rooms);
-        QVERIFY(menu);
-        choose(menu, QStringLiteral("打印..."));
-    }
+    printFromMenu(rooms, pdf);
     const QList<PdfWord> words = pdfWords(pdf, 1);
     const auto at = [&words](const QString &text) {
         for (const PdfWord &w : words) {
@@ -940,12 +944,7 @@ void TestLists::previewPages()
     CheckInTest::addRoom(win.ws, QStringLiteral("101"), QStringLiteral("4"), QStringLiteral("2"));
     QWidget *list = win.show(QStringLiteral("超级列表框4"));
     const QString printed = win.out.filePath(QStringLiteral("menu.pdf"));
-    {
-        const auto answered = printInto(printed);
-        QMenu *menu = openMenu(list);
-        QVERIFY(menu);
-        choose(menu, QStringLiteral("打印..."));
-    }
+    printFromMenu(list, printed);
     const int pages = pdfPages(printed);
     QVERIFY2(pages >= 5, qPrintable(pdfInfo(printed))); // landscape: 150 rows take five pages or more
 
@@ -1020,12 +1019,7 @@ void TestLists::previewPrintsAsTheMenu()
     addManyResidents(win.ws, residents);
     QWidget *view = win.show(list);
     const QString fromMenu = win.out.filePath(QStringLiteral("menu.pdf")), fromPreview = win.out.filePath(QStringLiteral("preview.pdf"));
-    {
-        const auto answered = printInto(fromMenu);
-        QMenu *menu = openMenu(view);
-        QVERIFY(menu);
-        choose(menu, QStringLiteral("打印..."));
-    }
+    printFromMenu(view, fromMenu);
     const auto answered = printInto(fromPreview);
     QVERIFY(inPreview(view, [](QDialog *d) { child<QAction>(d, QStringLiteral("动作_预览打印"))->trigger(); }));
     const QString printed = withoutPrintingTime(pdfText(fromMenu));

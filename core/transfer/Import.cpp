@@ -58,29 +58,24 @@ QString headerKey(QStringView name)
     return key;
 }
 
+// Every header name of a kind's fields (as headerKey gives it) with its field.
+QHash<QString, int> headerNames(Kind kind)
+{
+    QHash<QString, int> names;
+    const QStringList fields = fieldsOf(kind);
+    for (int f = 0; f < fields.size(); ++f) {
+        names.insert(fields[f], f);
+        for (const QString &other : otherNamesOf(kind, fields[f]))
+            names.insert(headerKey(other), f);
+    }
+    return names;
+}
+
 // The field a header name stands for, or -1.
 int fieldOfHeader(Kind kind, const QString &key)
 {
-    static const QHash<QString, int> residents = [] {
-        QHash<QString, int> names;
-        const QStringList fields = fieldsOf(Kind::Residents);
-        for (int f = 0; f < fields.size(); ++f) {
-            names.insert(fields[f], f);
-            for (const QString &other : otherNamesOf(Kind::Residents, fields[f]))
-                names.insert(headerKey(other), f);
-        }
-        return names;
-    }();
-    static const QHash<QString, int> rooms = [] {
-        QHash<QString, int> names;
-        const QStringList fields = fieldsOf(Kind::Rooms);
-        for (int f = 0; f < fields.size(); ++f) {
-            names.insert(fields[f], f);
-            for (const QString &other : otherNamesOf(Kind::Rooms, fields[f]))
-                names.insert(headerKey(other), f);
-        }
-        return names;
-    }();
+    static const QHash<QString, int> residents = headerNames(Kind::Residents);
+    static const QHash<QString, int> rooms = headerNames(Kind::Rooms);
     return (kind == Kind::Residents ? residents : rooms).value(key, -1);
 }
 

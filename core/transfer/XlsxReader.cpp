@@ -193,6 +193,16 @@ int columnOf(QByteArrayView ref)
     return letters == 0 ? -1 : std::min(column - 1, kGridColumns);
 }
 
+// How a scanned part ended: read to its end, broken, or with a cell too long.
+Failure endOf(XmlScanner::Token token)
+{
+    if (token == XmlScanner::Token::Finished)
+        return {};
+    if (token == XmlScanner::Token::TooLong)
+        return {Problem::OverLimit, ReadLimits::Which::CellBytes};
+    return {Problem::DamagedSheet};
+}
+
 } // namespace Parts
 
 using namespace Parts;
@@ -308,7 +318,8 @@ struct Workbook::Private {
         qsizetype bytes = 0;
         bool inString = false, inText = false, inGuide = false;
         for (;;) {
-            switch (xml.next()) {
+            const XmlScanner::Token token = xml.next();
+            switch (token) {
             case XmlScanner::Token::Start:
                 if (xml.name() == "si") {
                     if (shared.size() >= budget.limits.sharedStrings)
@@ -342,12 +353,8 @@ struct Workbook::Private {
                     text += xml.text();
                 }
                 break;
-            case XmlScanner::Token::Finished:
-                return {};
-            case XmlScanner::Token::Broken:
-                return {Problem::DamagedSheet};
-            case XmlScanner::Token::TooLong:
-                return {Problem::OverLimit, ReadLimits::Which::CellBytes};
+            default:
+                return endOf(token);
             }
         }
     }
@@ -485,7 +492,8 @@ Failure Workbook::read(int index, const Take &take)
         int style = 0;
         bool inData = false, inCell = false, inValue = false, inInline = false, inText = false, inGuide = false;
         for (;;) {
-            switch (xml.next()) {
+            const XmlScanner::Token token = xml.next();
+            switch (token) {
             case XmlScanner::Token::Start: {
                 const QByteArrayView name = xml.name();
                 if (name == "sheetData") {
@@ -564,12 +572,8 @@ Failure Workbook::read(int index, const Take &take)
                     return {Problem::OverLimit, ReadLimits::Which::CellBytes};
                 (inValue ? value : inlineText) += xml.text();
                 break;
-            case XmlScanner::Token::Finished:
-                return {};
-            case XmlScanner::Token::Broken:
-                return {Problem::DamagedSheet};
-            case XmlScanner::Token::TooLong:
-                return {Problem::OverLimit, ReadLimits::Which::CellBytes};
+            default:
+                return endOf(token);
             }
         }
     }, Problem::NoSheet);
