@@ -95,6 +95,29 @@ QDateTime checkInTimeOf(const QString &text)
     return QDateTime(date, time);
 }
 
+// The cells of a workbook's row and the fields of a .csv record, seen alike: visit(column, text,
+// the workbook's cell or null) for each that holds text.
+template <typename Visit>
+void eachCell(const QList<Xlsx::Cell> &cells, Visit visit)
+{
+    for (const Xlsx::Cell &cell : cells)
+        visit(cell.column, cell.text, &cell);
+}
+
+template <typename Visit>
+void eachCell(const QStringList &record, Visit visit)
+{
+    for (int c = 0; c < record.size(); ++c) {
+        if (!record[c].isEmpty())
+            visit(c, record[c], nullptr);
+    }
+}
+
+bool hasText(QStringView text)
+{
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return !c.isSpace(); });
+}
+
 // One table's rows, taken a row at a time: the header looked for among the first rows, then each
 // later row's values under the fields the header's columns stand for.
 class Collector {
@@ -114,7 +137,8 @@ public:
     int bestCount() const { return m_bestCount; }
 
     // False once no more rows are wanted: no header among the first rows.
-    bool take(int line, const QList<Xlsx::Cell> &cells)
+    template <typename Cells>
+    bool take(int line, const Cells &cells)
     {
         if (!found())
             return line <= kHeaderRows ? (lookForHeader(line, cells), true) : false;
@@ -135,20 +159,21 @@ public:
     }
 
 private:
-    void lookForHeader(int line, const QList<Xlsx::Cell> &cells)
+    template <typename Cells>
+    void lookForHeader(int line, const Cells &cells)
     {
         QList<int> columnOf(m_fields.size(), -1);
         QStringList leftOut;
-        for (const Xlsx::Cell &cell : cells) {
-            const QString name = cell.text.trimmed();
+        eachCell(cells, [&](int column, const QString &text, const Xlsx::Cell *) {
+            const QString name = text.trimmed();
             if (name.isEmpty())
-                continue;
+                return;
             const int f = fieldOfHeader(m_kind, headerKey(name));
             if (f >= 0 && columnOf[f] < 0) // the first of two columns of one name counts
-                columnOf[f] = cell.column;
+                columnOf[f] = column;
             else
                 leftOut << name;
-        }
+        });
         QStringList missing;
         for (const QString &required : requiredFieldsOf(m_kind)) {
             if (columnOf[m_fields.indexOf(required)] < 0)
@@ -173,43 +198,47 @@ private:
         }
     }
 
-    void takeRow(int line, const QList<Xlsx::Cell> &cells)
+    template <typename Cells>
+    void takeRow(int line, const Cells &cells)
     {
         Row row;
         row.line = line;
         row.values = QStringList(m_fields.size());
         bool any = false;
-        for (const Xlsx::Cell &cell : cells) {
-            const int f = cell.column < m_fieldAt.size() ? m_fieldAt[cell.column] : -1;
-            QString text = cell.text;
+        eachCell(cells, [&](int column, const QString &cellText, const Xlsx::Cell *cell) {
+            const int f = column < m_fieldAt.size() ? m_fieldAt[column] : -1;
+            if (f < 0) {
+                any = any || hasText(cellText);
+                return;
+            }
             // Our own CSV export puts an apostrophe before a text a spreadsheet would run as a
             // formula; the text is what follows it.
-            if (m_fromCsv && text.size() > 1 && text[0] == u'\''
-                && QStringView(u"=+-@\t\r").contains(text[1]))
-                text.remove(0, 1);
-            text = text.trimmed();
-            any = any || !text.isEmpty();
-            if (f < 0 || text.isEmpty())
-                continue;
+            const bool apostrophe = m_fromCsv && cellText.size() > 1 && cellText.at(0) == u'\''
+                && QStringView(u"=+-@\t\r").contains(cellText.at(1));
+            const QString text = apostrophe ? cellText.mid(1).trimmed() : cellText.trimmed();
+            if (text.isEmpty())
+                return;
+            any = true;
             row.values[f] = valueOf(f, cell, text, row);
-        }
+        });
         if (any)
             m_rows << row;
     }
 
-    QString valueOf(int field, const Xlsx::Cell &cell, const QString &text, Row &row) const
+    // The value of a field from its cell's text (trimmed) and, for a workbook, the cell itself.
+    QString valueOf(int field, const Xlsx::Cell *cell, const QString &text, Row &row) const
     {
-        const bool number = !cell.number.isEmpty();
+        const bool number = cell && !cell->number.isEmpty();
         if (m_kind == Kind::Rooms && field == H可住人数)
-            return number ? NumberFormat::general(cell.number) : text;
+            return number ? NumberFormat::general(cell->number) : text;
         if (m_kind == Kind::Residents && field == R入住日期) {
-            const QDateTime at = number && cell.dateTime ? NumberFormat::fromDayCount(cell.number, m_date1904) : checkInTimeOf(text);
+            const QDateTime at = number && cell->dateTime ? NumberFormat::fromDayCount(cell->number, m_date1904) : checkInTimeOf(text);
             if (at.isValid())
                 return dateTimeText(at);
             row.problems << QStringLiteral("入住日期无法识别(应为 2026-09-01 08:30:00 这样的日期和时间)");
             return text;
         }
-        if (number && !cell.dateTime && NumberFormat::lostDigits(cell.number))
+        if (number && !cell->dateTime && NumberFormat::lostDigits(cell->number))
             row.problems << QStringLiteral("第%1行 %2 在表格中是数字,超过15位的部分已丢失;请把该列设为文本后重新输入")
                                 .arg(row.line)
                                 .arg(m_fields[field]);
@@ -365,23 +394,17 @@ QString collect(const QString &text, Collector &rows, const ReadLimits &limits)
 {
     Csv::Records records(text, limits.columns, limits.cellBytes);
     QStringList record;
-    QList<Xlsx::Cell> cells;
     int line = 0;
     int withText = 0;
     while (records.next(record)) {
         ++line;
-        cells.clear();
-        for (int c = 0; c < record.size(); ++c) {
-            if (!record[c].isEmpty())
-                cells.append(Xlsx::Cell{c, record[c], QString(), false});
-        }
         if (records.wide())
             return overLimit(ReadLimits::Which::Columns, limits);
-        if (cells.isEmpty())
+        if (std::all_of(record.cbegin(), record.cend(), [](const QString &field) { return field.isEmpty(); }))
             continue;
         if (++withText > limits.rows)
             return overLimit(ReadLimits::Which::Rows, limits);
-        if (!rows.take(line, cells))
+        if (!rows.take(line, record))
             break;
     }
     if (records.tooLong())
@@ -459,14 +482,10 @@ QStringList requiredFieldsOf(Kind kind)
 Rows fromTable(const QList<QStringList> &table, Kind kind)
 {
     Collector rows(kind, false, true);
-    QList<Xlsx::Cell> cells;
     for (qsizetype r = 0; r < table.size(); ++r) {
-        cells.clear();
-        for (int c = 0; c < table[r].size(); ++c) {
-            if (!table[r][c].isEmpty())
-                cells.append(Xlsx::Cell{c, table[r][c], QString(), false});
-        }
-        if (!cells.isEmpty() && !rows.take(int(r + 1), cells))
+        const QStringList &record = table[r];
+        const bool blank = std::all_of(record.cbegin(), record.cend(), [](const QString &field) { return field.isEmpty(); });
+        if (!blank && !rows.take(int(r + 1), record))
             break;
     }
     if (!rows.found())

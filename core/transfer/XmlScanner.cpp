@@ -118,13 +118,13 @@ XmlScanner::Token XmlScanner::next()
     for (;;) {
         if (!have(1))
             return m_failed || m_depth != 0 || !m_rooted ? Token::Broken : Token::Finished;
-        if (m_buffer[m_at] != '<') {
+        if (m_buffer.at(m_at) != '<') {
             m_cdata = false;
             // Blanks are handed on a piece at a time, however many there are: between elements
             // they mean nothing and are never held whole.
-            if (isSpace(m_buffer[m_at])) {
+            if (isSpace(m_buffer.at(m_at))) {
                 qsizetype end = m_at;
-                while (end < m_buffer.size() && isSpace(m_buffer[end]))
+                while (end < m_buffer.size() && isSpace(m_buffer.at(end)))
                     ++end;
                 m_text = QByteArrayView(m_buffer.constData() + m_at, end - m_at);
                 m_at = end;
