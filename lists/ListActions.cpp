@@ -18,8 +18,8 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QLabel>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QProgressDialog>
@@ -32,9 +32,11 @@ int ListActions::progressDelayMs = 500;
 namespace {
 
 const char *const kAttachedProperty = "sorvaneListActions";
+const QString kLastFolderKey = QStringLiteral("lists/lastFolder");
+// Beside the CSV export's file name: a spreadsheet that opens a CSV file itself changes what it
+// reads, a workbook keeps every cell as the list shows it.
 const QString kCsvNote = QStringLiteral("提示:要在 Excel、WPS 或 LibreOffice 中打开,请用“导出为Excel文件...”。表格程序直接打开 CSV 文件时会改动内容:"
                                         "学号 0012345678 变成 12345678,2E10 变成 20000000000,宿舍号 3-12 变成日期。CSV 文件适合导入本程序或交给其他程序。");
-const QString kLastFolderKey = QStringLiteral("lists/lastFolder");
 
 // Where the program keeps what it remembers between runs for its user (the last export folder).
 QSettings userSettings()
@@ -232,8 +234,6 @@ void ListActions::exportWithDialog(Format format)
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setNameFilter(xlsx ? QStringLiteral("Excel 工作簿 (*.xlsx)") : QStringLiteral("CSV 文件 (*.csv)"));
     if (!xlsx) {
-        // A spreadsheet that opens a CSV file itself changes what it reads; the workbook keeps
-        // every cell as the list shows it.
         if (auto *grid = qobject_cast<QGridLayout *>(dialog.layout())) {
             auto *note = new QLabel(kCsvNote, &dialog);
             note->setObjectName(QStringLiteral("标签_导出提示"));

@@ -311,6 +311,15 @@ QString overLimit(ReadLimits::Which which, const ReadLimits &l)
     return QStringLiteral("文件过大或格式异常,未导入任何数据(限制:%1)。").arg(limit);
 }
 
+// A file refused, with the cause to tell and, for a .csv, the encoding it was read in.
+Rows refuse(const QString &cause, Csv::Encoding encoding = Csv::Encoding::Utf8)
+{
+    Rows out;
+    out.cause = cause;
+    out.encoding = encoding;
+    return out;
+}
+
 const QString kOnlyTheseKinds = QStringLiteral("只能导入 .xlsx 或 .csv 文件。");
 const QString kSaveAsXlsx = QStringLiteral("请在表格程序中另存为 .xlsx 后再导入。");
 
@@ -362,7 +371,7 @@ Rows readWorkbook(const QString &path, Kind kind, const ReadLimits &limits)
     const QString fileName = QFileInfo(path).fileName();
     Xlsx::Workbook book(path, limits);
     if (!book.failure().ok())
-        return {whyNot(book.failure(), fileName, limits), {}, {}, {}, {}, {}};
+        return refuse(whyNot(book.failure(), fileName, limits));
     QStringList missing = requiredFieldsOf(kind);
     int bestCount = -1;
     const QStringList sheets = book.sheetNames();
@@ -370,7 +379,7 @@ Rows readWorkbook(const QString &path, Kind kind, const ReadLimits &limits)
         Collector rows(kind, book.date1904(), false);
         const Xlsx::Failure read = book.read(k, [&rows](int line, const QList<Xlsx::Cell> &cells) { return rows.take(line, cells); });
         if (!read.ok())
-            return {whyNot(read, fileName, limits), {}, {}, {}, {}, {}};
+            return refuse(whyNot(read, fileName, limits));
         if (rows.found()) {
             Rows out = rows.result();
             out.sheet = sheets[k];
@@ -381,7 +390,7 @@ Rows readWorkbook(const QString &path, Kind kind, const ReadLimits &limits)
             missing = rows.missing();
         }
     }
-    return {missingColumns(missing), {}, {}, {}, {}, {}};
+    return refuse(missingColumns(missing));
 }
 
 Csv::Encoding otherEncoding(Csv::Encoding used)
@@ -416,30 +425,30 @@ Rows readCsv(const QString &path, Kind kind, Csv::Encoding encoding, const ReadL
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return {QStringLiteral("无法读取文件 %1").arg(QFileInfo(path).fileName()), {}, {}, {}, {}, {}};
+        return refuse(QStringLiteral("无法读取文件 %1").arg(QFileInfo(path).fileName()));
     if (file.size() > limits.csvBytes)
-        return {overLimit(ReadLimits::Which::CsvBytes, limits), {}, {}, {}, {}, {}};
+        return refuse(overLimit(ReadLimits::Which::CsvBytes, limits));
     QByteArray bytes = file.read(limits.csvBytes + 1);
     if (bytes.size() > limits.csvBytes)
-        return {overLimit(ReadLimits::Which::CsvBytes, limits), {}, {}, {}, {}, {}};
+        return refuse(overLimit(ReadLimits::Which::CsvBytes, limits));
     Csv::Decoded decoded = Csv::decode(bytes, encoding);
     if (!decoded.cause.isEmpty())
-        return {decoded.cause, decoded.used, {}, {}, {}, {}};
+        return refuse(decoded.cause, decoded.used);
     Collector rows(kind, false, true);
     const QString cause = collect(decoded.text, rows, limits);
     decoded.text.clear();
     if (!cause.isEmpty())
-        return {cause, decoded.used, {}, {}, {}, {}};
+        return refuse(cause, decoded.used);
     if (!rows.found()) {
         // Read in the other encoding, the header may be there: then the encoding is the cause.
         const Csv::Encoding other = otherEncoding(decoded.used);
         const Csv::Decoded again = Csv::decode(bytes.left(kEncodingProbeBytes), other);
         Collector probe(kind, false, true);
         if (again.cause.isEmpty() && collect(again.text, probe, limits).isEmpty() && probe.found())
-            return {QStringLiteral("按 %1 读取时找不到“%2”列,文件可能是 %3 编码,请在“CSV 编码”中选择后重试")
-                        .arg(Csv::encodingName(decoded.used), rows.missing().value(0), Csv::encodingName(other)),
-                    decoded.used, {}, {}, {}, {}};
-        return {missingColumns(rows.missing()), decoded.used, {}, {}, {}, {}};
+            return refuse(QStringLiteral("按 %1 读取时找不到“%2”列,文件可能是 %3 编码,请在“CSV 编码”中选择后重试")
+                              .arg(Csv::encodingName(decoded.used), rows.missing().value(0), Csv::encodingName(other)),
+                          decoded.used);
+        return refuse(missingColumns(rows.missing()), decoded.used);
     }
     Rows out = rows.result();
     out.encoding = decoded.used;
@@ -489,7 +498,7 @@ Rows fromTable(const QList<QStringList> &table, Kind kind)
             break;
     }
     if (!rows.found())
-        return {missingColumns(rows.missing()), {}, {}, {}, {}, {}};
+        return refuse(missingColumns(rows.missing()));
     return rows.result();
 }
 
@@ -502,11 +511,10 @@ Rows readFile(const QString &path, Kind kind, Csv::Encoding encoding, const Read
     {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
-            return {QStringLiteral("无法读取文件 %1").arg(fileName), {}, {}, {}, {}, {}};
+            return refuse(QStringLiteral("无法读取文件 %1").arg(fileName));
         head = file.read(1 << 16);
     }
     const Content content = contentOf(head);
-    const auto refuse = [](const QString &cause) { return Rows{cause, {}, {}, {}, {}, {}}; };
     // A workbook whatever its name says: told what it is.
     if (content == Content::Zip && suffix != u"xlsx") {
         const Xlsx::Workbook book(path, limits);
