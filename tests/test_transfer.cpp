@@ -439,6 +439,7 @@ void TestTransfer::numberFormats_data()
     row("decimals rounded half up", "0.00", "2.345", "2.35");
     row("decimals rounded up through 9", "0.0", "9.96", "10.0");
     row("optional decimals", "0.##", "3.10", "3.1");
+    row("decimals without integer marks", ".00", "12.5", "12.50");
     row("thousands", "#,##0", "1234567", "1,234,567");
     row("thousands, negative, decimals", "#,##0.00", "-1234.565", "-1,234.57");
     row("percent", "0%", "0.25", "25%");

@@ -645,6 +645,9 @@ QString showDigits(const Section &s, Decimal number, bool withSign)
             out += t.text;
             break;
         case Kind::Point:
+            // A format without integer marks (".00") still shows the integer digits.
+            if (integerMarks == 0 && k == point)
+                out += r.integer;
             out += u'.';
             break;
         case Kind::Comma:
