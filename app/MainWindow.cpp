@@ -5,6 +5,7 @@
 #include "widgets/Messages.h"
 #include "app/ListsAndKeys.h"
 #include "app/MakerInfo.h"
+#include "lists/SafeWrite.h"
 #include "app/Tray.h"
 #include "checkin/CheckInPage.h"
 #include "checkin/DepartmentPickers.h"
@@ -74,6 +75,7 @@ MainWindow::MainWindow(const QString &programDirectory, QWidget *parent)
     // The created steps: visible, the database path, the title, the tray icon.
     show();
     m_state.DatabasePath = databasePathFor(programDirectory);
+    SafeWrite::limitToReadersOf(m_state.DatabasePath);
     setWindowTitle(kTitle);
     m_clock->start();
     m_tray = std::make_unique<Tray>(*this);

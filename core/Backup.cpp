@@ -1,11 +1,13 @@
 #include "core/Backup.h"
 
+#include "core/DataOverview.h"
 #include "core/StayHistory.h"
 #include "core/Transaction.h"
 #include "data/FileForm.h"
 #include "data/ManagementStatements.h"
 #include "data/Schema.h"
 #include "data/ServerSettings.h"
+#include "data/Statements.h"
 
 #include <QDir>
 #include <QFile>
@@ -44,18 +46,6 @@ Copy failedAt(Step step, Outcome outcome = Outcome::failure(Cause::Other))
     return c;
 }
 
-// Copies source over target through a file of its own beside target, so that target is either
-// the old file or the whole new one.
-bool placeCopyOf(const QString &source, const QString &target)
-{
-    const QString partial = target + QStringLiteral(".part");
-    QFile::remove(partial);
-    if (QFile::copy(source, partial) && replaceWith(partial, target))
-        return true;
-    QFile::remove(partial);
-    return false;
-}
-
 } // namespace
 
 bool onFile(const QString &databasePath)
@@ -77,6 +67,29 @@ bool isDailyCopyName(const QString &name)
             return false;
     }
     return true;
+}
+
+} // namespace
+
+namespace {
+
+// A folder of copies of the database is open to those who may read the database file and to
+// nobody else: made so, or narrowed to that when it was made wider.
+bool keepFolderAsPrivateAs(const QString &databasePath, const QString &folder)
+{
+    const QFileDevice::Permissions file = QFileInfo(databasePath).permissions();
+    QFileDevice::Permissions wanted = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+    if (file & QFileDevice::ReadGroup)
+        wanted |= QFileDevice::ReadGroup | QFileDevice::ExeGroup;
+    if (file & QFileDevice::ReadOther)
+        wanted |= QFileDevice::ReadOther | QFileDevice::ExeOther;
+    const QFileInfo info(folder);
+    if (!info.exists())
+        return QDir().mkdir(folder, wanted);
+    const QFileDevice::Permissions open = info.permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
+    if (open & ~wanted)
+        QFile::setPermissions(folder, open & wanted);
+    return info.isDir();
 }
 
 } // namespace
@@ -124,7 +137,7 @@ Copy daily(const QString &databasePath, const QDateTime &now, int keep)
     if (!onFile(databasePath) || !QFileInfo(databasePath).isFile())
         return {};
     QDir folder(folderFor(databasePath));
-    if (!folder.exists() && !QDir().mkpath(folder.path())) {
+    if (!keepFolderAsPrivateAs(databasePath, folder.path())) {
         Copy c = failedAt(Step::Folder);
         c.path = folder.path();
         return c;
@@ -157,19 +170,199 @@ Copy daily(const QString &databasePath, const QDateTime &now, int keep)
     return out;
 }
 
-QString problemOfSource(const QString &path)
+FileForm::Contents inspectSource(const QString &path)
 {
-    return FileForm::problemOf(path);
+    return FileForm::inspect(path);
 }
+
+namespace {
+
+// Inside a write transaction of target: the rows of every table replaced by those of the file at
+// source (attached to target as 恢复源, or else read through a connection of its own: a file that
+// keeps its texts in another encoding cannot be attached), each table's rows checked to be there
+// in full, then the rooms whose 已住人数 the source kept other than their residents set to them.
+Outcome replaceRows(Database &target, const QString &source, const FileForm::Contents &contents, bool attached, int &corrected)
+{
+    for (const Schema::Table &table : Schema::tables()) {
+        if (table.history) {
+            // The history goes back to what the chosen file kept: none, when it was made before
+            // the history was kept.
+            const Result<bool> kept = StayHistory::prepare(target);
+            if (!kept.ok())
+                return kept.outcome;
+        }
+        Outcome step = target.execute(Sql::deleteAllRows(table.name));
+        if (!step.ok || (table.history && !contents.hasHistory))
+            continue;
+        if (attached) {
+            qint64 expected = -1;
+            step = target.each(Sql::countRestoreSourceRows(table.name), [&](const RecordSet &row) {
+                expected = row.number(QStringLiteral("数")).integer;
+            });
+            if (step.ok)
+                step = target.execute(Sql::copyRowsFromRestoreSource(table.name));
+            // A trigger of the current file may keep rows out without a failure.
+            if (step.ok && step.rowsChanged != expected)
+                step = Outcome::failure(Cause::NotStored, QStringLiteral("%1 of %2 rows copied").arg(step.rowsChanged).arg(expected));
+        } else {
+            const QString insert = Sql::insertRestoredRow(table.name);
+            step = FileForm::eachRow(source, table.name, [&](const QVariantList &values) {
+                return changedOneRow(target.execute(insert, values));
+            });
+        }
+        if (!step.ok)
+            return step;
+    }
+    const Result<DataOverview::CountCheck> counts = DataOverview::check(target);
+    if (!counts.ok())
+        return counts.outcome;
+    for (const DataOverview::WrongCount &room : counts.value.rooms) {
+        const Outcome set = changedOneRow(target.execute(Sql::updateOccupancy(qint32(room.actual), room.roomNo)));
+        if (!set.ok)
+            return set;
+    }
+    corrected = int(counts.value.rooms.size());
+    return Outcome::success();
+}
+
+// Replaces the rows of db's tables with the chosen file's under db's write lock, after keeping a
+// consistent copy of the current rows at keptCopy (made under the same lock). When the current
+// file turns out not to be a sound database of the program's form, nothing is done and unusable
+// says so.
+Copy restoreRows(Database &db, const QString &databasePath, const QString &source, const FileForm::Contents &contents,
+                 const QString &keptCopy, bool &unusable)
+{
+    Copy out;
+    const bool attached = db.execute(Sql::attachForRestore(source)).ok;
+    // The copied rows go into the tables' indexes in the chosen file's order, so every insert
+    // lands on some page of an index: with SQLite's usual 2 MB of pages in memory a big school's
+    // indexes no longer fit, and the pages go to the disk and back again and again. The
+    // connection has room for 64 MB of them while it restores.
+    qint64 usualCache = 0;
+    db.each(Sql::pageCacheSize(), [&](const RecordSet &row) { usualCache = row.number(QStringLiteral("cache_size")).integer; });
+    db.execute(Sql::setPageCacheSize(-65536));
+    bool keptFailed = false;
+    const Outcome replaced = inWriteTransaction(db, [&] {
+        // The file is judged under the write lock, where no other desk's write in progress can
+        // make it look damaged.
+        const FileForm::Problem form = FileForm::formOf(databasePath);
+        if (form.fault == FileForm::Fault::Busy)
+            return Outcome::failure(Cause::Busy, QStringLiteral("the file could not be checked"));
+        if (!form.none()) {
+            unusable = true;
+            return Outcome::failure(Cause::Damaged, QStringLiteral("not a database of the program's form"));
+        }
+        // The current rows are kept under the write lock: no other desk's change can come after
+        // the copy and then be replaced without being in it.
+        const Copy kept = backupTo(db, keptCopy);
+        if (!kept.ok()) {
+            keptFailed = true;
+            return kept.outcome;
+        }
+        out.path = kept.path;
+        return replaceRows(db, source, contents, attached, out.correctedRooms);
+    });
+    if (attached)
+        db.execute(Sql::detachRestoreSource());
+    if (usualCache != 0)
+        db.execute(Sql::setPageCacheSize(usualCache));
+    if (keptFailed)
+        return failedAt(Step::KeepCurrent, replaced);
+    if (!replaced.ok) {
+        // Nothing was replaced, so the copy of the current file is not needed.
+        if (!out.path.isEmpty())
+            QFile::remove(out.path);
+        return failedAt(Step::Restore, replaced);
+    }
+    return out;
+}
+
+// What SQLite keeps beside a database file while it is written.
+const QStringList kCompanionSuffixes{QStringLiteral("-journal"), QStringLiteral("-wal"), QStringLiteral("-shm")};
+
+// Moves the file at from and what SQLite keeps beside it to the name to; on failure nothing has
+// moved.
+bool moveWithCompanions(const QString &from, const QString &to)
+{
+    if (!replaceWith(from, to))
+        return false;
+    QStringList moved;
+    for (const QString &suffix : kCompanionSuffixes) {
+        if (!QFileInfo::exists(from + suffix))
+            continue;
+        if (!replaceWith(from + suffix, to + suffix)) {
+            for (const QString &back : moved)
+                replaceWith(to + back, from + back);
+            replaceWith(to, from);
+            return false;
+        }
+        moved << suffix;
+    }
+    return true;
+}
+
+// The current file cannot be used as a database (or is not there): a new file is made from the
+// program's own definitions with the chosen rows, the current file is moved aside with its
+// journal, so that the kept copy opens as the file itself would have, and the new one takes
+// its place.
+Copy restoreWholeFile(const QString &databasePath, const QString &source, const FileForm::Contents &contents,
+                      const QString &keptCopy)
+{
+    Copy out;
+    const QFileInfo current(databasePath);
+    const QString fresh = unusedName(databasePath + QStringLiteral(".restore"));
+    const Outcome made = Schema::createFile(fresh);
+    if (!made.ok)
+        return failedAt(Step::Place, made);
+    Outcome replaced = Outcome::success();
+    {
+        Database db;
+        if (!db.open(fresh)) {
+            replaced = db.lastFailure();
+        } else {
+            const bool attached = db.execute(Sql::attachForRestore(source)).ok;
+            replaced = inWriteTransaction(db, [&] { return replaceRows(db, source, contents, attached, out.correctedRooms); });
+            if (attached)
+                db.execute(Sql::detachRestoreSource());
+        }
+    }
+    if (!replaced.ok) {
+        QFile::remove(fresh);
+        return failedAt(Step::Restore, replaced);
+    }
+    if (!current.exists()) {
+        // What SQLite kept beside a file that is gone belongs to no file, least of all the new one.
+        for (const QString &suffix : kCompanionSuffixes)
+            QFile::remove(databasePath + suffix);
+    } else {
+        QFile::setPermissions(fresh, current.permissions());
+        if (!moveWithCompanions(databasePath, keptCopy)) {
+            QFile::remove(fresh);
+            return failedAt(Step::KeepCurrent);
+        }
+        out.path = keptCopy;
+    }
+    // No journal of the old file can be left beside the new one: it would be rolled back into it.
+    if (!replaceWith(fresh, current.absoluteFilePath())) {
+        if (!out.path.isEmpty())
+            moveWithCompanions(keptCopy, databasePath);
+        QFile::remove(fresh);
+        return failedAt(Step::Place);
+    }
+    return out;
+}
+
+} // namespace
 
 Copy restore(Database &db, const QString &databasePath, const QString &chosen, const QDateTime &now)
 {
     if (!onFile(databasePath))
         return failedAt(Step::Restore, Outcome::failure(Cause::ServerUnreachable));
-    Copy out;
-    out.problem = problemOfSource(chosen);
-    if (!out.problem.isEmpty()) {
+    const FileForm::Contents contents = inspectSource(chosen);
+    if (!contents.problem.none()) {
+        Copy out;
         out.failed = Step::Source;
+        out.problem = contents.problem;
         return out;
     }
     const QFileInfo current(databasePath);
@@ -178,85 +371,20 @@ Copy restore(Database &db, const QString &databasePath, const QString &chosen, c
     const QString keptCopy = unusedName(current.absoluteDir().filePath(replacedCopyNameFor(now)));
     const QString source = QFileInfo(chosen).absoluteFilePath();
 
-    if (db.open(databasePath) && FileForm::problemOf(databasePath).isEmpty()) {
-        // The current file keeps its place and takes the chosen file's rows: other desks that
-        // have it open see them at once, as after any change of another desk.
-        // A file can be attached only when it keeps its texts in the same encoding as the current
-        // one (an older file may not); such a file is put in place as a whole instead.
-        if (db.execute(Sql::attachForRestore(source)).ok) {
-            bool keptFailed = false;
-            // The copied rows go into the tables' indexes in the chosen file's order, so every
-            // insert lands on some page of an index: with SQLite's usual 2 MB of pages in memory a
-            // big school's indexes no longer fit, and the pages go to the disk and back again and
-            // again. The connection has room for 64 MB of them while it restores.
-            qint64 usualCache = 0;
-            db.each(Sql::pageCacheSize(), [&](const RecordSet &row) { usualCache = row.number(QStringLiteral("cache_size")).integer; });
-            db.execute(Sql::setPageCacheSize(-65536));
-            const Outcome replaced = inWriteTransaction(db, [&] {
-                // The current rows are kept under the write lock: no other desk's change can
-                // come after the copy and then be replaced without being in it.
-                const Copy kept = backupTo(db, keptCopy);
-                if (!kept.ok()) {
-                    keptFailed = true;
-                    return kept.outcome;
-                }
-                out.path = kept.path;
-                for (const Schema::Table &table : Schema::tables()) {
-                    // The history goes back to what the chosen file kept: none, when it was made
-                    // before the history was kept.
-                    bool inSource = true;
-                    if (table.history) {
-                        const Result<bool> kept = StayHistory::prepare(db);
-                        if (!kept.ok())
-                            return kept.outcome;
-                        const Outcome looked = db.each(Sql::restoreSourceHasTable(table.name), [&](const RecordSet &row) {
-                            inSource = row.number(QStringLiteral("有")).integer > 0;
-                        });
-                        if (!looked.ok)
-                            return looked;
-                    }
-                    Outcome step = db.execute(Sql::deleteAllRows(table.name));
-                    if (step.ok && inSource)
-                        step = db.execute(Sql::copyRowsFromRestoreSource(table.name));
-                    if (!step.ok)
-                        return step;
-                }
-                return Outcome::success();
-            });
-            db.execute(Sql::detachRestoreSource());
-            if (usualCache != 0)
-                db.execute(Sql::setPageCacheSize(usualCache));
-            if (keptFailed)
-                return failedAt(Step::KeepCurrent, replaced);
-            if (!replaced.ok) {
-                // Nothing was replaced, so the copy of the current file is not needed.
-                if (!out.path.isEmpty())
-                    QFile::remove(out.path);
-                return failedAt(Step::Restore, replaced);
-            }
+    // The first read of a connection that may write rolls back a journal left by a desk that
+    // died in the middle of a write; read-only, the file would look damaged, and a copy of it
+    // without its journal would be.
+    const Outcome settled = db.open(databasePath) ? db.each(Sql::countSchemaObjects(), [](const RecordSet &) {}) : db.lastFailure();
+    if (!settled.ok && settled.cause != Cause::Damaged && settled.cause != Cause::FileMissing)
+        return failedAt(Step::Restore, settled);
+    if (settled.ok) {
+        bool unusable = false;
+        Copy out = restoreRows(db, databasePath, source, contents, keptCopy, unusable);
+        if (!unusable)
             return out;
-        }
-        // Put in place as a whole file: the current one is kept first.
-        const Copy kept = backupTo(db, keptCopy);
-        db.close();
-        if (!kept.ok())
-            return failedAt(Step::KeepCurrent, kept.outcome);
-        out.path = kept.path;
-    } else {
-        // The current file cannot be used as a database at all: it is kept as it is.
-        db.close();
-        if (current.exists()) {
-            if (!QFile::copy(databasePath, keptCopy))
-                return failedAt(Step::KeepCurrent);
-            out.path = keptCopy;
-        }
     }
-    if (!placeCopyOf(source, current.absoluteFilePath())) {
-        Copy failed = failedAt(Step::Place);
-        failed.path = out.path;
-        return failed;
-    }
-    return out;
+    db.close();
+    return restoreWholeFile(databasePath, source, contents, keptCopy);
 }
 
 } // namespace Backup

@@ -109,11 +109,21 @@ Result<CountCheck> compare(Database &db, const ResidentRooms &r)
 
 Result<CountCheck> check(Database &db)
 {
-    ResidentRooms residents;
-    const Outcome read = readResidentRooms(db, residents);
-    if (!read.ok)
-        return {read, {}};
-    return compare(db, residents);
+    // The rooms and the residents are read in one read transaction: other desks' check-ins and
+    // check-outs between the two reads would show rooms as wrong that are right.
+    Result<CountCheck> out;
+    out.outcome = inReadTransaction(db, [&] {
+        ResidentRooms residents;
+        const Outcome read = readResidentRooms(db, residents);
+        if (!read.ok)
+            return read;
+        Result<CountCheck> compared = compare(db, residents);
+        out.value = std::move(compared.value);
+        return compared.outcome;
+    });
+    if (!out.ok())
+        out.value = {};
+    return out;
 }
 
 Result<CountCheck> correct(Database &db, const QStringList &rooms)
@@ -128,7 +138,7 @@ Result<CountCheck> correct(Database &db, const QStringList &rooms)
         if (!read.ok)
             return read;
         for (const QString &room : rooms) {
-            const Outcome o = db.execute(Sql::updateOccupancy(qint32(residents.perRoom.value(room, 0)), room));
+            const Outcome o = changedOneRow(db.execute(Sql::updateOccupancy(qint32(residents.perRoom.value(room, 0)), room)));
             if (!o.ok)
                 return o;
         }

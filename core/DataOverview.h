@@ -58,7 +58,7 @@ struct CountCheck {
 };
 
 // Expects db open. Every room whose 已住人数 differs from its residents, and every resident whose
-// 宿舍号 names no room.
+// 宿舍号 names no room, as one moment left them: read in one read transaction.
 Result<CountCheck> check(Database &db);
 
 // Expects db open. In one write transaction, sets each of these rooms' 已住人数 to the number of

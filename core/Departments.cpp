@@ -21,6 +21,13 @@ Result<QString> storedMajors(Database &db, const QString &department)
     return out;
 }
 
+Result<bool> isStored(Database &db, const QString &department)
+{
+    Result<bool> there;
+    there.outcome = db.each(Sql::selectMajorList(department), [&](const RecordSet &) { there.value = true; });
+    return there;
+}
+
 } // namespace
 
 Result<QStringList> names(Database &db, Listing listing)
@@ -45,7 +52,9 @@ Outcome add(Database &db, const QString &department)
 
 Outcome remove(Database &db, const QString &department)
 {
-    return db.execute(Sql::deleteDepartment(department));
+    return inWriteTransaction(db, [&] {
+        return changedUnlessGone(db.execute(Sql::deleteDepartment(department)), [&] { return isStored(db, department); });
+    });
 }
 
 Outcome changeMajors(Database &db, const QString &department, MajorChange change, const QString &major)
@@ -56,7 +65,8 @@ Outcome changeMajors(Database &db, const QString &department, MajorChange change
             return stored.outcome;
         const QString changed = change == MajorChange::Add ? MajorList::add(stored.value, major)
                                                            : MajorList::remove(stored.value, major);
-        return db.execute(Sql::updateMajorList(changed, department));
+        // A department that is not stored (none picked, or removed at another desk) changes nothing.
+        return changedUnlessGone(db.execute(Sql::updateMajorList(changed, department)), [&] { return isStored(db, department); });
     });
 }
 

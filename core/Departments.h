@@ -19,7 +19,8 @@ Result<QStringList> majors(Database &db, const QString &department);
 
 // Stores a department without majors; a name already stored is refused (DuplicateKey).
 Outcome add(Database &db, const QString &department);
-// Deletes the department with its majors. One no longer stored counts as deleted.
+// Deletes the department with its majors. One no longer stored counts as deleted; one still
+// stored after the delete is not (NotStored).
 Outcome remove(Database &db, const QString &department);
 
 enum class MajorChange { Add, Remove };

@@ -24,7 +24,7 @@ Outcome adjustOccupancy(Database &db, const QString &roomNo, int delta)
         return read;
     if (!found)
         return Outcome::failure(Cause::NoSuchRow);
-    return db.execute(Sql::updateOccupancy(Convert::clamp32(std::max<qint64>(0, count + delta)), roomNo));
+    return changedOneRow(db.execute(Sql::updateOccupancy(Convert::clamp32(std::max<qint64>(0, count + delta)), roomNo)));
 }
 
 Sql::Resident fromRow(const RecordSet &row)

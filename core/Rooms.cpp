@@ -189,6 +189,15 @@ Result<qint64> residentCount(Database &db, const QString &roomNo)
     return out;
 }
 
+namespace {
+// Whether a room of that number is stored.
+Result<bool> stored(Database &db, const QString &roomNo)
+{
+    const Result<std::optional<Sql::Room>> found = find(db, roomNo);
+    return {found.outcome, found.value.has_value()};
+}
+} // namespace
+
 Outcome registerRoom(Database &db, const Sql::Room &room)
 {
     return changedOneRow(db.execute(Sql::insertRoom(room)));
@@ -196,7 +205,10 @@ Outcome registerRoom(Database &db, const Sql::Room &room)
 
 Outcome modifyRoom(Database &db, const Sql::Room &room)
 {
-    return db.execute(Sql::updateRoom(room));
+    // A room of that number that is not there is changed by nothing, silently.
+    return inWriteTransaction(db, [&] {
+        return changedUnlessGone(db.execute(Sql::updateRoom(room)), [&] { return stored(db, room.roomNo); });
+    });
 }
 
 Outcome deleteRoom(Database &db, const QString &roomNo)
@@ -211,7 +223,7 @@ Outcome deleteRoom(Database &db, const QString &roomNo)
             return refused;
         }
         // A room no longer stored (deleted meanwhile at another desk) is gone as asked.
-        return db.execute(Sql::deleteRoom(roomNo));
+        return changedUnlessGone(db.execute(Sql::deleteRoom(roomNo)), [&] { return stored(db, roomNo); });
     });
 }
 

@@ -72,10 +72,12 @@ Result<qint64> residentCount(Database &db, const QString &roomNo);
 // Stores a new room with occupancy 0; a number already stored is refused (DuplicateKey).
 Outcome registerRoom(Database &db, const Sql::Room &room);
 // Writes capacity, telephone, facilities, gender and port over the room of the same number;
-// the number and the occupancy are never changed.
+// the number and the occupancy are never changed. No room of that number: nothing changes, and
+// that is no failure; a room still stored but not changed is (NotStored).
 Outcome modifyRoom(Database &db, const Sql::Room &room);
 // Deletes the room of that number, in one write transaction that first counts its residents: a
-// room anyone still lives in is refused (Occupied, count = the residents), nothing deleted.
+// room anyone still lives in is refused (Occupied, count = the residents), nothing deleted. A
+// room that is gone already is no failure; one still stored after the delete is (NotStored).
 Outcome deleteRoom(Database &db, const QString &roomNo);
 
 // A room's values as one row of a 宿舍信息 record set gives them.

@@ -316,7 +316,7 @@ Result graduate(Database &db, const Leavers &who, const QStringList &confirmed, 
             if (count == occupancy.cend())
                 continue;
             const qint64 left = std::max<qint64>(0, qint64(*count) - leaversOfRoom.value(room));
-            r.failure = db.execute(Sql::Marked::updateOccupancy(), {Convert::clamp32(left), room});
+            r.failure = changedOneRow(db.execute(Sql::Marked::updateOccupancy(), {Convert::clamp32(left), room}));
             if (!r.failure.ok)
                 return Reason::Failed;
         }

@@ -12,6 +12,19 @@ inline Outcome changedOneRow(const Outcome &written)
     return written;
 }
 
+// A write of a row that another desk may have removed meanwhile: no row changed is right when
+// the row is gone, and a failure while it is still there. stillThere() gives a Result<bool>.
+template <typename StillThere>
+Outcome changedUnlessGone(const Outcome &written, StillThere &&stillThere)
+{
+    if (!written.ok || written.rowsChanged > 0)
+        return written;
+    const auto there = stillThere();
+    if (!there.ok())
+        return there.outcome;
+    return there.value ? Outcome::failure(Cause::NotStored, QStringLiteral("the statement changed no row")) : written;
+}
+
 class WriteTransaction {
 public:
     explicit WriteTransaction(Database &db)
@@ -41,6 +54,29 @@ private:
     bool m_started;
     bool m_committed = false;
 };
+
+// Runs body (giving an Outcome) inside one read transaction: every read of it sees the data as
+// one moment left it. Inside a transaction already open (a write's), it runs inside that one,
+// which does the same. A value of the wrong form read inside it gives WrongForm.
+template <typename Body>
+Outcome inReadTransaction(Database &db, Body &&body)
+{
+    if (db.inTransaction())
+        return body();
+    try {
+        if (!db.beginRead())
+            return db.lastFailure();
+        Outcome done = body();
+        if (!done.ok) {
+            db.rollback();
+            return done;
+        }
+        return db.commit() ? done : db.lastFailure();
+    } catch (const SchemaMismatch &mismatch) {
+        db.rollback();
+        return Outcome::failure(Cause::WrongForm, mismatch.detail);
+    }
+}
 
 // Runs body (giving an Outcome) inside one write transaction and commits when it succeeds. A
 // failure of the body, or a value of the wrong form read inside it, rolls everything back.

@@ -8,6 +8,7 @@
 
 #include <QAtomicInt>
 #include <QFile>
+#include <QFileInfo>
 #include <QScopeGuard>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -707,14 +708,20 @@ Database::Outcome Database::copyFileTo(const QString &absolutePath)
         // Without SQLite's own functions, outside a transaction SQLite copies the file itself in
         // one read transaction. Inside a write transaction nobody else can write, and the
         // transaction has not written yet, so the file as it lies on the disk is the whole of it.
+        const QString source = QUrl(handle().databaseName()).toLocalFile();
+        const auto asPrivateAsTheFile = [&](const Outcome &copied) {
+            if (copied.ok)
+                QFile::setPermissions(absolutePath, QFileInfo(source).permissions());
+            return copied;
+        };
         if (!m_inTransaction)
-            return execute(Sql::vacuumInto(absolutePath));
+            return asPrivateAsTheFile(execute(Sql::vacuumInto(absolutePath)));
         QFile::remove(absolutePath);
-        if (!QFile::copy(QUrl(handle().databaseName()).toLocalFile(), absolutePath)) {
+        if (!QFile::copy(source, absolutePath)) {
             fail(QStringLiteral("copy"), Cause::Other, QStringLiteral("the file could not be copied"));
             return lastFailure();
         }
-        return Outcome::success();
+        return asPrivateAsTheFile(Outcome::success());
     }
     // The pages are read through a connection of their own: SQLite does not copy from a
     // connection inside a write transaction, and a read connection may read beside this one's
@@ -730,12 +737,19 @@ Database::Outcome Database::copyFileTo(const QString &absolutePath)
         lib.close_v2(to);
         lib.close_v2(from);
     });
-    Outcome step = open(QUrl(handle().databaseName()).toLocalFile(), SQLITE_OPEN_READONLY, &from);
+    const QString source = QUrl(handle().databaseName()).toLocalFile();
+    Outcome step = open(source, SQLITE_OPEN_READONLY, &from);
     if (!step.ok)
         return step;
     lib.busy_timeout(from, g_busyTimeoutMs);
+    // The copy holds what the file holds, so nobody may read it who may not read the file: it is
+    // made empty with the file's own permissions before a page goes into it.
     QFile::remove(absolutePath);
-    if (!(step = open(absolutePath, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, &to)).ok)
+    if (!QFile(absolutePath).open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileInfo(source).permissions())) {
+        fail(QStringLiteral("copy"), Cause::ReadOnly, QStringLiteral("the copy could not be made"));
+        return lastFailure();
+    }
+    if (!(step = open(absolutePath, SQLITE_OPEN_READWRITE, &to)).ok)
         return step;
     // The copy is a file of its own that nobody uses until it is complete: it needs no journal.
     // Its pages are still put on the disk when the copy commits.
@@ -880,6 +894,43 @@ bool Database::beginWrite()
     m_inTransaction = true;
     if (!q.exec(Sql::lockRoomsForWrite())) {
         fail(QStringLiteral("lock 宿舍信息"), q.lastError());
+        q.finish();
+        if (!lostServer())
+            rollback();
+        return false;
+    }
+    return true;
+}
+
+bool Database::beginRead()
+{
+    if (!isOpen()) {
+        m_lastError = QStringLiteral("database not open");
+        return false;
+    }
+    if (m_inTransaction) {
+        fail(QStringLiteral("begin"), Cause::Other, QStringLiteral("a transaction is already open"));
+        return false;
+    }
+    QSqlQuery q(handle());
+    if (!m_onServer) {
+        // The first read takes the shared lock, and it is held until the end.
+        if (!q.exec(QStringLiteral("BEGIN"))) {
+            fail(QStringLiteral("begin"), q.lastError());
+            return false;
+        }
+        m_inTransaction = true;
+        return true;
+    }
+    const ServerLink::WaitBound bound(handle(), serverBoundMs());
+    if (!handle().transaction()) {
+        fail(QStringLiteral("begin"), handle().lastError());
+        lostServer();
+        return false;
+    }
+    m_inTransaction = true;
+    if (!q.exec(Sql::readOneMoment())) {
+        fail(QStringLiteral("begin"), q.lastError());
         q.finish();
         if (!lostServer())
             rollback();

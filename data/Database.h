@@ -175,6 +175,10 @@ public:
     // and the write that follows cannot interleave with another desk's. On a server no other
     // desk's write transaction or change of a room can run until it ends; reads go on.
     bool beginWrite();
+    // A read transaction: the reads inside it, until commit or rollback, see the data as one
+    // moment left it, whatever other desks write meanwhile (on the file their commits wait for
+    // its end; on a server it reads a snapshot).
+    bool beginRead();
     bool commit();
     void rollback();
     bool inTransaction() const { return m_inTransaction; }

@@ -97,6 +97,17 @@ QString detachRestoreSource()
     return QStringLiteral("detach database 恢复源");
 }
 
+namespace {
+QString columnsOf(const QString &table)
+{
+    for (const Schema::Table &t : Schema::tables()) {
+        if (t.name == table)
+            return t.columns.join(u',');
+    }
+    return QString();
+}
+} // namespace
+
 QString deleteAllRows(const QString &table)
 {
     return QStringLiteral("delete from ") + table;
@@ -104,19 +115,61 @@ QString deleteAllRows(const QString &table)
 
 QString copyRowsFromRestoreSource(const QString &table)
 {
-    QString columns;
-    for (const Schema::Table &t : Schema::tables()) {
-        if (t.name == table)
-            columns = t.columns.join(u',');
-    }
+    const QString columns = columnsOf(table);
     return QStringLiteral("insert into ") + table + u'(' + columns + QStringLiteral(") select ") + columns
         + QStringLiteral(" from 恢复源.") + table + QStringLiteral(" order by rowid");
+}
+
+QString selectFirstUnreadableValue(const Schema::Table &table)
+{
+    QStringList wrong;
+    for (const QString &column : table.columns) {
+        wrong << (table.wholeNumberColumns.contains(column)
+                      ? QStringLiteral("not (typeof(%1) = 'integer' and %1 between 0 and 2147483647)").arg(column)
+                      : QStringLiteral("typeof(%1) = 'blob'").arg(column));
+    }
+    QString which = QStringLiteral("case");
+    QString value = QStringLiteral("case");
+    for (qsizetype k = 0; k < wrong.size(); ++k) {
+        which += QStringLiteral(" when %1 then '%2'").arg(wrong[k], table.columns[k]);
+        value += QStringLiteral(" when %1 then cast(%2 as text)").arg(wrong[k], table.columns[k]);
+    }
+    return QStringLiteral("select rowid as 行号, cast(%1 as text) as 键, %2 end as 列, %3 end as 值 from %4 where %5 order by rowid limit 1")
+        .arg(table.columns.first(), which, value, table.name, wrong.join(QStringLiteral(" or ")));
+}
+
+QString selectRowPosition(const QString &table, qint64 rowid)
+{
+    return QStringLiteral("select count(*) as 位置 from %1 where rowid <= %2").arg(table).arg(rowid);
+}
+
+QString selectRowsToRestore(const QString &table)
+{
+    return QStringLiteral("select ") + columnsOf(table) + QStringLiteral(" from ") + table + QStringLiteral(" order by rowid");
+}
+
+QString insertRestoredRow(const QString &table)
+{
+    const QString columns = columnsOf(table);
+    QString marks = QStringLiteral("?");
+    marks += QStringLiteral(",?").repeated(columns.count(u','));
+    return QStringLiteral("insert into ") + table + u'(' + columns + QStringLiteral(") values (") + marks + u')';
 }
 
 QString restoreSourceHasTable(const QString &table)
 {
     return QStringLiteral("select count(*) as 有 from 恢复源.sqlite_master where type='table' and name='") + quote(table)
         + u'\'';
+}
+
+QString countRestoreSourceRows(const QString &table)
+{
+    return QStringLiteral("select count(*) as 数 from 恢复源.") + table;
+}
+
+QString countSchemaObjects()
+{
+    return QStringLiteral("select count(*) as 数 from sqlite_master");
 }
 
 } // namespace Sql

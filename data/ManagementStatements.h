@@ -4,6 +4,10 @@
 // run unchanged on the database file and on the server.
 #include <QString>
 
+namespace Schema {
+struct Table;
+}
+
 namespace Sql {
 
 // Rooms grouped by the gender they are for, in one pass over 宿舍信息. Columns: 性别组 ("男",
@@ -49,8 +53,24 @@ QString detachRestoreSource();
 // in the order they were stored there.
 QString deleteAllRows(const QString &table);
 QString copyRowsFromRestoreSource(const QString &table);
+// On a file chosen to restore from, for one of the program's tables: the first row, in the order
+// the rows were stored, holding a value the program cannot read: 行号 (its rowid), 键 (its first
+// column), 列 (the column's name) and 值 (that value as text). A whole-number column must hold a
+// whole number from 0 to 2147483647; any other column text, a number or nothing, never bytes.
+QString selectFirstUnreadableValue(const Schema::Table &table);
+// The place of the row of that rowid among the table's rows in stored order, from 1: 位置.
+QString selectRowPosition(const QString &table, qint64 rowid);
+// The rows of one of the program's tables in the order they were stored, its columns in the
+// order Schema.h gives them, and the insert that takes them in that order, one "?" per column.
+QString selectRowsToRestore(const QString &table);
+QString insertRestoredRow(const QString &table);
 // Whether the attached file has the table (as 有: 0 or 1); a file made before the stay history
 // has no history table.
 QString restoreSourceHasTable(const QString &table);
+// How many rows a table of 恢复源 holds: 数.
+QString countRestoreSourceRows(const QString &table);
+// Any read of the file: the number of its schema objects, 数. The first read of a connection
+// that may write rolls back a journal that a desk dying in the middle of a write left behind.
+QString countSchemaObjects();
 
 } // namespace Sql

@@ -1,6 +1,8 @@
 #pragma once
 // The tables of the database and their columns, in the order the table definitions give
 // them (database/schema.sql, database/schema-postgresql.sql).
+#include "data/Outcome.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -9,6 +11,7 @@ namespace Schema {
 
 struct Table {
     QString name;
+    // The first column is the one a row is known by: 宿舍号, 学号, 院系分类.
     QStringList columns;
     QStringList wholeNumberColumns; // the columns that hold 32-bit whole numbers; the rest hold text
     // The stay history: a file or server database made before it has no such table. Its rows are
@@ -17,5 +20,9 @@ struct Table {
 };
 
 const QList<Table> &tables();
+
+// Makes a new database file at path (none may be there) holding the program's tables, empty, as
+// database/schema.sql defines them. On failure no file is left at path.
+Outcome createFile(const QString &path);
 
 } // namespace Schema

@@ -33,13 +33,15 @@ ServerSettings unusable(const QString &confPath, const QString &problem)
     return s;
 }
 
-// Whether one value, as it stands in the file, is a plain name.
+// Whether one value is a plain name: no blank or other invisible character, no "=", quote,
+// backslash or "@", no address with "://". Checked on the value as it stands in the file and on
+// the value as the settings reader gives it (which turns \x20 into a blank).
 bool isPlainValue(QStringView value)
 {
     if (value.contains(QLatin1String("://")))
         return false;
     for (QChar c : value) {
-        if (c.isSpace() || c == u'=' || c == u'\'' || c == u'"' || c == u'`')
+        if (c.isSpace() || !c.isPrint() || c == u'=' || c == u'\'' || c == u'"' || c == u'`' || c == u'\\' || c == u'@')
             return false;
     }
     return true;
@@ -149,13 +151,23 @@ ServerSettings ServerSettings::read(const QString &confPath)
     // the server's log: a value that could carry a second setting (a blank, "=", a quote or an
     // address with "://") is refused before anything is connected. The message names the key
     // only: such a value is often a password typed in the wrong place.
-    if (const QString key = keyWithoutAPlainValue(confPath); !key.isEmpty())
-        return unusable(confPath, QStringLiteral("数据库设置文件 %1 中 %2 的值含有空格、等号、引号或 ://,"
-                                                 "不是单纯的名称,程序不使用这样的设置文件。")
+    const auto notPlain = [&](const QString &key) {
+        return unusable(confPath, QStringLiteral("数据库设置文件 %1 中 %2 的值不是单纯的名称(不能含空格、等号、引号、反斜杠、@ 或 ://),"
+                                                 "程序不使用这样的设置文件。")
                                       .arg(shown, key));
+    };
+    if (const QString key = keyWithoutAPlainValue(confPath); !key.isEmpty())
+        return notPlain(key);
 
     ini.beginGroup(QStringLiteral("database"));
     const QStringList own = ini.childKeys();
+    // The values as the program will use them: the settings reader turns escapes (\x20, \x3d)
+    // into the characters they stand for, and a value with commas into a list.
+    for (const QString &key : own) {
+        const QVariant value = ini.value(key);
+        if (value.typeId() != QMetaType::QString || !isPlainValue(value.toString().trimmed()))
+            return notPlain(key);
+    }
     for (const QString &key : own) {
         if (!kKnownKeys.contains(key))
             return unusable(confPath, QStringLiteral("数据库设置文件 %1 的 [database] 中有不认识的设置项 %2。").arg(shown, key));

@@ -340,6 +340,11 @@ QString lockRoomsForWrite()
     return QStringLiteral("lock table 宿舍信息 in share row exclusive mode");
 }
 
+QString readOneMoment()
+{
+    return QStringLiteral("set transaction isolation level repeatable read, read only");
+}
+
 QString setLockTimeout(int ms)
 {
     return QStringLiteral("set lock_timeout = ") + QString::number(ms);

@@ -385,7 +385,7 @@ QString DataPage::failureText(const Backup::Copy &copy, const QString &target) c
     case Backup::Step::Place:
         return QStringLiteral("无法写入 %1").arg(QDir::toNativeSeparators(target));
     case Backup::Step::Source:
-        return QStringLiteral("所选文件不能用于恢复:%1。数据库未作任何修改。").arg(copy.problem);
+        return QStringLiteral("所选文件不能用于恢复:%1。数据库未作任何修改。").arg(fileProblemText(copy.problem));
     case Backup::Step::SameFile:
         return QStringLiteral("所选文件就是正在使用的数据库文件。");
     case Backup::Step::KeepCurrent:
@@ -428,19 +428,28 @@ void DataPage::restore()
                QStringLiteral("数据库文件 (*.mdb);;所有文件 (*)")});
     if (chosen.isEmpty())
         return;
-    Backup::Copy checked;
+    FileForm::Contents contents;
     {
         WaitCursor wait;
-        checked.problem = Backup::problemOfSource(chosen);
+        contents = Backup::inspectSource(chosen);
     }
-    if (!checked.problem.isEmpty()) {
+    if (!contents.problem.none()) {
+        Backup::Copy checked;
         checked.failed = Backup::Step::Source;
+        checked.problem = contents.problem;
         m_page.say(failureText(checked, chosen));
         return;
     }
+    QStringList leftOut;
+    for (const QString &table : contents.extraTables)
+        leftOut << QStringLiteral("表 %1").arg(table);
+    for (const QString &column : contents.extraColumns)
+        leftOut << QStringLiteral("列 %1").arg(column);
+    const QString extras = leftOut.isEmpty() ? QString()
+                                             : QStringLiteral("所选文件中的%1不属于本程序的数据,不会恢复。").arg(leftOut.join(QStringLiteral("、")));
     const QDateTime now = QDateTime::currentDateTime();
-    if (!m_page.confirm(QStringLiteral("恢复后,数据库中的全部数据将换成所选文件 %1 中的数据;当前的数据库文件另存为 %2。确定恢复吗?")
-                            .arg(QFileInfo(chosen).fileName(), Backup::replacedCopyNameFor(now)),
+    if (!m_page.confirm(QStringLiteral("恢复后,数据库中的全部数据将换成所选文件 %1 中的数据;当前的数据库文件另存为 %2。%3确定恢复吗?")
+                            .arg(QFileInfo(chosen).fileName(), Backup::replacedCopyNameFor(now), extras),
                         QStringLiteral("恢复数据库")))
         return;
     Backup::Copy restored;
@@ -449,8 +458,16 @@ void DataPage::restore()
         restored = Backup::restore(m_page.database, m_page.state.DatabasePath, chosen, now);
         m_page.database.close();
     }
-    m_page.say(restored.ok() ? QStringLiteral("恢复完成。原来的数据库文件已另存为 %1。").arg(QDir::toNativeSeparators(restored.path))
-                             : failureText(restored, chosen));
+    if (!restored.ok()) {
+        m_page.say(failureText(restored, chosen));
+    } else {
+        QString done = QStringLiteral("恢复完成。");
+        if (restored.correctedRooms > 0)
+            done += QStringLiteral("所选文件中有 %1 间宿舍的已住人数与住宿学生数不符,已按实际人数更正。").arg(restored.correctedRooms);
+        if (!restored.path.isEmpty())
+            done += QStringLiteral("原来的数据库文件已另存为 %1。").arg(QDir::toNativeSeparators(restored.path));
+        m_page.say(done);
+    }
     refreshOverview();
 }
 

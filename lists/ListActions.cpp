@@ -71,6 +71,7 @@ ListPrinting::Request printRequest(const ListTable &table, QWidget *parent)
     ListPrinting::Request request;
     request.table = &table;
     request.parent = parent;
+    request.readersOf = SafeWrite::readersLimitedTo();
     request.whileWaiting = [](const std::function<void()> &work) {
         WaitCursor wait;
         work();
@@ -327,7 +328,8 @@ void ListActions::previewWithDialog()
 void ListActions::tellFailedPrint(const ListPrinting::Outcome &outcome) const
 {
     if (outcome.accepted && outcome.pages == 0)
-        Messages::show(dialogParent(), QStringLiteral("打印失败,无法打印到:%1").arg(outcome.target));
+        Messages::show(dialogParent(), QStringLiteral("打印失败,无法打印到:%1").arg(outcome.target)
+                                           + (outcome.cause.isEmpty() ? QString() : QStringLiteral("\n原因:%1").arg(outcome.cause)));
 }
 
 void ListActions::copy()

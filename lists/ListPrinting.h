@@ -34,6 +34,8 @@ struct Request {
     // The responder installed (setPrintDialogResponder) when the print dialog is asked for; empty:
     // the real dialog.
     PrintDialogResponder printDialog;
+    // A PDF file printed into is as private as this file (SafeWrite::limitToReadersOf).
+    QString readersOf;
 };
 
 // What came of a print, also of one started from the preview's 打印...
@@ -41,6 +43,7 @@ struct Outcome {
     bool accepted = false; // the print dialog was accepted
     int pages = 0;         // pages printed; 0 after an accepted dialog: printing failed
     QString target;        // the printer's name or the output file
+    QString cause;         // why printing into a file failed, when that is known
 };
 
 // The module's entry points (extern "C" in the module, looked up by these names).

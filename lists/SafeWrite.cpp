@@ -37,6 +37,20 @@ QString causeOf(int e)
     }
 }
 
+namespace {
+QString g_databaseFile;
+} // namespace
+
+void limitToReadersOf(const QString &databaseFile)
+{
+    g_databaseFile = databaseFile;
+}
+
+QString readersLimitedTo()
+{
+    return g_databaseFile;
+}
+
 TemporaryBeside::TemporaryBeside(const QString &target)
     : m_target(target)
 {
@@ -63,10 +77,15 @@ bool TemporaryBeside::create(QString *cause)
         return false;
     }
     m_path = QFile::decodeName(name);
-    // Readable by others as any new file of the user would be (mkstemp makes it private).
+    // Readable by others as any new file of the user would be (mkstemp makes it private), but
+    // by nobody who may not read the database file.
     const mode_t mask = ::umask(0);
     ::umask(mask);
-    ::fchmod(m_fd, 0666 & ~mask);
+    mode_t mode = 0666 & ~mask;
+    struct stat database {};
+    if (!g_databaseFile.isEmpty() && ::stat(QFile::encodeName(g_databaseFile).constData(), &database) == 0)
+        mode &= (database.st_mode & 0066) | 0600;
+    ::fchmod(m_fd, mode);
     return true;
 }
 

@@ -10,6 +10,13 @@ namespace SafeWrite {
 // Why a file could not be written, in the user's words, for a system error number.
 QString causeOf(int errorNumber);
 
+// The files this process writes hold the school's data (students' names, numbers and phones):
+// nobody may read them who may not read the database file. Once this names that file, a new
+// file gets at most its read permissions (its owner may always read and write it). Empty: the
+// user's usual permissions.
+void limitToReadersOf(const QString &databaseFile);
+QString readersLimitedTo();
+
 class TemporaryBeside {
 public:
     explicit TemporaryBeside(const QString &target);

@@ -4,6 +4,8 @@
 #include "app/MainWindow.h"
 #include "core/Backup.h"
 #include "core/DateTimeText.h"
+#include "core/PendingCheckIn.h"
+#include "core/Residents.h"
 #include "data/FileForm.h"
 #include "datapage/DataPage.h"
 #include "datapage/ImportPreview.h"
@@ -22,6 +24,8 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QProgressDialog>
+#include <QProcess>
+#include <QSqlError>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -30,6 +34,7 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <atomic>
+#include <sys/stat.h>
 #include <thread>
 
 using CheckInTest::addResident;
@@ -183,6 +188,62 @@ QStringList occupancies(const TestSupport::Workspace &ws)
     return out;
 }
 
+// A database file made by a test's own connection, from statements.
+void makeFile(const QString &path, const QStringList &statements)
+{
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("made"));
+        db.setDatabaseName(path);
+        if (!db.open())
+            qFatal("cannot make %s", qPrintable(path));
+        for (const QString &s : statements) {
+            QSqlQuery q(db);
+            if (!q.exec(s))
+                qFatal("%s: %s", qPrintable(s), qPrintable(q.lastError().text()));
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("made"));
+}
+
+// A query's single value on a file, through a connection of the test's own (that may write, so
+// that it rolls back a journal as any desk would).
+QString scalarOf(const QString &path, const QString &sql)
+{
+    QString out;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("peek"));
+        db.setDatabaseName(path);
+        if (db.open()) {
+            QSqlQuery q(db);
+            out = q.exec(sql) && q.next() ? q.value(0).toString() : QStringLiteral("<%1>").arg(q.lastError().text());
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("peek"));
+    return out;
+}
+
+// A desk killed in the middle of a big write: it leaves a journal beside the file, and pages of
+// its unfinished change in the file itself.
+void leaveHotJournal(const QString &databasePath)
+{
+    QProcess worker;
+    worker.start(QStringLiteral(SORVANE_BINARY_DIR "/tests/desk_worker"), {QStringLiteral("die-in-write"), databasePath});
+    QVERIFY(worker.waitForFinished(30000));
+    QCOMPARE(worker.exitStatus(), QProcess::CrashExit);
+    QVERIFY(QFileInfo(databasePath + QStringLiteral("-journal")).size() > 0);
+}
+
+// A school of 1,500 residents in two rooms: enough pages that a desk dying in a write of all of
+// them leaves changed pages in the file.
+void manyResidents(const TestSupport::Workspace &ws)
+{
+    ws.execAll({"insert into 宿舍信息 values ('A', 1000, 1000, '', '', '', '男'), ('B', 1000, 500, '', '', '', '女')",
+                "with recursive n(k) as (select 1 union all select k + 1 from n where k < 1500)"
+                " insert into 个人信息(学号, 姓名, 宿舍号) select 'S' || k, '学生' || k, case when k <= 1000 then 'A' else 'B' end from n"});
+}
+
 } // namespace
 
 class TestDataPage : public QObject {
@@ -200,6 +261,7 @@ private slots:
     void overviewFollowsTheData();
     void countCheck();
     void countCheckOrder();
+    void countCheckWhileAnotherDeskWrites();
     void goodResidentFiles_data();
     void goodResidentFiles();
     void residentProblems_data();
@@ -227,6 +289,12 @@ private slots:
     void restoreRefused();
     void restoreRefusedWhileCheckInOpen();
     void restoreKeepsWhatAnotherDeskWroteLast();
+    void restoreAfterADeskDiedMidWrite_data();
+    void restoreAfterADeskDiedMidWrite();
+    void restoreBringsOnlyTheRows_data();
+    void restoreBringsOnlyTheRows();
+    void restoreCorrectsTheChosenFilesCounts();
+    void copiesAsPrivateAsTheDatabase();
     void dailyBackup();
     void dailyBackupFailure();
     void serverMode();
@@ -392,6 +460,34 @@ void TestDataPage::countCheckOrder()
 }
 
 // The same good rows from every kind of file the office gets.
+// Another desk checks students in and out without a pause while the check runs again and again:
+// the database stays right all along, so no check may find a room wrong.
+void TestDataPage::countCheckWhileAnotherDeskWrites()
+{
+    Page p;
+    p.ws.execAll({"insert into 宿舍信息(宿舍号,可住人数,已住人数) values ('101',50,0),('102',50,0),('103',50,0),('104',50,0)"});
+    QProcess desk;
+    desk.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    desk.start(QStringLiteral(SORVANE_BINARY_DIR "/tests/server_desk"), {p.ws.dir(), "1", "100000", "101,102,103,104"});
+    QVERIFY(desk.waitForStarted(10000));
+    const auto stopDesk = qScopeGuard([&] {
+        desk.kill();
+        desk.waitForFinished(10000);
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(p.ws.scalar("select count(*) from 个人信息").toInt() > 5, 20000);
+    p.show();
+    QStringList wrong;
+    for (int k = 0; k < 40; ++k) {
+        p.press("按钮_核对已住人数");
+        const QString result = child<QLabel>(&p.w, "标签_核对结果")->text();
+        if (result != QStringLiteral("已住人数全部正确。"))
+            wrong << result;
+    }
+    QCOMPARE(desk.state(), QProcess::Running); // the other desk wrote all along
+    QCOMPARE(wrong, QStringList());
+    QCOMPARE(p.log.boxes.size(), 0);
+}
+
 void TestDataPage::goodResidentFiles_data()
 {
     QTest::addColumn<QString>("format");
@@ -1000,6 +1096,187 @@ void TestDataPage::restoreKeepsWhatAnotherDeskWroteLast()
     QSqlDatabase::removeDatabase(QStringLiteral("kept"));
 }
 
+// A desk died in the middle of a big write and left its journal: the restore rolls it back before
+// it judges or keeps the current file, so the kept copy holds the last committed state, and the
+// restored file is sound with its counts right.
+void TestDataPage::restoreAfterADeskDiedMidWrite_data()
+{
+    QTest::addColumn<bool>("utf8Backup");
+    QTest::newRow("backup of this program") << false;
+    QTest::newRow("backup keeping its texts in UTF-8") << true;
+}
+
+void TestDataPage::restoreAfterADeskDiedMidWrite()
+{
+    SORVANE_SKIP_ON_SERVER();
+    QFETCH(bool, utf8Backup);
+    const QString backup = QDir(QDir::tempPath()).filePath(QStringLiteral("sorvane-test-backup-%1.mdb").arg(QCoreApplication::applicationPid()));
+    QFile::remove(backup);
+    const auto removeBackup = qScopeGuard([&] { QFile::remove(backup); });
+    QStringList school;
+    if (utf8Backup)
+        school << "pragma encoding = 'UTF-8'";
+    school << "create table 宿舍信息(宿舍号 text primary key,可住人数 integer,已住人数 integer,宿舍设施 text,宿舍电话 text,网线端口 text,入住性别 text)"
+           << "create table 个人信息(学号 text unique,姓名 text,宿舍号 text,性别 text,院系 text,专业 text,班级 text,个人联系方式 text,入住日期 text)"
+           << "create table 院系专业(院系分类 text,专业分类 text)"
+           << "insert into 宿舍信息 values ('旧101', 4, 1, '', '', '', '女')"
+           << "insert into 个人信息(学号, 姓名, 宿舍号) values ('OLD1', '旧生', '旧101')";
+    makeFile(backup, school);
+
+    Page p;
+    manyResidents(p.ws);
+    p.show();
+    p.log.clear();
+    leaveHotJournal(p.ws.databasePath());
+    p.files.answers << backup;
+    p.log.answers.push_back(Messages::Answer::Ok);
+    p.press("按钮_恢复数据库");
+    QCOMPARE(p.log.boxes.size(), 2);
+    QVERIFY2(p.log.boxes[1].text.startsWith(QStringLiteral("恢复完成。原来的数据库文件已另存为 ")), qPrintable(p.log.boxes[1].text));
+
+    QCOMPARE(scalarOf(p.ws.databasePath(), "pragma integrity_check"), QStringLiteral("ok"));
+    QCOMPARE(p.ws.rows("select 学号, 姓名, 宿舍号 from 个人信息"), (QList<QStringList>{{"OLD1", "旧生", "旧101"}}));
+    QCOMPARE(roomsOffCount(p.ws), QStringList());
+    const QStringList kept = QDir(p.ws.dir()).entryList({QStringLiteral("Sorvane-恢复前-*.mdb")}, QDir::Files);
+    QCOMPARE(kept.size(), 1);
+    const QString keptPath = QDir(p.ws.dir()).filePath(kept[0]);
+    QVERIFY(!QFileInfo::exists(keptPath + QStringLiteral("-journal")));
+    QCOMPARE(scalarOf(keptPath, "pragma integrity_check"), QStringLiteral("ok"));
+    // The dead desk's change is not in the kept copy: the residents as they were committed.
+    QCOMPARE(scalarOf(keptPath, "select count(*) || ' ' || min(姓名) from 个人信息 where 姓名 like '学生%'"), QStringLiteral("1500 学生1"));
+    QCOMPARE(scalarOf(keptPath, "select count(*) from 个人信息 where 姓名 like '%死去%'"), QStringLiteral("0"));
+    QCOMPARE(TestSupport::shownRows(p.list("超级列表框_总览"))[1].mid(0, 3), (QStringList{"女", "1", "4"}));
+}
+
+// Only the rows of the program's tables and columns come over, into the program's own tables: a
+// chosen file's triggers, views and other tables stay out, and the question names what is left.
+void TestDataPage::restoreBringsOnlyTheRows_data()
+{
+    QTest::addColumn<bool>("damagedCurrent");
+    QTest::newRow("current file sound") << false;
+    QTest::newRow("current file damaged") << true;
+}
+
+void TestDataPage::restoreBringsOnlyTheRows()
+{
+    SORVANE_SKIP_ON_SERVER();
+    QFETCH(bool, damagedCurrent);
+    Page p;
+    importFixture(p.ws);
+    const QString chosen = QDir(p.ws.dir()).filePath(QStringLiteral("他处的备份.mdb"));
+    makeFile(chosen, {"create table 宿舍信息(宿舍号 text primary key,可住人数 integer,已住人数 integer,宿舍设施 text,宿舍电话 text,网线端口 text,入住性别 text,楼层 text)",
+                      "create table 个人信息(学号 text unique,姓名 text,宿舍号 text,性别 text,院系 text,专业 text,班级 text,个人联系方式 text,入住日期 text)",
+                      "create table 院系专业(院系分类 text,专业分类 text)",
+                      "create table 备注(内容 text)",
+                      "create view 满员 as select 宿舍号 from 宿舍信息 where 已住人数 >= 可住人数",
+                      // Swallows every later check-in's count change.
+                      "create trigger 少记一人 after insert on 个人信息 begin update 宿舍信息 set 已住人数 = 已住人数 - 1 where 宿舍号 = new.宿舍号; end",
+                      "insert into 宿舍信息 values ('201', 4, 0, '', '', '', '男', '二楼')"});
+    if (damagedCurrent) {
+        QFile f(p.ws.databasePath());
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("这个文件已经损坏了");
+    }
+    p.show();
+    p.log.clear();
+    p.files.answers << chosen;
+    p.log.answers.push_back(Messages::Answer::Ok);
+    p.press("按钮_恢复数据库");
+    QCOMPARE(p.log.boxes.size(), 2);
+    QVERIFY2(p.log.boxes[0].text.contains(QStringLiteral("所选文件中的表 备注、列 宿舍信息.楼层不属于本程序的数据,不会恢复。确定恢复吗?")),
+             qPrintable(p.log.boxes[0].text));
+    QVERIFY2(p.log.boxes[1].text.startsWith(QStringLiteral("恢复完成。")), qPrintable(p.log.boxes[1].text));
+    QCOMPARE(p.ws.rows("select type, name from sqlite_master where type in ('trigger', 'view') or name = '备注'"), QList<QStringList>());
+    QCOMPARE(p.ws.rows("select * from 宿舍信息"), (QList<QStringList>{{"201", "4", "0", "", "", "", "男"}}));
+    QCOMPARE(scalarOf(p.ws.databasePath(), "pragma integrity_check"), QStringLiteral("ok"));
+
+    // A check-in afterwards keeps the count with its residents.
+    {
+        Database db;
+        QVERIFY(db.open(p.ws.databasePath()));
+        PendingCheckIn r;
+        r.StudentNo = QStringLiteral("N1");
+        r.Name = QStringLiteral("新生");
+        r.Gender = QStringLiteral("男");
+        r.RoomNo = QStringLiteral("201");
+        r.CheckInTime = QDateTime::currentDateTime();
+        QVERIFY(Residents::checkIn(db, r).ok);
+    }
+    QCOMPARE(p.ws.scalar("select 已住人数 from 宿舍信息 where 宿舍号 = '201'"), QStringLiteral("1"));
+    QCOMPARE(roomsOffCount(p.ws), QStringList());
+}
+
+// A chosen file whose counts do not agree with its residents is restored with the counts set to
+// the residents, and the message says how many rooms were set.
+void TestDataPage::restoreCorrectsTheChosenFilesCounts()
+{
+    SORVANE_SKIP_ON_SERVER();
+    TestSupport::Workspace old;
+    addRoom(old, "301", "4", "3", "男");
+    addRoom(old, "302", "4", "0", "男");
+    addRoom(old, "303", "4", "1", "男");
+    addResident(old, "A1", "甲", "301");
+    addResident(old, "A2", "乙", "302");
+    addResident(old, "A3", "丙", "303");
+    const QString backup = QDir(old.dir()).filePath(QStringLiteral("Sorvane-20260901-080000.mdb"));
+    QVERIFY(QFile::copy(old.databasePath(), backup));
+    Page p;
+    p.show();
+    p.log.clear();
+    p.files.answers << backup;
+    p.log.answers.push_back(Messages::Answer::Ok);
+    p.press("按钮_恢复数据库");
+    QCOMPARE(p.log.boxes.size(), 2);
+    QVERIFY2(p.log.boxes[1].text.startsWith(QStringLiteral("恢复完成。所选文件中有 2 间宿舍的已住人数与住宿学生数不符,已按实际人数更正。原来的数据库文件已另存为 ")),
+             qPrintable(p.log.boxes[1].text));
+    QCOMPARE(occupancies(p.ws), (QStringList{"301=1", "302=1", "303=1"}));
+}
+
+// Backups and the copy a restore keeps hold every student's name and number: nobody may read them
+// who may not read the database file.
+void TestDataPage::copiesAsPrivateAsTheDatabase()
+{
+    SORVANE_SKIP_ON_SERVER();
+    Page p;
+    importFixture(p.ws);
+    const auto modeOf = [](const QString &path) {
+        struct stat st {};
+        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? QString::number(st.st_mode & 0777, 8) : QStringLiteral("none");
+    };
+    QVERIFY(::chmod(QFile::encodeName(p.ws.databasePath()).constData(), 0600) == 0);
+    // The folder as an earlier version made it, open to everyone: narrowed to the database's readers.
+    const QString folder = Backup::folderFor(p.ws.databasePath());
+    QVERIFY(QDir().mkdir(folder));
+    QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0755) == 0);
+
+    p.w.dataPage()->backupForTheDay();
+    QVERIFY(p.log.boxes.isEmpty());
+    QCOMPARE(modeOf(folder), QStringLiteral("700"));
+    const QStringList daily = QDir(folder).entryList({QStringLiteral("Sorvane-*.mdb")}, QDir::Files);
+    QCOMPARE(daily.size(), 1);
+    QCOMPARE(modeOf(QDir(folder).filePath(daily[0])), QStringLiteral("600"));
+
+    p.show();
+    const QString manual = QDir(p.ws.dir()).filePath(QStringLiteral("手工备份.mdb"));
+    p.files.answers << manual;
+    p.press("按钮_备份数据库");
+    QCOMPARE(modeOf(manual), QStringLiteral("600"));
+
+    p.files.answers << QDir(folder).filePath(daily[0]);
+    p.log.answers.push_back(Messages::Answer::Ok);
+    p.press("按钮_恢复数据库");
+    const QStringList kept = QDir(p.ws.dir()).entryList({QStringLiteral("Sorvane-恢复前-*.mdb")}, QDir::Files);
+    QCOMPARE(kept.size(), 1);
+    QCOMPARE(modeOf(QDir(p.ws.dir()).filePath(kept[0])), QStringLiteral("600"));
+    QCOMPARE(modeOf(p.ws.databasePath()), QStringLiteral("600"));
+
+    // A database readable by its group gives copies its group may read, and no one else.
+    QVERIFY(::chmod(QFile::encodeName(p.ws.databasePath()).constData(), 0640) == 0);
+    p.files.answers << manual;
+    p.press("按钮_备份数据库");
+    QCOMPARE(modeOf(manual), QStringLiteral("640"));
+}
+
 // Another desk holds the file's write lock for longer than this desk waits: the correction, the
 // import and the restore each say so, and nothing of them is stored.
 void TestDataPage::writesWhileAnotherDeskHoldsTheLock_data()
@@ -1080,7 +1357,7 @@ void TestDataPage::backupUnderAnyName()
     p.files.answers << target;
     p.press("按钮_备份数据库");
     QCOMPARE(p.messages(), QStringList{plainBox(QStringLiteral("备份完成:%1").arg(QDir::toNativeSeparators(target)))});
-    QCOMPARE(FileForm::problemOf(target), QString());
+    QVERIFY(FileForm::formOf(target).none());
     QCOMPARE(p.ws.snapshot(), before);
     QStringList expected{"Sorvane.mdb", name};
     expected.sort();
@@ -1157,7 +1434,7 @@ void TestDataPage::restoreGoodFile()
     QVERIFY2(p.log.boxes[1].text.startsWith(QStringLiteral("恢复完成。原来的数据库文件已另存为 ")), qPrintable(p.log.boxes[1].text));
     QCOMPARE(p.ws.snapshot(), old.snapshot());
     QCOMPARE(TestSupport::shownRows(p.list("超级列表框_总览"))[1].mid(0, 2), (QStringList{"女", "1"}));
-    QCOMPARE(FileForm::problemOf(backup), QString()); // the backup itself is left as it was
+    QVERIFY(FileForm::formOf(backup).none()); // the backup itself is left as it was
     QCOMPARE(QDir(p.ws.dir()).entryList({QStringLiteral("*.part")}), QStringList());
 
     const QStringList kept = QDir(p.ws.dir()).entryList({QStringLiteral("Sorvane-恢复前-*.mdb")}, QDir::Files);
@@ -1198,6 +1475,25 @@ void TestDataPage::restoreRefused_data()
         << QStringList{"create table 宿舍信息(宿舍号,可住人数,已住人数,宿舍设施,宿舍电话,网线端口,入住性别)",
                        "create table 个人信息(学号,姓名,宿舍号,性别,院系,专业,班级,个人联系方式,入住日期)"}
         << QByteArray() << "缺少表 院系专业";
+    // Values the program cannot read: the first such row is named, in the order it was stored.
+    const QStringList tables{"create table 宿舍信息(宿舍号 text,可住人数,已住人数,宿舍设施,宿舍电话,网线端口,入住性别)",
+                             "create table 个人信息(学号,姓名,宿舍号,性别,院系,专业,班级,个人联系方式,入住日期)", "create table 院系专业(院系分类,专业分类)",
+                             "insert into 宿舍信息 values ('101', 4, 0, '', '', '', '男')"};
+    QTest::newRow("a capacity in words")
+        << (tables + QStringList{"insert into 宿舍信息 values ('102', '四', 0, '', '', '', '男')", "insert into 宿舍信息 values ('103', 'x', 0, '', '', '', '男')"})
+        << QByteArray() << "表 宿舍信息 第 2 行(宿舍号 102)的可住人数“四”不是 0 或正整数";
+    QTest::newRow("a fraction of a resident")
+        << (tables + QStringList{"insert into 宿舍信息 values ('102', 4, 1.5, '', '', '', '男')"}) << QByteArray()
+        << "表 宿舍信息 第 2 行(宿舍号 102)的已住人数“1.5”不是 0 或正整数";
+    QTest::newRow("a capacity below nothing")
+        << (tables + QStringList{"insert into 宿舍信息 values ('102', -2, 0, '', '', '', '男')"}) << QByteArray()
+        << "表 宿舍信息 第 2 行(宿舍号 102)的可住人数“-2”不是 0 或正整数";
+    QTest::newRow("no capacity at all")
+        << (tables + QStringList{"insert into 宿舍信息 values ('102', null, 0, '', '', '', '男')"}) << QByteArray()
+        << "表 宿舍信息 第 2 行(宿舍号 102)的可住人数“”不是 0 或正整数";
+    QTest::newRow("bytes for a name")
+        << (tables + QStringList{"insert into 个人信息(学号, 姓名) values ('S1', '甲'), ('S2', x'00ff')"}) << QByteArray()
+        << "表 个人信息 第 2 行(学号 S2)的姓名不是文字";
 }
 
 void TestDataPage::restoreRefused()
@@ -1287,7 +1583,7 @@ void TestDataPage::dailyBackup()
     QVERIFY(!all.contains(QStringLiteral("Sorvane-20251001-120000.mdb")));
     QVERIFY(!all.contains(QStringLiteral("Sorvane-20251002-120000.mdb")));
     QVERIFY(all.contains(QStringLiteral("Sorvane-20251003-120000.mdb")));
-    QCOMPARE(FileForm::problemOf(folder.filePath(todays[0])), QString());
+    QVERIFY(FileForm::formOf(folder.filePath(todays[0])).none());
 
     MainWindow second(p.ws.dir());
     second.dataPage()->backupForTheDay();

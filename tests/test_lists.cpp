@@ -47,7 +47,10 @@
 #include <QToolTip>
 #include <QXmlStreamReader>
 
+#include <csignal>
 #include <functional>
+#include <sys/resource.h>
+#include <sys/stat.h>
 
 using TestSupport::child;
 using TestSupport::click;
@@ -541,6 +544,8 @@ private slots:
     void failedPrintIsTold_data();
     void failedPrintIsTold();
     void unwritableFolder();
+    void printIntoAFullDisk();
+    void filesAsPrivateAsTheDatabase();
     void cancelledExportLeavesNoFile();
     void copyCtrlC();
     void sortThenPick_data();
@@ -1053,8 +1058,78 @@ void TestLists::failedPrintIsTold()
         QVERIFY(menu);
         choose(menu, QStringLiteral("打印..."));
     }
-    QCOMPARE(TestSupport::texts(win.log.boxes), QStringList{QStringLiteral("打印失败,无法打印到:%1").arg(QDir::toNativeSeparators(pdf))});
+    QCOMPARE(TestSupport::texts(win.log.boxes),
+             QStringList{QStringLiteral("打印失败,无法打印到:%1\n原因:文件夹不存在").arg(QDir::toNativeSeparators(pdf))});
     QVERIFY(!QFile::exists(pdf));
+}
+
+// The disk fills while the PDF is written (played by a limit on the size of the files this
+// process may write): the user is told, and a PDF of the same name from before is left whole.
+void TestLists::printIntoAFullDisk()
+{
+    Window win;
+    win.fill();
+    QWidget *view = win.show(QStringLiteral("超级列表框2"));
+    const QString pdf = win.out.filePath(QStringLiteral("rooms.pdf"));
+    {
+        const auto answered = printInto(pdf);
+        QMenu *menu = openMenu(view);
+        QVERIFY(menu);
+        choose(menu, QStringLiteral("打印..."));
+    }
+    QVERIFY(win.log.boxes.isEmpty());
+    const QByteArray before = readAll(pdf);
+    QVERIFY(before.size() > 4096);
+
+    struct rlimit usual {};
+    QCOMPARE(::getrlimit(RLIMIT_FSIZE, &usual), 0);
+    const auto signalBefore = std::signal(SIGXFSZ, SIG_IGN);
+    {
+        struct rlimit small = usual;
+        small.rlim_cur = 2048;
+        QCOMPARE(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        const auto lifted = qScopeGuard([&] {
+            ::setrlimit(RLIMIT_FSIZE, &usual);
+            std::signal(SIGXFSZ, signalBefore);
+        });
+        const auto answered = printInto(pdf);
+        QMenu *menu = openMenu(view);
+        QVERIFY(menu);
+        choose(menu, QStringLiteral("打印..."));
+    }
+    QCOMPARE(TestSupport::texts(win.log.boxes),
+             QStringList{QStringLiteral("打印失败,无法打印到:%1\n原因:文件没有写完整,磁盘空间可能不足").arg(QDir::toNativeSeparators(pdf))});
+    QCOMPARE(readAll(pdf), before);
+    QCOMPARE(QDir(win.out.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"rooms.pdf"});
+}
+
+// Exports and printouts hold students' names and numbers: a private database gives private files.
+void TestLists::filesAsPrivateAsTheDatabase()
+{
+    Window win;
+    win.fill();
+    QWidget *view = win.show(QStringLiteral("超级列表框4"));
+    const auto modeOf = [](const QString &path) {
+        struct stat st {};
+        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? QString::number(st.st_mode & 0777, 8) : QStringLiteral("none");
+    };
+    const mode_t mask = ::umask(022);
+    const auto maskBack = qScopeGuard([mask] { ::umask(mask); });
+    for (const auto &[databaseMode, fileMode] : {std::pair{0600, "600"}, std::pair{0640, "640"}, std::pair{0644, "644"}}) {
+        QVERIFY(::chmod(QFile::encodeName(win.ws.databasePath()).constData(), mode_t(databaseMode)) == 0);
+        for (const QString &name : {QStringLiteral("学生.csv"), QStringLiteral("学生.xlsx")}) {
+            const QString path = win.out.filePath(name);
+            QVERIFY(ListActions::of(view)->exportTo(path, name.endsWith(u"csv") ? ListActions::Format::Csv : ListActions::Format::Xlsx));
+            QCOMPARE(modeOf(path), QString::fromLatin1(fileMode));
+        }
+        const QString pdf = win.out.filePath(QStringLiteral("学生.pdf"));
+        const auto answered = printInto(pdf);
+        QMenu *menu = openMenu(view);
+        QVERIFY(menu);
+        choose(menu, QStringLiteral("打印..."));
+        QCOMPARE(modeOf(pdf), QString::fromLatin1(fileMode));
+    }
+    QVERIFY(win.log.boxes.isEmpty());
 }
 
 // A folder that cannot be written: the user is told which file and why; nothing is left there,

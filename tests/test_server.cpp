@@ -395,7 +395,7 @@ void TestServerMode::unusableSettings_data()
                                       << "数据库设置文件 %1 中的 sslmode 不正确,可用的值: disable, allow, prefer, require, verify-ca, verify-full。";
     QTest::newRow("misspelt key") << head + "hots=db2\n" << "数据库设置文件 %1 的 [database] 中有不认识的设置项 hots。";
     QTest::newRow("cannot be read") << "" << "无法读取数据库设置文件 %1,请检查该文件及其权限。";
-    const QString notPlain = "数据库设置文件 %1 中 %2 的值含有空格、等号、引号或 ://,不是单纯的名称,程序不使用这样的设置文件。";
+    const QString notPlain = "数据库设置文件 %1 中 %2 的值不是单纯的名称(不能含空格、等号、引号、反斜杠、@ 或 ://),程序不使用这样的设置文件。";
     QTest::newRow("second setting after a blank") << "[database]\nhost=db.example\ndbname=sorvane password=Geheim123\n"
                                                   << notPlain.arg("%1", "dbname");
     QTest::newRow("quoted setting in user") << head + "user=desk' password='Geheim123\n" << notPlain.arg("%1", "user");
@@ -405,6 +405,13 @@ void TestServerMode::unusableSettings_data()
     QTest::newRow("address with a password") << "[database]\nhost=postgresql://desk:Geheim123@db.example\ndbname=sorvane\n"
                                              << notPlain.arg("%1", "host");
     QTest::newRow("tab") << head + "user=desk\tGeheim123\n" << notPlain.arg("%1", "user");
+    // Escapes the settings reader turns into a blank, an equals sign or a quote.
+    QTest::newRow("escaped blank and equals sign") << "[database]\nhost=db.example\ndbname=rth\\x20password\\x3dGeheim123\n"
+                                                   << notPlain.arg("%1", "dbname");
+    QTest::newRow("escaped quote") << head + "user=desk\\x27Geheim123\n" << notPlain.arg("%1", "user");
+    QTest::newRow("credentials before the host") << "[database]\nhost=office1:Geheim123@127.0.0.1\ndbname=sorvane\n"
+                                                 << notPlain.arg("%1", "host");
+    QTest::newRow("a list of values") << head + "user=desk,Geheim123\n" << notPlain.arg("%1", "user");
 }
 
 void TestServerMode::unusableSettings()

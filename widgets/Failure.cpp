@@ -28,6 +28,37 @@ QString causeText(Cause cause, const QString &databasePath)
     return QString();
 }
 
+QString fileProblemText(const FileForm::Problem &p)
+{
+    using FileForm::Fault;
+    const auto where = [&p] {
+        return QStringLiteral("表 %1 第 %2 行(%3 %4)的%5").arg(p.table).arg(p.row).arg(p.keyColumn, p.key, p.column);
+    };
+    switch (p.fault) {
+    case Fault::None:
+        return QString();
+    case Fault::NoFile:
+        return QStringLiteral("文件不存在");
+    case Fault::CannotOpen:
+        return QStringLiteral("无法打开文件");
+    case Fault::NotADatabase:
+        return QStringLiteral("不是本程序的数据库文件");
+    case Fault::Damaged:
+        return QStringLiteral("文件已损坏");
+    case Fault::Busy:
+        return QStringLiteral("文件正被其他程序写入,请稍后再试");
+    case Fault::MissingTable:
+        return QStringLiteral("缺少表 %1").arg(p.table);
+    case Fault::MissingColumn:
+        return QStringLiteral("表 %1 缺少列 %2").arg(p.table, p.column);
+    case Fault::NotWholeNumber:
+        return where() + QStringLiteral("“%1”不是 0 或正整数").arg(p.value.left(20));
+    case Fault::NotText:
+        return where() + QStringLiteral("不是文字");
+    }
+    return QString();
+}
+
 QString writeFailureMessage(const Outcome &failure, const QString &databasePath, const QString &duplicateText,
                             const QString &failedText)
 {

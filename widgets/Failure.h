@@ -1,6 +1,7 @@
 #pragma once
 // The user's message for a failed action, chosen by the cause of the failure. The driver's own
 // text never reaches a box; the connection has written it to the log.
+#include "data/FileForm.h"
 #include "data/Outcome.h"
 
 #include <QString>
@@ -17,6 +18,9 @@ inline const QString kQueryFailed = QStringLiteral("查询数据库出错!");
 // read-only file, the busy database, the damaged file, the file of the wrong form); empty for
 // the causes an action words itself.
 QString causeText(Cause cause, const QString &databasePath);
+
+// What is wrong with a database file chosen by the user, naming the table, column and row.
+QString fileProblemText(const FileForm::Problem &problem);
 
 // What a write that failed says. A refused duplicate keeps the action's own duplicate text; a
 // cause the user can act on is named; anything else (and a server that cannot be reached, which

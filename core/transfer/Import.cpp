@@ -702,13 +702,13 @@ Report store(Database &db, Kind kind, const QList<Checked> &rows, bool allowOver
             // Thousands of rows: one statement, parsed once, with each row's values.
             Outcome inserted;
             if (kind == Kind::Residents) {
-                inserted = db.execute(Sql::Marked::insertResident(),
-                                      {v[R学号], v[R姓名], v[R宿舍号], v[R性别], v[R院系], v[R专业], v[R班级], v[R联系方式],
-                                       v[R入住日期].isEmpty() ? checkedInAt : v[R入住日期]});
+                inserted = changedOneRow(db.execute(Sql::Marked::insertResident(),
+                                                    {v[R学号], v[R姓名], v[R宿舍号], v[R性别], v[R院系], v[R专业], v[R班级], v[R联系方式],
+                                                     v[R入住日期].isEmpty() ? checkedInAt : v[R入住日期]}));
                 ++newResidents[v[R宿舍号]];
             } else {
-                inserted = db.execute(Sql::Marked::insertRoom(),
-                                      {v[H宿舍号], v[H可住人数].toInt(), v[H宿舍设施], v[H宿舍电话], v[H网线端口], v[H入住性别]});
+                inserted = changedOneRow(db.execute(Sql::Marked::insertRoom(),
+                                                    {v[H宿舍号], v[H可住人数].toInt(), v[H宿舍设施], v[H宿舍电话], v[H网线端口], v[H入住性别]}));
             }
             if (!inserted.ok) {
                 report.failedLine = chosen[k]->line;

@@ -1,10 +1,12 @@
 // The entry points of the printing module (see lists/ListPrinting.h): the print dialog and the
 // print preview of a list.
 #include "lists/ListPrinting.h"
+#include "lists/SafeWrite.h"
 #include "lists/printing/ListPrinter.h"
 #include "lists/printing/PreviewWindow.h"
 
 #include <QDir>
+#include <QFile>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -12,6 +14,16 @@
 #include <optional>
 
 namespace {
+
+// Whether a PDF file was written to its end: Qt's PDF writer does not say when a write of it
+// failed, but a cut file lacks the end-of-file mark of its last lines.
+bool isWholePdf(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly) || f.size() < 16 || !f.seek(f.size() - qMin<qint64>(f.size(), 64)))
+        return false;
+    return f.readAll().contains("%%EOF");
+}
 
 // Shows the print dialog (or its stand-in) over `parent` for the printer and, when it is accepted,
 // prints through `print` (which gives the pages printed) with the wait cursor shown. The outcome
@@ -39,8 +51,28 @@ void printThroughDialog(const ListPrinting::Request &request, QPrinter &printer,
             return;
     }
     outcome->accepted = true;
-    request.whileWaiting([&] { outcome->pages = print(); });
     outcome->target = printer.outputFileName().isEmpty() ? printer.printerName() : QDir::toNativeSeparators(printer.outputFileName());
+    const QString pdf = printer.outputFormat() == QPrinter::PdfFormat ? printer.outputFileName() : QString();
+    if (pdf.isEmpty()) {
+        request.whileWaiting([&] { outcome->pages = print(); });
+        return;
+    }
+    // A PDF file is written as the exports are: beside the target under a name of its own, and
+    // put in its place only once it is whole and on the disk. A failure (a full disk) leaves a
+    // file of that name as it was.
+    SafeWrite::limitToReadersOf(request.readersOf);
+    SafeWrite::TemporaryBeside file(pdf);
+    if (!file.create(&outcome->cause))
+        return;
+    printer.setOutputFileName(file.path());
+    request.whileWaiting([&] { outcome->pages = print(); });
+    printer.setOutputFileName(pdf);
+    if (outcome->pages > 0 && !isWholePdf(file.path())) {
+        outcome->pages = 0;
+        outcome->cause = QStringLiteral("文件没有写完整,磁盘空间可能不足");
+    }
+    if (outcome->pages > 0 && !file.commit(&outcome->cause))
+        outcome->pages = 0;
 }
 
 } // namespace

@@ -7,8 +7,14 @@
 //     number starts with "S", so two desks sometimes race for the same resident. The rooms are
 //     the rooms stored in the file. Prints "ready" once set up. Flags, joined by commas: "wait"
 //     waits for a line on standard input before the first operation; "progress" prints one "."
-//     after every finished operation. At the end it prints one summary line:
+//     after every finished operation; "pause" rests 5 ms after each, as a person at a desk
+//     would, so that other desks waiting for the lock get it. At the end it prints one summary line:
 //     "done checkin=<n> checkout=<n> nosuch=<n> failed-checkin=<n> failed-checkout=<n>".
+//
+//   desk_worker die-in-write <db>
+//     Begins a write transaction, changes every resident's name with a page cache so small that
+//     changed pages go into the file before the commit, and kills itself before committing: the
+//     journal it leaves beside the file is the only way back to the file's last committed state.
 //
 // Exit code 0 on success, 2 on bad arguments, 3 when the database cannot be used.
 #include "core/PendingCheckIn.h"
@@ -25,6 +31,7 @@
 #include <cstdio>
 #include <iostream>
 #include <string>
+#include <csignal>
 #include <unistd.h>
 
 namespace {
@@ -48,6 +55,8 @@ QStringList roomsOf(Database &db)
     RecordSet rs = db.query(Sql::selectAllRooms(db.dialect()));
     for (rs.moveFirst(); !rs.isEnd(); rs.moveNext())
         rooms << rs.text(QStringLiteral("宿舍号"));
+    if (!rs.status().ok)
+        say(QStringLiteral("cannot read the rooms: ") + rs.status().detail);
     return rooms;
 }
 
@@ -81,6 +90,7 @@ int run(const QString &path, const QString &prefix, qint64 ops, quint32 seed, co
     if (flags.contains(QLatin1String("wait")))
         waitForLine();
     const bool progress = flags.contains(QLatin1String("progress"));
+    const bool pause = flags.contains(QLatin1String("pause"));
 
     const QString self = QStringLiteral("%1-%2-").arg(prefix).arg(::getpid());
     qint64 checkIns = 0, checkOuts = 0, noSuch = 0, failedIn = 0, failedOut = 0, serial = 0;
@@ -113,6 +123,8 @@ int run(const QString &path, const QString &prefix, qint64 ops, quint32 seed, co
                 ++failedOut;
         }
         db.close();
+        if (pause)
+            ::usleep(5000);
         if (progress) {
             std::fputc('.', stdout);
             std::fflush(stdout);
@@ -129,6 +141,22 @@ int run(const QString &path, const QString &prefix, qint64 ops, quint32 seed, co
     return 0;
 }
 
+int dieInWrite(const QString &path)
+{
+    Database db;
+    if (!db.open(path) || !db.execute(QStringLiteral("pragma cache_size = 2")).ok || !db.beginWrite()) {
+        say(QStringLiteral("cannot open: ") + db.lastError());
+        return 3;
+    }
+    const Outcome changed = db.execute(QStringLiteral("update 个人信息 set 姓名 = 姓名 || '在写到一半时死去的桌面写下的名字'"));
+    if (!changed.ok) {
+        say(QStringLiteral("cannot write: ") + db.lastError());
+        return 3;
+    }
+    ::kill(::getpid(), SIGKILL);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -140,6 +168,9 @@ int main(int argc, char **argv)
         return run(args.at(2), args.at(3), args.at(4).toLongLong(), args.at(5).toUInt(),
                    args.size() >= 8 ? args.at(7).split(u',') : QStringList());
     }
-    std::fputs("usage: desk_worker run <db> <prefix> <ops> <seed> <busy-ms> [flags]\n", stderr);
+    if (args.size() == 3 && args.at(1) == QLatin1String("die-in-write"))
+        return dieInWrite(args.at(2));
+    std::fputs("usage: desk_worker run <db> <prefix> <ops> <seed> <busy-ms> [flags]\n"
+               "       desk_worker die-in-write <db>\n", stderr);
     return 2;
 }
