@@ -68,7 +68,13 @@ private:
 void applyAppearance(QApplication &app)
 {
     app.setStyle(new FrameStyle(QStyleFactory::create(QStringLiteral("Fusion"))));
+#ifdef Q_OS_WIN
+    // The system's own Chinese fonts: Microsoft YaHei, and SimSun on the oldest systems.
+    QFont font;
+    font.setFamilies({QStringLiteral("Microsoft YaHei"), QStringLiteral("SimSun")});
+#else
     QFont font(QStringLiteral("WenQuanYi Micro Hei"));
+#endif
     font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(11);
     app.setFont(font);

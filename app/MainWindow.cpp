@@ -35,6 +35,11 @@ QString MainWindow::databasePathFor(const QString &programDirectory)
 }
 
 MainWindow::MainWindow(const QString &programDirectory, QWidget *parent)
+    : MainWindow(DatabaseFile{databasePathFor(programDirectory)}, parent)
+{
+}
+
+MainWindow::MainWindow(const DatabaseFile &database, QWidget *parent)
     : QWidget(parent)
     , m_ui(std::make_unique<Ui::MainWindow>()) // value-initialised: the later pages' controls start null
 {
@@ -74,7 +79,7 @@ MainWindow::MainWindow(const QString &programDirectory, QWidget *parent)
 
     // The created steps: visible, the database path, the title, the tray icon.
     show();
-    m_state.DatabasePath = databasePathFor(programDirectory);
+    m_state.DatabasePath = database.path;
     SafeWrite::limitToReadersOf(m_state.DatabasePath);
     setWindowTitle(kTitle);
     m_clock->start();

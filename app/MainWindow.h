@@ -26,7 +26,12 @@ class MainWindow : public QWidget {
 public:
     inline static const QString kTitle = QStringLiteral("通用Sorvane系统 Keldrin系列软件 Ver:1.0");
 
-    // programDirectory is where the database file is looked for; the program passes its own.
+    // The database file the window works on (or whose Sorvane.conf names a server).
+    struct DatabaseFile {
+        QString path;
+    };
+    explicit MainWindow(const DatabaseFile &database, QWidget *parent = nullptr);
+    // On Sorvane.mdb in programDirectory, as a copy run from its own folder keeps it.
     explicit MainWindow(const QString &programDirectory, QWidget *parent = nullptr);
     ~MainWindow() override;
 

@@ -2,6 +2,7 @@
 
 #include "app/MainWindow.h"
 #include "app/MakerInfo.h"
+#include "widgets/DatabaseInUse.h"
 #include "widgets/MainWindowUi.h"
 
 #include <QAction>
@@ -197,11 +198,19 @@ void Tray::fillAboutPage(Ui::MainWindow &ui)
         if (label->pixmap().isNull())
             label->setPixmap(studioPicture());
     };
+    // The database in use is read again each time the page is shown: a Sorvane.conf may have
+    // been put in place or mended meanwhile.
+    auto showDatabase = [this, label = ui.标签_关于数据库位置] {
+        label->setText(databaseInUseText(m_window.state().DatabasePath));
+    };
+    showDatabase();
     if (ui.高级选择夹1->currentIndex() == 4)
         showPicture();
-    connect(ui.高级选择夹1, &QTabWidget::currentChanged, this, [showPicture](int page) {
-        if (page == 4)
+    connect(ui.高级选择夹1, &QTabWidget::currentChanged, this, [showPicture, showDatabase](int page) {
+        if (page == 4) {
             showPicture();
+            showDatabase();
+        }
     });
     ui.标签20->setText(kIntroduction);
     ui.标签21->setText(contactText());

@@ -5,6 +5,7 @@
 #include "core/Transaction.h"
 #include "data/FileForm.h"
 #include "data/ManagementStatements.h"
+#include "data/NewDatabase.h"
 #include "data/Schema.h"
 #include "data/ServerSettings.h"
 #include "data/Statements.h"
@@ -311,7 +312,7 @@ Copy restoreWholeFile(const QString &databasePath, const QString &source, const 
     Copy out;
     const QFileInfo current(databasePath);
     const QString fresh = unusedName(databasePath + QStringLiteral(".restore"));
-    const Outcome made = Schema::createFile(fresh);
+    const Outcome made = NewDatabase::make(fresh, {NewDatabase::fileSchema()});
     if (!made.ok)
         return failedAt(Step::Place, made);
     Outcome replaced = Outcome::success();

@@ -57,8 +57,17 @@ Outcome remove(Database &db, const QString &department)
     });
 }
 
+MajorNameProblem majorNameProblem(const QString &major)
+{
+    if (major.isEmpty())
+        return MajorNameProblem::Empty;
+    return major.contains(u'|') ? MajorNameProblem::HoldsSeparator : MajorNameProblem::None;
+}
+
 Outcome changeMajors(Database &db, const QString &department, MajorChange change, const QString &major)
 {
+    if (change == MajorChange::Add && majorNameProblem(major) != MajorNameProblem::None)
+        return Outcome::failure(Cause::WrongForm, QStringLiteral("not a major's name"));
     return inWriteTransaction(db, [&] {
         const Result<QString> stored = storedMajors(db, department);
         if (!stored.ok())

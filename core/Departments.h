@@ -23,9 +23,15 @@ Outcome add(Database &db, const QString &department);
 // stored after the delete is not (NotStored).
 Outcome remove(Database &db, const QString &department);
 
+// Why a name cannot be added as a major: none given, or one holding the "|" that ends each major
+// in the stored list (it would come back as two majors).
+enum class MajorNameProblem { None, Empty, HoldsSeparator };
+MajorNameProblem majorNameProblem(const QString &major);
+
 enum class MajorChange { Add, Remove };
 // Adds a major to the department's list, or removes one, reading and writing the list under
-// the write lock so that two desks changing it at once lose nothing.
+// the write lock so that two desks changing it at once lose nothing. A name majorNameProblem
+// refuses is not added (WrongForm), nothing changed.
 Outcome changeMajors(Database &db, const QString &department, MajorChange change, const QString &major);
 
 } // namespace Departments

@@ -90,7 +90,7 @@ const SqliteLibrary &sqliteLibrary()
 {
     static const SqliteLibrary functions = [] {
         SqliteLibrary f;
-        LibraryFunctions library(QStringLiteral("sqlite3"), QStringLiteral("0"));
+        LibraryFunctions library({QStringLiteral("sqlite3"), QStringLiteral("0"), QStringLiteral("sqlite3.dll")});
         library.find(f.errmsg16, "sqlite3_errmsg16");
         library.find(f.prepare16_v2, "sqlite3_prepare16_v2");
         library.find(f.prepare16_v3, "sqlite3_prepare16_v3");
@@ -880,6 +880,7 @@ bool Database::beginWrite()
             return false;
         }
         m_inTransaction = true;
+        m_writing = true;
         return true;
     }
     // BEGIN alone takes no lock: two desks could both read a room's count and both write it
@@ -892,6 +893,7 @@ bool Database::beginWrite()
         return false;
     }
     m_inTransaction = true;
+    m_writing = true;
     if (!q.exec(Sql::lockRoomsForWrite())) {
         fail(QStringLiteral("lock 宿舍信息"), q.lastError());
         q.finish();
@@ -953,8 +955,13 @@ bool Database::commit()
         ok = handle().commit();
         if (!ok) {
             fail(QStringLiteral("commit"), handle().lastError());
-            if (lostServer())
+            const bool writing = m_writing;
+            if (lostServer()) {
+                // The commit went out and its answer never came: the server may have stored it.
+                if (writing)
+                    m_lastCause = Cause::OutcomeUnknown;
                 return false;
+            }
         }
     } else {
         QSqlQuery q(handle());
@@ -967,6 +974,7 @@ bool Database::commit()
         return false;
     }
     m_inTransaction = false;
+    m_writing = false;
     return true;
 }
 
@@ -975,6 +983,7 @@ void Database::rollback()
     if (!m_inTransaction)
         return;
     m_inTransaction = false;
+    m_writing = false;
     if (isOpen()) {
         if (m_onServer) {
             const ServerLink::WaitBound bound(handle(), replyBoundMs());

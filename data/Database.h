@@ -220,6 +220,7 @@ private:
     void fail(const QString &kind, const QSqlError &error);
     void fail(const QString &kind, Cause cause, const QString &text);
     bool m_inTransaction = false;
+    bool m_writing = false; // the open transaction is a write
     bool m_onServer = false;
     bool m_problemShown = false; // the user has been told that the server cannot be reached
     QString m_serverText;        // the server as named to the user

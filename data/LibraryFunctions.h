@@ -4,11 +4,33 @@
 #include <QLibrary>
 #include <QString>
 
+// A library's file on each platform: lib<name>.so.<version> on Linux, its own DLL name on Windows
+// (as its Windows build names it: sqlite3.dll, libpq.dll, libxlsxwriter.dll, libminizip-1.dll).
+struct LibraryName {
+    QString name;    // "pq"
+    QString version; // "5"
+    QString windowsFile;
+
+    // The file this platform loads, as a message names it.
+    QString file() const
+    {
+#ifdef Q_OS_WIN
+        return windowsFile;
+#else
+        return QStringLiteral("lib%1.so.%2").arg(name, version);
+#endif
+    }
+};
+
 class LibraryFunctions {
 public:
-    // Loads lib<name>.so.<version> (or finds it already loaded).
-    LibraryFunctions(const QString &name, const QString &version)
-        : m_library(name, version)
+    // Loads the library (or finds it already loaded).
+    explicit LibraryFunctions(const LibraryName &library)
+#ifdef Q_OS_WIN
+        : m_library(library.windowsFile)
+#else
+        : m_library(library.name, library.version)
+#endif
     {
         m_complete = m_library.load();
     }

@@ -18,6 +18,8 @@ enum class Cause {
     NotStored,         // the statement ran but changed no row where one had to change
     NoSuchRow,         // the row the action names is not stored (no such room, no such resident)
     Occupied,          // the room still has residents
+    OutcomeUnknown,    // the link to the server broke before it answered a write's commit: the
+                       // change may be stored or not, and only a look at the data tells
     Other,             // anything else the database refused
 };
 

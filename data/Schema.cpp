@@ -1,14 +1,5 @@
 #include "data/Schema.h"
 
-#include "data/SchemaText.h"
-#include "data/SqlScript.h"
-
-#include <QAtomicInt>
-#include <QFile>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
-
 namespace Schema {
 
 const QList<Table> &tables()
@@ -32,39 +23,6 @@ const QList<Table> &tables()
          true},
     };
     return list;
-}
-
-
-Outcome createFile(const QString &path)
-{
-    static QAtomicInt serial;
-    if (QFile::exists(path))
-        return Outcome::failure(Cause::Other, QStringLiteral("a file is already there"));
-    const QString name = QStringLiteral("sorvane-new-file-%1").arg(serial.fetchAndAddRelaxed(1));
-    Outcome out = Outcome::success();
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(path);
-        if (!db.open()) {
-            out = Outcome::failure(Cause::ReadOnly, db.lastError().text());
-        } else {
-            db.transaction();
-            for (const QString &statement : Sql::scriptStatements(QString::fromUtf8(kDefinitions))) {
-                QSqlQuery q(db);
-                if (!q.exec(statement)) {
-                    out = Outcome::failure(Cause::Other, q.lastError().text());
-                    break;
-                }
-            }
-            if (!(out.ok ? db.commit() : db.rollback()) && out.ok)
-                out = Outcome::failure(Cause::Other, db.lastError().text());
-        }
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(name);
-    if (!out.ok)
-        QFile::remove(path);
-    return out;
 }
 
 } // namespace Schema

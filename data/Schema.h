@@ -1,8 +1,6 @@
 #pragma once
 // The tables of the database and their columns, in the order the table definitions give
 // them (database/schema.sql, database/schema-postgresql.sql).
-#include "data/Outcome.h"
-
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -20,9 +18,5 @@ struct Table {
 };
 
 const QList<Table> &tables();
-
-// Makes a new database file at path (none may be there) holding the program's tables, empty, as
-// database/schema.sql defines them. On failure no file is left at path.
-Outcome createFile(const QString &path);
 
 } // namespace Schema

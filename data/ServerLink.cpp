@@ -12,7 +12,12 @@
 #include <thread>
 
 #include <libpq-fe.h>
+#ifdef Q_OS_WIN
+#include <winsock2.h>
+#define SHUT_RDWR SD_BOTH
+#else
 #include <sys/socket.h>
+#endif
 
 namespace {
 
@@ -33,7 +38,7 @@ const ClientLibrary &clientLibrary()
 {
     static const ClientLibrary functions = [] {
         ClientLibrary f;
-        LibraryFunctions library(QStringLiteral("pq"), QStringLiteral("5"));
+        LibraryFunctions library({QStringLiteral("pq"), QStringLiteral("5"), QStringLiteral("libpq.dll")});
         library.find(f.status, "PQstatus");
         library.find(f.socket, "PQsocket");
         library.find(f.parameterStatus, "PQparameterStatus");

@@ -88,6 +88,7 @@ struct CacheEntry {
 
 QMutex g_cacheMutex;
 QHash<QString, CacheEntry> g_cache;
+QStringList g_confFolders; // where Sorvane.conf is looked for; empty: beside the database file
 
 } // namespace
 
@@ -202,14 +203,26 @@ ServerSettings ServerSettings::read(const QString &confPath)
     return s;
 }
 
+void ServerSettings::setConfFolders(const QStringList &folders)
+{
+    QMutexLocker lock(&g_cacheMutex);
+    g_confFolders = folders;
+}
+
 ServerSettings ServerSettings::forDatabaseFile(const QString &databasePath)
 {
-    const QString confPath = QFileInfo(databasePath).absoluteDir().filePath(confFileName());
-    const QFileInfo info(confPath);
-    if (!info.exists())
-        return ServerSettings{};
-
     QMutexLocker lock(&g_cacheMutex);
+    QString confPath;
+    for (const QString &folder : g_confFolders.isEmpty() ? QStringList{QFileInfo(databasePath).absolutePath()} : g_confFolders) {
+        confPath = QDir(folder).filePath(confFileName());
+        if (QFileInfo::exists(confPath))
+            break;
+        confPath.clear();
+    }
+    if (confPath.isEmpty())
+        return ServerSettings{};
+    const QFileInfo info(confPath);
+
     const QDateTime modified = info.lastModified();
     const qint64 size = info.size();
     auto it = g_cache.constFind(confPath);

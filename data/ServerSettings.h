@@ -16,6 +16,7 @@
 // A password never stands in this file: the server's own password file (~/.pgpass, or the file
 // named by PGPASSFILE) supplies it. A file that holds a password key is not used at all.
 #include <QString>
+#include <QStringList>
 
 struct ServerSettings {
     enum class Source {
@@ -36,9 +37,13 @@ struct ServerSettings {
     // host:port/dbname, the way the server is named to the user.
     QString serverText() const;
 
-    // The settings that apply to the database file at databasePath: read from the Sorvane.conf in
-    // the same folder. Read again only when that file has changed since the last call.
+    // The settings that apply to the database file at databasePath: read from the first
+    // Sorvane.conf found in the folders set by setConfFolders, or, when none are set, in the
+    // database file's own folder. Read again only when that file has changed since the last call.
     static ServerSettings forDatabaseFile(const QString &databasePath);
+    // The folders Sorvane.conf is looked for in, in order, for every database file of the process
+    // (see core/DataLocation.h). Empty, as at start: the folder of the database file.
+    static void setConfFolders(const QStringList &folders);
     // The driver's connect options for these settings: applicationName names the program in the
     // server's list of sessions; then the time limits, how a silent link is noticed, and the
     // string literal rule Sql::quote needs.

@@ -4,6 +4,7 @@
 #include "core/DataOverview.h"
 #include "datapage/ImportPreview.h"
 #include "lists/ListActions.h"
+#include "widgets/DatabaseInUse.h"
 #include "widgets/Failure.h"
 #include "widgets/FileDialogs.h"
 #include "widgets/Named.h"
@@ -69,6 +70,8 @@ QString writeFailureText(const Outcome &failed, const QString &what)
         return kSchemaMismatchMessage;
     case Cause::Damaged:
         return QStringLiteral("数据库文件已损坏,%1。").arg(what);
+    case Cause::OutcomeUnknown:
+        return kOutcomeUnknown + u'。';
     default:
         return QStringLiteral("数据库拒绝了这项操作,%1。").arg(what);
     }
@@ -151,9 +154,13 @@ void DataPage::build()
     QGroupBox *backup = groupBox(this, "分组框_备份", QStringLiteral("数据备份"), {456, 410, 352, 118});
     m_backup = button(backup, "按钮_备份数据库", QStringLiteral("备份数据库..."), {12, 22, 110, 26});
     m_restore = button(backup, "按钮_恢复数据库", QStringLiteral("恢复数据库..."), {134, 22, 110, 26});
-    m_backupNote = label(backup, "标签_备份说明", kFileNote, {12, 56, 328, 52});
+    m_backupNote = label(backup, "标签_备份说明", kFileNote, {12, 54, 328, 32});
     m_backupNote->setWordWrap(true);
     m_backupNote->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_databaseInUse = label(backup, "标签_数据库位置", QString(), {12, 86, 328, 28});
+    m_databaseInUse->setWordWrap(true);
+    m_databaseInUse->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_databaseInUse->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
     connect(refresh, &QPushButton::clicked, this, [this] { refreshOverview(); });
     connect(checkButton, &QPushButton::clicked, this, [this] { checkCounts(); });
@@ -176,6 +183,9 @@ void DataPage::showServerMode()
     m_backup->setEnabled(!server);
     m_restore->setEnabled(!server);
     m_backupNote->setText(server ? kServerNote : kFileNote);
+    // A long path may not fit the two lines: the whole of it is in the tip.
+    m_databaseInUse->setText(databaseInUseText(m_page.state.DatabasePath));
+    m_databaseInUse->setToolTip(m_databaseInUse->text());
 }
 
 void DataPage::refreshOverview()

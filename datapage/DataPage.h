@@ -70,4 +70,5 @@ private:
     QPushButton *m_backup = nullptr;
     QPushButton *m_restore = nullptr;
     QLabel *m_backupNote = nullptr;
+    QLabel *m_databaseInUse = nullptr;
 };

@@ -169,14 +169,30 @@ void DepartmentsPage::RemoveMajor()
 void DepartmentsPage::changeMajors(Departments::MajorChange change)
 {
     const QString major = change == Departments::MajorChange::Add ? m_page.ui.编辑框_专业分类添加->text() : pickedMajor();
+    if (change == Departments::MajorChange::Add) {
+        switch (Departments::majorNameProblem(major)) {
+        case Departments::MajorNameProblem::None:
+            break;
+        case Departments::MajorNameProblem::Empty:
+            m_page.say(QStringLiteral("请输入专业名称!"));
+            return;
+        case Departments::MajorNameProblem::HoldsSeparator:
+            m_page.say(QStringLiteral("专业名称中不能有“|”,请改正后再添加。"));
+            return;
+        }
+    }
     Session session(m_page);
     const Outcome changed = Departments::changeMajors(session.db(), pickedDepartment(), change, major);
     // Whatever stopped it (the write lock not had, a failed commit, an unreadable file), nothing
-    // was saved, and the user is told so; the list keeps what it showed.
+    // was saved, and the user is told so; the list keeps what it showed. Only a commit the
+    // server never answered may have saved it: the user is told to look.
     if (!changed.ok) {
         session.end();
         const QString why = causeText(changed.cause, m_page.state.DatabasePath);
-        m_page.say(QStringLiteral("专业分类未保存,数据未作任何修改") + (why.isEmpty() ? QString() : QStringLiteral(": ") + why));
+        if (changed.cause == Cause::OutcomeUnknown)
+            m_page.say(why);
+        else
+            m_page.say(QStringLiteral("专业分类未保存,数据未作任何修改") + (why.isEmpty() ? QString() : QStringLiteral(": ") + why));
         return;
     }
     showMajors(session);

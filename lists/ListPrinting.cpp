@@ -8,7 +8,13 @@ namespace ListPrinting {
 
 namespace {
 
+#ifdef Q_OS_WIN
+const QString kModuleName = QStringLiteral("libsorvane_print.dll");
+#else
 const QString kModuleName = QStringLiteral("libsorvane_print.so");
+#endif
+// Where an installed program keeps it, from the program's folder: /usr/bin -> /usr/lib/sorvane.
+const QString kInstalledModuleFolder = QStringLiteral("/../lib/sorvane");
 
 struct Module {
     PrintFunction print = nullptr;
@@ -20,7 +26,8 @@ const Module &module()
 {
     static const Module loaded = [] {
         Module m;
-        QStringList folders{QCoreApplication::applicationDirPath()};
+        const QString programFolder = QCoreApplication::applicationDirPath();
+        QStringList folders{programFolder, QDir::cleanPath(programFolder + kInstalledModuleFolder)};
         folders += extraModuleFolders();
         QString lastError;
         for (const QString &folder : folders) {
@@ -36,7 +43,8 @@ const Module &module()
             lastError = library.errorString();
             m = Module{};
         }
-        m.cause = QStringLiteral("找不到打印所需的程序文件%1(应在程序所在的文件夹中),请重新安装本程序").arg(kModuleName);
+        m.cause = QStringLiteral("找不到打印所需的程序文件%1(应在程序所在的文件夹%2或%3中),请重新安装本程序")
+                      .arg(kModuleName, QDir::toNativeSeparators(folders[0]), QDir::toNativeSeparators(folders[1]));
         if (!lastError.isEmpty())
             qWarning("sorvane: the printing module cannot be loaded: %s", qPrintable(lastError));
         return m;

@@ -3,8 +3,10 @@
 // own (lists/printing/PreviewWindow.h).
 //
 // The dialogs and the page layout (lists/printing/) are built as a module of their own,
-// libsorvane_print.so beside the program, loaded with the first print or preview: Qt's printing
-// library is then not loaded at every start of the program, only when the office prints.
+// libsorvane_print.so (libsorvane_print.dll on Windows) beside the program, or in lib/sorvane/
+// beside the installed program's bin/ folder (/usr/lib/sorvane/), loaded with the first print or
+// preview: Qt's printing library is then not loaded at every start of the program, only when the
+// office prints.
 #include "lists/ListTable.h"
 
 #include <QString>
@@ -63,7 +65,7 @@ bool previewWithDialog(const Request &request, Outcome *outcome, QString *cause)
 // Replaces the print dialog (tests, the benchmark); an empty responder restores it.
 void setPrintDialogResponder(PrintDialogResponder responder);
 
-// Folders searched for the module after the program's own (tests run from another folder).
+// Folders searched for the module after the program's own two (tests run from another folder).
 QStringList &extraModuleFolders();
 
 } // namespace ListPrinting

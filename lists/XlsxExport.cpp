@@ -119,8 +119,9 @@ const Library &library()
 {
     static const Library functions = [] {
         Library f;
-        f.fileName = QStringLiteral("libxlsxwriter.so." LXW_SOVERSION);
-        LibraryFunctions library(QStringLiteral("xlsxwriter"), QStringLiteral(LXW_SOVERSION));
+        const LibraryName name{QStringLiteral("xlsxwriter"), QStringLiteral(LXW_SOVERSION), QStringLiteral("libxlsxwriter.dll")};
+        f.fileName = name.file();
+        LibraryFunctions library(name);
         library.find(f.workbook_new_opt, "workbook_new_opt");
         library.find(f.workbook_add_worksheet, "workbook_add_worksheet");
         library.find(f.workbook_add_format, "workbook_add_format");

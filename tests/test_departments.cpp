@@ -113,6 +113,8 @@ private slots:
     void deletingADepartmentNoLongerStored();
     void changeMajors_data();
     void changeMajors();
+    void majorNamesRefused_data();
+    void majorNamesRefused();
     void majorChangeWithoutPickedDepartment();
     void majorChangeForADepartmentDeletedMeanwhile();
     void quotesAreStoredExactly();
@@ -409,9 +411,7 @@ void TestDepartments::changeMajors_data()
     QTest::addColumn<QString>("expected");
     QTest::newRow("first major") << "NULL" << QStringList{"+计算机技术应用"} << "计算机技术应用|";
     QTest::newRow("appended at the end") << "'A|'" << QStringList{"+B"} << "A|B|";
-    QTest::newRow("empty major") << "'A|'" << QStringList{"+"} << "A||";
     QTest::newRow("name not trimmed") << "NULL" << QStringList{"+ 会计 "} << " 会计 |";
-    QTest::newRow("name holding a bar") << "NULL" << QStringList{"+日语|韩语"} << "日语|韩语|";
     QTest::newRow("remove the first of two") << "'A|B|'" << QStringList{"-0"} << "B|";
     QTest::newRow("remove the second of two") << "'A|B|'" << QStringList{"-1"} << "A|";
     QTest::newRow("remove the only one") << "'A|'" << QStringList{"-0"} << "";
@@ -456,6 +456,39 @@ void TestDepartments::changeMajors()
         shown << piece;
     shown.removeLast(); // the rest after the last bar is no major
     QCOMPARE(entries(p.majors), shown);
+}
+
+// A major's name that the stored list could not give back as it was typed is refused with a
+// message, and nothing is stored: none at all, or one holding the "|" that ends each major.
+void TestDepartments::majorNamesRefused_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("empty") << "" << "请输入专业名称!";
+    QTest::newRow("holding a bar") << "日语|韩语" << "专业名称中不能有“|”,请改正后再添加。";
+    QTest::newRow("only a bar") << "|" << "专业名称中不能有“|”,请改正后再添加。";
+}
+
+void TestDepartments::majorNamesRefused()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, message);
+    Workspace ws;
+    ws.execAll({"insert into 院系专业 values ('D','A|')"});
+    MessageLog log;
+    MainWindow w(ws.dir());
+    Page p(w);
+    click(p.refresh);
+    clickDepartment(p, "D");
+    const QString before = ws.snapshot();
+    typeInto(p.majorEdit, name);
+    click(p.addMajor);
+    QCOMPARE(TestSupport::texts(log.boxes), QStringList{message});
+    QCOMPARE(log.boxes[0].title, QString());
+    QVERIFY(log.boxes[0].buttons == Messages::Buttons::Ok);
+    QCOMPARE(ws.snapshot(), before);
+    QCOMPARE(entries(p.majors), QStringList{"A"});
+    QCOMPARE(p.majorEdit->text(), name);
 }
 
 // With no department picked the change addresses the department with the empty name: no named

@@ -420,7 +420,7 @@ void TestHostile::searches()
 
 // A department named by the value is stored and listed exactly, and deleting it leaves the file
 // as it was; a major named by the value is added to a department's list exactly, shown, and
-// removing it again restores the stored list.
+// removing it again restores the stored list (no name at all is refused).
 void TestHostile::departments_data()
 {
     addRows({"编辑框_院系分类添加", "编辑框_专业分类添加"});
@@ -456,6 +456,11 @@ void TestHostile::departments()
         ui.列表框1->setCurrentItem(itemOf(ui.列表框1, "经济技术分院"));
         typeInto(ui.编辑框_专业分类添加, value);
         click(ui.按钮_专业分类添加);
+        if (value.isEmpty()) { // no name is no major
+            QCOMPARE(texts(log.boxes), QStringList({"请输入专业名称!"}));
+            QCOMPARE(ws.snapshot(), before);
+            return;
+        }
         QCOMPARE(texts(log.boxes), QStringList());
         QCOMPARE(ws.scalar("select 专业分类 from 院系专业 where 院系分类 = '经济技术分院'"), "会计|电子商务|" + value + "|");
         QStringList shown;

@@ -14,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
+#include "widgets/ReportListView.h"
 #include <QListWidget>
 #include <QProcess>
 #include <QPushButton>
@@ -346,6 +347,7 @@ private slots:
     void serverThatNeverAnswersFailsWithinTheConnectLimit();
     void serverSilentMidStatementFailsWithinTheReplyBound_data();
     void serverSilentMidStatementFailsWithinTheReplyBound();
+    void commitNeverAnsweredIsToldAsUnknown();
     void literalsAreReadTheStandardWayOrNothingRuns();
 
     void searchesMatchAsOnTheFile_data();
@@ -577,6 +579,44 @@ void TestServerMode::serverSilentMidStatementFailsWithinTheReplyBound()
     QVERIFY(log.boxes.isEmpty());
     QCOMPARE(ws.rows("select 院系分类, 专业分类 from 院系专业"), QList<QStringList>({{"旧院系", majorsAfter}}));
     QCOMPARE(departments->count(), 1);
+}
+
+// The server takes a write's commit and its answer never comes back: the change is stored, so
+// the program may not say that it failed. It says it cannot tell, and the next look shows it.
+void TestServerMode::commitNeverAnsweredIsToldAsUnknown()
+{
+    REQUIRE_SERVER();
+    Workspace ws;
+    ws.exec("insert into 宿舍信息(宿舍号,可住人数,已住人数,入住性别) values ('101',4,0,'男')");
+    Relay relay(Relay::Mode::Passing, TestServer::fromEnvironment());
+    writeFile(QDir(ws.dir()).filePath("Sorvane.conf"), relay.conf(ws.serverDatabase()));
+    const StatementLimit limit(1000);
+    MessageLog log;
+    MainWindow w(ws.dir());
+    TestSupport::typeInto(TestSupport::child<QLineEdit>(&w, "编辑框_入住姓名"), "新生");
+    TestSupport::typeInto(TestSupport::child<QLineEdit>(&w, "编辑框_入住学号"), "N1");
+    TestSupport::typeInto(TestSupport::child<QLineEdit>(&w, "编辑框_入住房号"), "101");
+    TestSupport::pick(TestSupport::child<QWidget>(&w, "组合框_入住性别"), 0);
+    TestSupport::click(TestSupport::child<QPushButton>(&w, "按钮_登记入住"));
+    QWidget *confirm = TestSupport::confirmWindow();
+    QVERIFY(confirm);
+    relay.silenceAt(QStringLiteral("COMMIT"));
+    TestSupport::click(TestSupport::child<QPushButton>(confirm, "按钮1"));
+    QStringList shown;
+    for (const Messages::Box &box : log.boxes)
+        shown << box.text;
+    QCOMPARE(shown, (QStringList{QStringLiteral("无法连接数据库服务器 127.0.0.1:%1/%2,请检查网络和服务器设置。").arg(relay.port()).arg(ws.serverDatabase()),
+                                 QStringLiteral("无法确认是否已保存,请查询后再试")}));
+    // It was stored, whole.
+    QCOMPARE(ws.rows("select 学号, 宿舍号 from 个人信息"), QList<QStringList>({{"N1", "101"}}));
+    QCOMPARE(ws.scalar("select 已住人数 from 宿舍信息 where 宿舍号 = '101'"), QString("1"));
+    // The next look through the program shows it.
+    log.clear();
+    TestSupport::child<QTabWidget>(&w, "高级选择夹1")->setCurrentIndex(2);
+    TestSupport::typeInto(TestSupport::child<QLineEdit>(&w, "编辑框_个人信息查询_按学号"), "N1");
+    TestSupport::click(TestSupport::child<QPushButton>(&w, "按钮_个人信息查询"));
+    QVERIFY(log.boxes.isEmpty());
+    QCOMPARE(TestSupport::shownColumn(TestSupport::child<ReportListView>(&w, "超级列表框4"), 1), QStringList{"N1"});
 }
 
 // Sql::quote is right only while the server reads string literals the standard way. On a

@@ -17,6 +17,8 @@ QString causeText(Cause cause, const QString &databasePath)
         return kSchemaMismatchMessage;
     case Cause::NotStored:
         return QStringLiteral("数据库没有保存这条记录,数据未作任何修改");
+    case Cause::OutcomeUnknown:
+        return kOutcomeUnknown;
     case Cause::None:
     case Cause::DuplicateKey:
     case Cause::ServerUnreachable:

@@ -11,6 +11,8 @@ struct PageContext;
 // A handler that met a table of the wrong form: it stopped and changed nothing.
 inline const QString kSchemaMismatchMessage =
     QStringLiteral("数据库文件的格式不正确,操作已取消,数据未作任何修改。");
+// A write whose commit the server never answered: stored or not, only a look tells.
+inline const QString kOutcomeUnknown = QStringLiteral("无法确认是否已保存,请查询后再试");
 // A read that failed for a reason no other message names.
 inline const QString kQueryFailed = QStringLiteral("查询数据库出错!");
 

@@ -15,7 +15,8 @@ class MainWindow;
 
 // What the main window's pages share while the window lives.
 struct WindowState {
-    // The program's directory, "/" and "Sorvane.mdb"; set when the main window is created.
+    // The database file in use (or the file whose Sorvane.conf names the server); set when the
+    // main window is created.
     QString DatabasePath;
     // The check-in the form last copied out, read by the confirmation window.
     PendingCheckIn pendingCheckIn;

@@ -39,11 +39,13 @@ struct ZipLibrary {
     bool loaded = false;
 };
 
+const LibraryName kZipLibrary{QStringLiteral("minizip"), QStringLiteral("1"), QStringLiteral("libminizip-1.dll")};
+
 const ZipLibrary &zipLibrary()
 {
     static const ZipLibrary functions = [] {
         ZipLibrary f;
-        LibraryFunctions library(QStringLiteral("minizip"), QStringLiteral("1"));
+        LibraryFunctions library(kZipLibrary);
         library.find(f.open, "unzOpen64");
         library.find(f.close, "unzClose");
         library.find(f.locateFile, "unzLocateFile");
@@ -209,7 +211,7 @@ using namespace Parts;
 
 QString zipLibraryFile()
 {
-    return QStringLiteral("libminizip.so.1");
+    return kZipLibrary.file();
 }
 
 struct Workbook::Private {

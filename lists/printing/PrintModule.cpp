@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -23,6 +24,16 @@ bool isWholePdf(const QString &path)
     if (!f.open(QIODevice::ReadOnly) || f.size() < 16 || !f.seek(f.size() - qMin<qint64>(f.size(), 64)))
         return false;
     return f.readAll().contains("%%EOF");
+}
+
+// Whether the print dialog can print to a PDF file: Qt's own dialog can, Windows' cannot.
+constexpr bool hasPdfDialog()
+{
+#ifdef Q_OS_WIN
+    return false;
+#else
+    return true;
+#endif
 }
 
 // Shows the print dialog (or its stand-in) over `parent` for the printer and, when it is accepted,
@@ -43,6 +54,14 @@ void printThroughDialog(const ListPrinting::Request &request, QPrinter &printer,
             printer.setOutputFormat(QPrinter::PdfFormat);
             printer.setOutputFileName(choice.pdfFile);
         }
+    } else if (printer.outputFormat() == QPrinter::PdfFormat && !hasPdfDialog()) {
+        // Windows' print dialog takes only the system's printers; with none set up, the PDF
+        // file is chosen in a file dialog instead.
+        const QString pdf = QFileDialog::getSaveFileName(parent, QStringLiteral("打印到PDF文件"), printer.outputFileName(),
+                                                         QStringLiteral("PDF文件 (*.pdf)"));
+        if (pdf.isEmpty())
+            return;
+        printer.setOutputFileName(pdf);
     } else {
         QPrintDialog dialog(&printer, parent);
         dialog.setObjectName(QStringLiteral("对话框_打印"));

@@ -24,20 +24,6 @@ click_at $ALL_ROOMS
 for _ in $(seq 50); do region_drawn 30 72 480 20 && break; sleep 0.1; done
 region_drawn 30 72 480 20 || fail "the room list shows no rows"
 
-# Waits until a file exists (it appears whole: it is written aside and renamed).
-wait_for_file() {
-    for _ in $(seq 100); do
-        [ -s "$1" ] && return 0
-        sleep 0.1
-    done
-    return 1
-}
-
-# A visible window whose title is the given one.
-wait_for_window() {
-    timeout 10 xdotool search --sync --onlyvisible --name "$1" >/dev/null 2>&1
-}
-
 target="$WORK/out/rooms.csv"
 before=$(visible_windows)
 xdotool mousemove --window "$WID" $LIST_ROWS click 3

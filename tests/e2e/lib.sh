@@ -18,16 +18,10 @@ trap cleanup EXIT
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
+source "$(dirname "${BASH_SOURCE[0]}")/../support/xvfb.sh"
+
 start_x() {
-    # Xvfb picks a free display itself and reports it, so journeys run at the same time (or
-    # by other users) never share a server.
-    exec {fd}<> <(:)
-    Xvfb -displayfd "$fd" -screen 0 1280x1024x24 -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
-    XVFB_PID=$!
-    local n=""
-    read -r -t 20 -u "$fd" n || fail "no X server could be started"
-    exec {fd}<&-
-    export DISPLAY=":$n"
+    start_xvfb "$WORK/xvfb.log" || fail "no X server could be started"
     for _ in $(seq 50); do
         xdotool getdisplaygeometry >/dev/null 2>&1 && return 0
         sleep 0.1
@@ -35,10 +29,12 @@ start_x() {
     fail "the X server on $DISPLAY does not answer"
 }
 
-# Lays out a program folder (program + database) and starts the program from it.
+source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/place.sh"
+
+# Lays out a program folder as `bash scripts/run` does (program, printing module, database) and
+# starts the program from it.
 start_app() {
-    mkdir -p "$WORK/app"
-    cp "$SORVANE_BIN" "$WORK/app/sorvane"
+    place_program "$(dirname "$SORVANE_BIN")" "$WORK/app"
     [ -f "$WORK/app/Sorvane.mdb" ] || cp "$SORVANE_EMPTY_DB" "$WORK/app/Sorvane.mdb"
     DB="$WORK/app/Sorvane.mdb"
     "$WORK/app/sorvane" >"$WORK/app.log" 2>&1 &
@@ -100,6 +96,20 @@ region_drawn() {
 visible_windows() { xdotool search --onlyvisible --classname sorvane 2>/dev/null | wc -l; }
 
 screenshot() { import -window root "$E2E_OUT/$1.png"; }
+
+# Waits until a file exists (the program writes files aside and renames them into place).
+wait_for_file() {
+    for _ in $(seq 100); do
+        [ -s "$1" ] && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+# Waits for a visible window whose title matches.
+wait_for_window() {
+    timeout 10 xdotool search --sync --onlyvisible --name "$1" >/dev/null 2>&1
+}
 
 # Closes the main window as a window manager would and checks the process ends with 0.
 close_app() {

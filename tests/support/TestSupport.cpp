@@ -21,8 +21,10 @@
 #include <QSqlRecord>
 #include <QUuid>
 #include <optional>
+#ifdef Q_OS_LINUX
 #include <sys/syscall.h>
 #include <unistd.h>
+#endif
 
 namespace TestSupport {
 
@@ -406,6 +408,7 @@ AnotherDeskWriting::~AnotherDeskWriting()
     QSqlDatabase::removeDatabase(m_name);
 }
 
+#ifdef Q_OS_LINUX
 WithoutPermissionOverride::WithoutPermissionOverride()
 {
     if (syscall(SYS_capget, &m_header, m_saved) != 0)
@@ -421,6 +424,11 @@ WithoutPermissionOverride::~WithoutPermissionOverride()
     if (m_changed)
         syscall(SYS_capset, &m_header, m_saved);
 }
+#else
+// Elsewhere the tests do not run with the permissions of a superuser.
+WithoutPermissionOverride::WithoutPermissionOverride() = default;
+WithoutPermissionOverride::~WithoutPermissionOverride() = default;
+#endif
 
 } // namespace TestSupport
 

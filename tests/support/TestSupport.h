@@ -11,7 +11,9 @@
 #include <QTest>
 #include <QVariant>
 #include <deque>
+#ifdef Q_OS_LINUX
 #include <linux/capability.h>
+#endif
 #include <memory>
 
 class MainWindow;
@@ -156,9 +158,11 @@ public:
     WithoutPermissionOverride &operator=(const WithoutPermissionOverride &) = delete;
 
 private:
+#ifdef Q_OS_LINUX
     __user_cap_header_struct m_header{_LINUX_CAPABILITY_VERSION_3, 0};
     __user_cap_data_struct m_saved[2]{};
     bool m_changed = false;
+#endif
 };
 
 } // namespace TestSupport
