@@ -865,46 +865,15 @@ Database::Outcome Database::executeOnFile(void *sqlite, const QString &sql, cons
 
 bool Database::beginWrite()
 {
-    if (!isOpen()) {
-        m_lastError = QStringLiteral("database not open");
-        return false;
-    }
-    if (m_inTransaction) {
-        fail(QStringLiteral("begin"), Cause::Other, QStringLiteral("a transaction is already open"));
-        return false;
-    }
-    QSqlQuery q(handle());
-    if (!m_onServer) {
-        if (!q.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
-            fail(QStringLiteral("begin"), q.lastError());
-            return false;
-        }
-        m_inTransaction = true;
-        m_writing = true;
-        return true;
-    }
-    // BEGIN alone takes no lock: two desks could both read a room's count and both write it
-    // back one higher. The table lock taken first thing makes write transactions follow one
-    // another, as the file's write lock does, while plain reads of other desks go on.
-    const ServerLink::WaitBound bound(handle(), serverBoundMs());
-    if (!handle().transaction()) {
-        fail(QStringLiteral("begin"), handle().lastError());
-        lostServer();
-        return false;
-    }
-    m_inTransaction = true;
-    m_writing = true;
-    if (!q.exec(Sql::lockRoomsForWrite())) {
-        fail(QStringLiteral("lock 宿舍信息"), q.lastError());
-        q.finish();
-        if (!lostServer())
-            rollback();
-        return false;
-    }
-    return true;
+    return begin(true);
 }
 
 bool Database::beginRead()
+{
+    return begin(false);
+}
+
+bool Database::begin(bool write)
 {
     if (!isOpen()) {
         m_lastError = QStringLiteral("database not open");
@@ -916,14 +885,20 @@ bool Database::beginRead()
     }
     QSqlQuery q(handle());
     if (!m_onServer) {
-        // The first read takes the shared lock, and it is held until the end.
-        if (!q.exec(QStringLiteral("BEGIN"))) {
+        // A write takes the write lock at once; a read takes the shared lock with its first read
+        // and holds it to the end.
+        if (!q.exec(write ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"))) {
             fail(QStringLiteral("begin"), q.lastError());
             return false;
         }
         m_inTransaction = true;
+        m_writing = write;
         return true;
     }
+    // BEGIN alone takes no lock: two desks could both read a room's count and both write it
+    // back one higher. The table lock taken first thing makes write transactions follow one
+    // another, as the file's write lock does, while plain reads of other desks go on. A read
+    // transaction asks for one snapshot instead.
     const ServerLink::WaitBound bound(handle(), serverBoundMs());
     if (!handle().transaction()) {
         fail(QStringLiteral("begin"), handle().lastError());
@@ -931,8 +906,9 @@ bool Database::beginRead()
         return false;
     }
     m_inTransaction = true;
-    if (!q.exec(Sql::readOneMoment())) {
-        fail(QStringLiteral("begin"), q.lastError());
+    m_writing = write;
+    if (!q.exec(write ? Sql::lockRoomsForWrite() : Sql::readOneMoment())) {
+        fail(write ? QStringLiteral("lock 宿舍信息") : QStringLiteral("begin"), q.lastError());
         q.finish();
         if (!lostServer())
             rollback();

@@ -224,6 +224,7 @@ private:
     bool m_onServer = false;
     bool m_problemShown = false; // the user has been told that the server cannot be reached
     QString m_serverText;        // the server as named to the user
+    bool begin(bool write);
     bool openFile(const QString &path);
     bool openServer(const ServerSettings &settings);
     void tellProblemOnce(const QString &text);
