@@ -580,14 +580,29 @@ std::string unusedName(const std::string &path)
     }
 }
 
-// The restore's data work: the chosen file checked, the question, the current file checked and
-// kept as a dated copy beside it (a consistent copy, as the backup's floor makes it), the chosen
-// file attached and the rows of every table replaced by its rows in one write transaction (the
-// history table made first when missing, and left empty when the chosen file has none), then the
-// overview read again. Gives the question, the message and the overview, one cell a row.
+// Whether every value of the program's columns in the file is one the program reads, with the
+// program's statement per table (the first row that is not, or none).
+bool valuesOk(const std::string &path)
+{
+    Handle h(path, SQLITE_OPEN_READONLY);
+    for (const Schema::Table &table : Schema::tables()) {
+        Statement q(h.get(), u16of(Sql::selectFirstUnreadableValue(table)));
+        if (q.ok() && q.step())
+            return false;
+    }
+    return true;
+}
+
+// The restore's data work: the chosen file checked (form and values), the question, the current
+// file checked and kept as a dated copy beside it (a consistent copy, as the backup's floor makes
+// it), the chosen file attached and the rows of every table replaced by its rows in one write
+// transaction (the history table made first when missing, and left empty when the chosen file has
+// none), the rooms whose count the chosen file kept other than their residents set to them as the
+// check finds them, then the overview read again. Gives the question, the message and the
+// overview, one cell a row.
 Floor::Table restoreFloor(const std::string &db, const std::string &chosen, const RestoreStatements &sql, const Statements &overview)
 {
-    if (!formOk(chosen))
+    if (!formOk(chosen) || !valuesOk(chosen))
         return Floor::Table::of({{u"floor: the chosen file has not the form"}});
     const std::string kept = unusedName((fs::path(db).parent_path() / ("Sorvane-恢复前-" + stampNow() + ".mdb")).string());
     Floor::Table out(1);
@@ -613,13 +628,33 @@ Floor::Table restoreFloor(const std::string &db, const std::string &chosen, cons
         }
         replaced = replaced && c.run(table.deleteAll) && (!inSource || c.run(table.copy));
     }
+    long long corrected = 0;
+    if (replaced) {
+        ResidentRooms residents;
+        readResidentRooms(c.get(), overview, residents);
+        Floor::Table wrong(6);
+        corrected = compareRooms(c.get(), overview, residents, wrong).wrong;
+        Text update;
+        for (size_t r = 0; replaced && r < wrong.rowCount(); ++r) {
+            if (wrong.at(r, 0) != u"已住人数不符")
+                continue;
+            update = u"update 宿舍信息 set 已住人数='" + Text(wrong.at(r, 3)) + u"' where 宿舍号='" + Floor::quote(Text(wrong.at(r, 1))) + u"'";
+            replaced = c.run(update);
+        }
+    }
     replaced = replaced && c.run(u"COMMIT");
     if (!replaced)
         c.run(u"ROLLBACK");
     c.run(sql.detach);
     if (!replaced)
         return Floor::Table::of({{u"floor: rows not replaced"}});
-    out.cell(u"恢复完成。原来的数据库文件已另存为 " + u16(kept) + u"。");
+    Text done = u"恢复完成。";
+    if (corrected > 0) {
+        done += u"所选文件中有 ";
+        appendNumber(done, corrected);
+        done += u" 间宿舍的已住人数与住宿学生数不符,已按实际人数更正。";
+    }
+    out.cell(done + u"原来的数据库文件已另存为 " + u16(kept) + u"。");
     overviewFloor(c.get(), overview, out);
     return out;
 }

@@ -189,13 +189,26 @@ struct Layout {
     QSizeF page; // the printable area, in the printer's pixels
     double line = 0, pad = 0, headerTop = 0, rowsTop = 0, footerTop = 0;
     int perPage = 1, pages = 1;
+    std::vector<int> pageStarts; // each page's first row, then the row count
+    std::vector<int> rowLines;   // a row's lines (a cell with line breaks), up to a page's
     std::vector<double> widths;
     std::vector<bool> narrowed; // the column is narrower than its widest text: its texts may be cut
     QString printedAt;
 };
 
+// The lines of a text: one more than its line breaks (LF, CR LF or CR).
+int lineCount(std::u16string_view text)
+{
+    int lines = 1;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == u'\n' || (text[i] == u'\r' && (i + 1 == text.size() || text[i + 1] != u'\n')))
+            ++lines;
+    }
+    return lines;
+}
+
 // The columns' widths from every cell (each distinct text measured once), the orientation, and
-// the pages.
+// the pages: as many rows on a page as their lines fill.
 std::unique_ptr<Layout> layOut(const Floor::Table &cells)
 {
     auto l = std::make_unique<Layout>();
@@ -241,7 +254,22 @@ std::unique_ptr<Layout> layOut(const Floor::Table &cells)
     l->footerTop = l->page.height() - l->line;
     l->perPage = std::max(1, int((l->footerTop - l->line * 0.5 - l->rowsTop) / l->line));
     const int rows = int(cells.rowCount());
-    l->pages = std::max(1, (rows + l->perPage - 1) / l->perPage);
+    l->rowLines.assign(size_t(rows), 1);
+    l->pageStarts.push_back(0);
+    int used = 0;
+    for (int r = 0; r < rows; ++r) {
+        int lines = 1;
+        for (int c = 0; c < kColumns; ++c)
+            lines = std::max(lines, lineCount(cells.at(size_t(r), size_t(c))));
+        l->rowLines[size_t(r)] = std::min(lines, l->perPage);
+        if (used + l->rowLines[size_t(r)] > l->perPage) {
+            l->pageStarts.push_back(r);
+            used = 0;
+        }
+        used += l->rowLines[size_t(r)];
+    }
+    l->pages = int(l->pageStarts.size());
+    l->pageStarts.push_back(rows);
     l->printedAt = QStringLiteral("打印时间:") + dateTimeText(QDateTime::currentDateTime());
     return l;
 }
@@ -289,22 +317,23 @@ void drawPage(QPainter &p, const Layout &l, const PageFonts &fonts, const Floor:
     p.drawLine(QPointF(0, l.headerTop + l.line * 1.1), QPointF(l.page.width(), l.headerTop + l.line * 1.1));
 
     p.setFont(fonts.cell);
-    const int rows = int(cells.rowCount());
-    const int first = page * l.perPage;
-    const int last = std::min(rows, first + l.perPage);
-    for (int r = first; r < last; ++r) {
-        const double y = l.cell.baseline(l.rowsTop + (r - first) * l.line, l.line);
+    double top = l.rowsTop;
+    for (int r = l.pageStarts[size_t(page)]; r < l.pageStarts[size_t(page) + 1]; ++r) {
         double x = 0;
         for (int c = 0; c < kColumns; ++c) {
             const double w = l.widths[size_t(c)];
-            const std::u16string_view cell = cells.at(size_t(r), size_t(c));
-            if (!cell.empty()) {
-                const QString text = over(cell);
-                p.drawText(QPointF(x + l.pad, y),
+            std::u16string_view cell = cells.at(size_t(r), size_t(c));
+            // A line at a time, under each other, as many as the row takes.
+            for (int k = 0; k < l.rowLines[size_t(r)] && !cell.empty(); ++k) {
+                const size_t end = std::min(cell.find_first_of(u"\r\n"), cell.size());
+                const QString text = over(cell.substr(0, end));
+                p.drawText(QPointF(x + l.pad, l.cell.baseline(top + k * l.line, l.line)),
                            l.narrowed[size_t(c)] ? l.cell.metrics.elidedText(text, Qt::ElideRight, std::max(0.0, w - 2 * l.pad)) : text);
+                cell.remove_prefix(std::min(cell.size(), end + (cell.substr(end, 2) == u"\r\n" ? 2 : 1)));
             }
             x += w;
         }
+        top += l.rowLines[size_t(r)] * l.line;
     }
     const QString footer = QStringLiteral("第 %1 页 / 共 %2 页").arg(page + 1).arg(l.pages);
     p.drawText(QPointF((l.page.width() - l.cell.metrics.horizontalAdvance(footer)) / 2, l.cell.baseline(l.footerTop, l.line)), footer);

@@ -122,14 +122,16 @@ void importHeldBack(QWidget *root, const char *button, const Floor::Table &shown
 {
     clickHeldBack(findWidget(root, button));
     settle();
-    // The preview's window: its size, its count line, a plain list of its list's place and
-    // size, its two buttons.
+    // The preview's window: its size, its count line and where the rows were read, a plain list
+    // of its list's place and size, its two buttons.
     QDialog window(root);
     window.setFixedSize(780, 470);
     QLabel summary(QStringLiteral("共 %1 行").arg(shown.rowCount()), &window);
-    summary.setGeometry(12, 10, 756, 18);
+    summary.setGeometry(12, 8, 420, 18);
+    QLabel source(QStringLiteral("CSV 编码: UTF-8"), &window);
+    source.setGeometry(440, 8, 328, 18);
     QTreeView list(&window);
-    list.setGeometry(12, 34, 756, 380);
+    list.setGeometry(12, 50, 756, 364);
     list.setRootIsDecorated(false);
     list.setUniformRowHeights(true);
     PackedModel model;

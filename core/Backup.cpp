@@ -193,7 +193,9 @@ Outcome replaceRows(Database &target, const QString &source, const FileForm::Con
                 return kept.outcome;
         }
         Outcome step = target.execute(Sql::deleteAllRows(table.name));
-        if (!step.ok || (table.history && !contents.hasHistory))
+        if (!step.ok)
+            return step;
+        if (table.history && !contents.hasHistory)
             continue;
         if (attached) {
             qint64 expected = -1;

@@ -96,7 +96,7 @@ void findExtras(const QSqlDatabase &db, Contents &c)
         const Schema::Table &table = Schema::tables()[ours.indexOf(name)];
         const QSqlRecord record = db.record(name);
         for (int k = 0; k < record.count(); ++k) {
-            if (!table.columns.contains(record.fieldName(k)))
+            if (!table.columns.contains(record.fieldName(k)) && !(table.history && record.fieldName(k) == Schema::kHistoryKey))
                 c.extraColumns << name + u'.' + record.fieldName(k);
         }
     }

@@ -17,6 +17,9 @@ struct Table {
     bool history = false;
 };
 
+// The stay history's key, numbered by each database itself.
+inline const QString kHistoryKey = QStringLiteral("记录号");
+
 const QList<Table> &tables();
 
 } // namespace Schema

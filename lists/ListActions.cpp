@@ -16,8 +16,10 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QProgressDialog>
@@ -31,6 +33,10 @@ namespace {
 
 const char *const kAttachedProperty = "sorvaneListActions";
 const QString kLastFolderKey = QStringLiteral("lists/lastFolder");
+// Beside the CSV export's file name: a spreadsheet that opens a CSV file itself changes what it
+// reads, a workbook keeps every cell as the list shows it.
+const QString kCsvNote = QStringLiteral("提示:要在 Excel、WPS 或 LibreOffice 中打开,请用“导出为Excel文件...”。表格程序直接打开 CSV 文件时会改动内容:"
+                                        "学号 0012345678 变成 12345678,2E10 变成 20000000000,宿舍号 3-12 变成日期。CSV 文件适合导入本程序或交给其他程序。");
 
 // Where the program keeps what it remembers between runs for its user (the last export folder).
 QSettings userSettings()
@@ -71,6 +77,25 @@ ListPrinting::Request printRequest(const ListTable &table, QWidget *parent)
         work();
     };
     return request;
+}
+
+// What the user is told of the cells a workbook could not hold as they were: each named by its
+// row in the workbook (the header is row 1) and its column, the first ten of them.
+QString changedCellsText(const ListTable &table, const std::vector<XlsxExport::Changed> &changed)
+{
+    constexpr size_t kNamed = 10;
+    QStringList lines;
+    for (size_t k = 0; k < changed.size() && k < kNamed; ++k) {
+        const XlsxExport::Changed &c = changed[k];
+        const QString where = QStringLiteral("第%1行“%2”").arg(c.row + 2).arg(table.header.value(c.column));
+        if (c.cut)
+            lines << where + QStringLiteral("超过 %1 个字符,已截断,末尾标有“%2”").arg(XlsxExport::kMaxCellLength).arg(XlsxExport::kCutMark);
+        if (c.replaced)
+            lines << where + QStringLiteral("中的控制字符已换成“␀”这样的可见符号");
+    }
+    if (changed.size() > kNamed)
+        lines << QStringLiteral("……");
+    return QStringLiteral("文件已导出,但有 %1 个单元格超出了 Excel 单元格的限制,已作改动:\n").arg(changed.size()) + lines.join(u'\n');
 }
 
 } // namespace
@@ -209,6 +234,14 @@ void ListActions::exportWithDialog(Format format)
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setNameFilter(xlsx ? QStringLiteral("Excel 工作簿 (*.xlsx)") : QStringLiteral("CSV 文件 (*.csv)"));
+    if (!xlsx) {
+        if (auto *grid = qobject_cast<QGridLayout *>(dialog.layout())) {
+            auto *note = new QLabel(kCsvNote, &dialog);
+            note->setObjectName(QStringLiteral("标签_导出提示"));
+            note->setWordWrap(true);
+            grid->addWidget(note, grid->rowCount(), 0, 1, grid->columnCount());
+        }
+    }
     dialog.setDefaultSuffix(xlsx ? QStringLiteral("xlsx") : QStringLiteral("csv"));
     const QString proposed = proposedPath(xlsx ? QStringLiteral("xlsx") : QStringLiteral("csv"));
     dialog.setDirectory(QFileInfo(proposed).absolutePath());
@@ -241,10 +274,11 @@ bool ListActions::exportTo(const QString &path, Format format)
     QString cause;
     bool written = false;
     bool stopped = false;
+    std::vector<XlsxExport::Changed> changed;
     {
         WaitCursor wait;
         if (format == Format::Xlsx) {
-            const XlsxExport::Result result = XlsxExport::write(t, path, tick, &cause);
+            const XlsxExport::Result result = XlsxExport::write(t, path, tick, &cause, &changed);
             written = result == XlsxExport::Result::Written;
             stopped = result == XlsxExport::Result::Stopped;
         } else {
@@ -257,6 +291,8 @@ bool ListActions::exportTo(const QString &path, Format format)
         Messages::show(dialogParent(), QStringLiteral("导出失败,文件没有保存。\n无法写入文件:%1\n原因:%2")
                                            .arg(QDir::toNativeSeparators(path), cause));
     }
+    if (written && !changed.empty())
+        Messages::show(dialogParent(), changedCellsText(t, changed));
     return written;
 }
 

@@ -45,6 +45,53 @@ double columnWidth(QStringView text)
 
 namespace {
 
+// A control character no workbook cell holds: C0 other than tab, line feed and carriage return.
+bool unheld(char16_t c)
+{
+    return c < 0x20 && c != u'\t' && c != u'\n' && c != u'\r';
+}
+
+bool hasUnheld(QStringView text)
+{
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return unheld(c.unicode()); });
+}
+
+// Whether a workbook cell holds the text as it is.
+bool held(QStringView text)
+{
+    return text.size() <= kMaxCellLength && !hasUnheld(text);
+}
+
+} // namespace
+
+QString cellText(QStringView text, Changed *changed)
+{
+    const bool tooLong = text.size() > kMaxCellLength;
+    const bool controls = hasUnheld(text);
+    if (changed) {
+        changed->cut = tooLong;
+        changed->replaced = controls;
+    }
+    if (!tooLong && !controls)
+        return text.toString();
+    QString out;
+    if (tooLong) {
+        qsizetype keep = kMaxCellLength - kCutMark.size();
+        if (text[keep - 1].isHighSurrogate())
+            --keep; // a character is not split
+        out = text.first(keep).toString() + kCutMark;
+    } else {
+        out = text.toString();
+    }
+    for (QChar &c : out) {
+        if (unheld(c.unicode()))
+            c = QChar(char16_t(0x2400 + c.unicode())); // the Control Pictures block: ␀ for NUL
+    }
+    return out;
+}
+
+namespace {
+
 constexpr qsizetype kProgressEvery = 1000;
 constexpr double kMinWidth = 6;
 constexpr double kMaxWidth = 80;
@@ -111,7 +158,7 @@ QString libraryCause(lxw_error error)
 
 } // namespace
 
-Result write(const ListTable &table, const QString &path, const ExportProgress &progress, QString *cause)
+Result write(const ListTable &table, const QString &path, const ExportProgress &progress, QString *cause, std::vector<Changed> *changed)
 {
     const Library &lxw = library();
     if (!lxw.loaded) {
@@ -160,10 +207,20 @@ Result write(const ListTable &table, const QString &path, const ExportProgress &
             if (text.isEmpty())
                 continue;
             qint64 value = 0;
-            if (table.isWholeNumberColumn(c) && isPlainWholeNumber(text, &value))
+            if (table.isWholeNumberColumn(c) && isPlainWholeNumber(text, &value)) {
                 lxw.worksheet_write_number(sheet, at, lxw_col_t(c), double(value), nullptr);
-            else
-                lxw.worksheet_write_string(sheet, at, lxw_col_t(c), text.toUtf8().constData(), nullptr);
+                continue;
+            }
+            QByteArray utf8;
+            if (held(text)) {
+                utf8 = text.toUtf8();
+            } else {
+                Changed change{r, c};
+                utf8 = cellText(text, &change).toUtf8();
+                if (changed)
+                    changed->push_back(change);
+            }
+            lxw.worksheet_write_string(sheet, at, lxw_col_t(c), utf8.constData(), nullptr);
         }
         if (progress && (r + 1) % kProgressEvery == 0 && !progress(qsizetype(r + 1)))
             stopped = true;

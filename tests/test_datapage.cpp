@@ -9,6 +9,7 @@
 #include "data/FileForm.h"
 #include "pages/datapage/DataPage.h"
 #include "pages/datapage/ImportPreview.h"
+#include "lists/ListActions.h"
 #include "tests/checkin_support.h"
 #include "tests/spreadsheet_support.h"
 #include "tests/support/TestSupport.h"
@@ -20,6 +21,7 @@
 #include <QDir>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QProgressDialog>
 #include <QProcess>
@@ -113,6 +115,15 @@ QStringList previewProblems(ImportPreview *p)
         if (list->isRowMarked(r) == list->cell(r, last).isEmpty())
             out << QStringLiteral("row %1 drawn wrongly").arg(r);
     }
+    return out;
+}
+
+QStringList previewHeader(ImportPreview *p)
+{
+    auto *list = child<ReportListView>(p, "超级列表框_导入预览");
+    QStringList out;
+    for (int c = 0; c < list->model()->columnCount(); ++c)
+        out << list->model()->headerData(c, Qt::Horizontal).toString();
     return out;
 }
 
@@ -256,6 +267,10 @@ private slots:
     void residentProblems_data();
     void residentProblems();
     void roomImport();
+    void importSavedBySpreadsheets_data();
+    void importSavedBySpreadsheets();
+    void roundTrip_data();
+    void roundTrip();
     void refusedFiles_data();
     void refusedFiles();
     void cancelledInPreview();
@@ -477,17 +492,22 @@ void TestDataPage::goodResidentFiles_data()
 {
     QTest::addColumn<QString>("format");
     QTest::addColumn<int>("encodingChoice");
-    QTest::newRow("csv UTF-8") << "utf8" << 0;
-    QTest::newRow("csv UTF-8 with BOM") << "utf8bom" << 0;
-    QTest::newRow("csv GB18030 detected") << "gb18030" << 0;
-    QTest::newRow("csv GB18030 chosen") << "gb18030" << 2;
-    QTest::newRow("xlsx") << "xlsx" << 0;
+    QTest::addColumn<QString>("source"); // where the preview says the rows were read
+    QTest::newRow("csv UTF-8") << "utf8" << 0 << "CSV 编码: UTF-8";
+    QTest::newRow("csv UTF-8 with BOM") << "utf8bom" << 0 << "CSV 编码: UTF-8";
+    QTest::newRow("csv GB18030 detected") << "gb18030" << 0 << "CSV 编码: GB18030";
+    QTest::newRow("csv GB18030 chosen") << "gb18030" << 2 << "CSV 编码: GB18030";
+    QTest::newRow("xlsx") << "xlsx" << 0 << "读取工作表: 学生名单";
 }
 
+// A good file: its rows previewed under the columns it has, where they were read named, the
+// column that is not imported (籍贯) named and asked about before the import; the students stored
+// with one import time and the counts raised.
 void TestDataPage::goodResidentFiles()
 {
     QFETCH(QString, format);
     QFETCH(int, encodingChoice);
+    QFETCH(QString, source);
     Page p;
     importFixture(p.ws);
     p.show();
@@ -501,8 +521,12 @@ void TestDataPage::goodResidentFiles()
     QCOMPARE(p.files.requests[0].title, QStringLiteral("导入学生"));
     QCOMPARE(previewProblems(preview), (QStringList{"2:", "3:", "4:"}));
     QCOMPARE(child<QLabel>(preview, "标签_预览统计")->text(), QStringLiteral("共 3 行,有问题 0 行,将导入 3 行。"));
+    QCOMPARE(child<QLabel>(preview, "标签_预览来源")->text(), source);
+    QCOMPARE(child<QLabel>(preview, "标签_未导入列")->text(), QStringLiteral("以下列不会导入: 籍贯"));
+    QCOMPARE(previewHeader(preview), (QStringList{"行号", "学号", "姓名", "性别", "院系", "专业", "班级", "联系方式", "宿舍号", "问题"}));
     click(child<QPushButton>(preview, "按钮_导入无误行"));
-    QCOMPARE(p.messages(), QStringList{plainBox(QStringLiteral("导入成功,共导入 3 名学生。"))});
+    QCOMPARE(p.messages(), (QStringList{QStringLiteral("[导入学生 - 预览] 以下列不会导入: 籍贯。\n确定导入吗? (OK/Cancel)"),
+                                        plainBox(QStringLiteral("导入成功,共导入 3 名学生。"))}));
     QCOMPARE(storedResidents(p.ws),
              (QStringList{"20230001|欧阳娜娜|102|女|经济技术分院|电子商务|2023级1班|13800000001",
                           "20230002|张伟|101|男|计算机分院|软件技术|2023级2班|13800000002", "20230003|李雷|103|||||",
@@ -611,22 +635,209 @@ void TestDataPage::roomImport()
     QCOMPARE(roomsOffCount(p.ws), QStringList());
 }
 
-// Files refused before any preview: a missing column (named), not a spreadsheet, no rows.
+// Workbooks as LibreOffice and Gnumeric save them (tests/fixtures), into an empty database: the
+// rooms headed as the room list's export, their ports and numbers as the sheet shows them; then
+// the residents from the second sheet, below its title rows, with headers spaced and under other
+// names; the numbers the sheet lost digits of shown as problems and kept out; the columns left
+// out named, and the import asked about first (取消 keeps the preview and stores nothing).
+void TestDataPage::importSavedBySpreadsheets_data()
+{
+    QTest::addColumn<QString>("maker");
+    QTest::newRow("LibreOffice") << "libreoffice";
+    QTest::newRow("Gnumeric") << "gnumeric";
+}
+
+void TestDataPage::importSavedBySpreadsheets()
+{
+    QFETCH(QString, maker);
+    const auto kept = [&maker](const char *list) {
+        return QStringLiteral(SORVANE_SOURCE_DIR "/tests/fixtures/%1-%2.xlsx").arg(QString::fromUtf8(list), maker);
+    };
+    Page p;
+    p.show();
+    ImportPreview *rooms = p.openImport("按钮_导入房间", kept("rooms"));
+    QVERIFY(rooms);
+    QCOMPARE(child<QLabel>(rooms, "标签_预览来源")->text(), QStringLiteral("读取工作表: 宿舍"));
+    QCOMPARE(child<QLabel>(rooms, "标签_未导入列")->text(), QString());
+    QCOMPARE(previewProblems(rooms), (QStringList{"2:", "3:", "4:", "5:"}));
+    click(child<QPushButton>(rooms, "按钮_导入无误行"));
+    QCOMPARE(p.messages(), QStringList{plainBox(QStringLiteral("导入成功,共导入 4 间宿舍。"))});
+    QCOMPARE(p.ws.rows("select 宿舍号,可住人数,入住性别,宿舍电话,网线端口,宿舍设施 from 宿舍信息 order by 宿舍号"),
+             (Table{{"0103", "2", "", "", "08:30", "桌椅2套"},
+                    {"101", "4", "男", "8661", "4-01", "热水器1台\n空调1台"},
+                    {"102", "6", "女", "13800000001", "1-24", ""},
+                    {"104", "2", "男", "", "A-12", ""}}));
+
+    p.log.clear();
+    const QString lost = QStringLiteral("第%1行 学号 在表格中是数字,超过15位的部分已丢失;请把该列设为文本后重新输入");
+    ImportPreview *residents = p.openImport("按钮_导入学生", kept("residents"));
+    QVERIFY(residents);
+    QCOMPARE(child<QLabel>(residents, "标签_预览来源")->text(), QStringLiteral("读取工作表: 名单"));
+    QCOMPARE(child<QLabel>(residents, "标签_未导入列")->text(), QStringLiteral("以下列不会导入: 籍贯、备注"));
+    QCOMPARE(previewProblems(residents), (QStringList{"4:", "5:", "6:" + lost.arg(6), "7:" + lost.arg(7), "8:", "10:"}));
+    QCOMPARE(child<QLabel>(residents, "标签_预览统计")->text(), QStringLiteral("共 6 行,有问题 2 行,将导入 4 行。"));
+    const QString question = QStringLiteral("[导入学生 - 预览] 以下列不会导入: 籍贯、备注。\n确定导入吗? (OK/Cancel)");
+    const QString before = p.ws.snapshot();
+    p.log.answers = {Messages::Answer::Cancel};
+    click(child<QPushButton>(residents, "按钮_导入无误行"));
+    QCOMPARE(p.messages(), QStringList{question});
+    QVERIFY(residents->isVisible());
+    QCOMPARE(p.ws.snapshot(), before);
+
+    p.log.clear();
+    const QDateTime start = QDateTime::currentDateTime().addSecs(-1);
+    click(child<QPushButton>(residents, "按钮_导入无误行"));
+    QCOMPARE(p.messages(), (QStringList{question, plainBox(QStringLiteral("导入成功,共导入 4 名学生。"))}));
+    const Table stored = p.ws.rows("select 学号,姓名,性别,院系,专业,班级,个人联系方式,宿舍号,入住日期 from 个人信息 order by 学号");
+    QCOMPARE(stored.size(), 4);
+    QCOMPARE(stored[0], (QStringList{"0023010002", "张三", "男", "经济技术分院", "电子商务", "2026级1班", "13800000001", "101", "2026-09-01 08:30:00"}));
+    QCOMPARE(stored[1].mid(0, 8), (QStringList{"2026010003", "李四", "女", "计算机分院", "软件技术", "2026级2班", "138-0000-0002", "102"}));
+    QCOMPARE(stored[2], (QStringList{"2026010005", "钱七", "女", "外国语学院", "日语", "2026级3班", "13900000005", "102", "2026-09-02 00:00:00"}));
+    QCOMPARE(stored[3].mid(0, 8), (QStringList{"2026010006", "孙八", "男", "", "", "", "", "101"}));
+    // The rows without a 入住日期 took the time of the import.
+    for (int r : {1, 3})
+        QVERIFY(QDateTime::fromString(stored[r][8], QStringLiteral("yyyy-MM-dd HH:mm:ss")) >= start);
+    QCOMPARE(occupancies(p.ws), (QStringList{"0103=0", "101=2", "102=2", "104=0"}));
+    QCOMPARE(roomsOffCount(p.ws), QStringList());
+}
+
+namespace {
+
+// Shows one of the lists an import fills, with every row it can show.
+ReportListView *showList(Page &p, const QString &name)
+{
+    auto *tabs = child<QTabWidget>(&p.w, "高级选择夹1");
+    if (name == u"超级列表框1") {
+        tabs->setCurrentIndex(0);
+        p.press("按钮_查询空房");
+    } else if (name == u"超级列表框2") {
+        tabs->setCurrentIndex(1);
+        p.press("按钮所有房间列表");
+    } else if (name == u"超级列表框4") {
+        tabs->setCurrentIndex(2);
+        TestSupport::typeInto(child<QLineEdit>(&p.w, "编辑框_个人信息查询_按宿舍号"), QStringLiteral("%"));
+        p.press("按钮_个人信息查询");
+    } else {
+        tabs->setCurrentIndex(2);
+        TestSupport::typeInto(child<QLineEdit>(&p.w, "编辑框_宿舍信息查询_按宿舍号"), QStringLiteral("%"));
+        p.press("按钮_宿舍信息查询");
+    }
+    QCoreApplication::processEvents();
+    return p.list(name.toUtf8().constData());
+}
+
+// What a list shows: the column titles, then every row.
+Table shownWithHeader(ReportListView *list)
+{
+    QStringList header;
+    for (int c = 0; c < list->model()->columnCount(); ++c)
+        header << list->model()->headerData(c, Qt::Horizontal).toString();
+    return Table{header} + TestSupport::shownRows(list);
+}
+
+} // namespace
+
+// Every list an import can fill, exported as .xlsx and as CSV, imported into an empty database
+// (the rooms, then the residents from the resident list's export) and shown again: the same
+// rows, cell for cell. The cells are the awkward ones: leading zeros, texts a spreadsheet would
+// run as formulas or take for numbers or dates, a line break, a facility longer than a
+// spreadsheet's cell (the CSV keeps it whole; the workbook's is under the limit).
+void TestDataPage::roundTrip_data()
+{
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<QString>("format");
+    for (const char *list : {"超级列表框1", "超级列表框2", "超级列表框4", "超级列表框5"}) {
+        for (const char *format : {"xlsx", "csv"})
+            QTest::addRow("%s %s", list, format) << QString::fromUtf8(list) << QString::fromUtf8(format);
+    }
+}
+
+void TestDataPage::roundTrip()
+{
+    QFETCH(QString, list);
+    QFETCH(QString, format);
+    const bool csv = format == u"csv";
+    // 44,000 characters in the CSV, 31,900 in the workbook.
+    const QString longFacility = QStringLiteral("热水器1台,空调1台,").repeated(csv ? 4000 : 2900);
+    QTemporaryDir files;
+    const QString listFile = files.filePath(QStringLiteral("list.") + format);
+    // The file the other kind comes from: the residents for a room list, the rooms for the residents.
+    const bool residentList = list == u"超级列表框4";
+    const QString otherFile = files.filePath(QStringLiteral("other.") + format);
+    const ListActions::Format exportFormat = csv ? ListActions::Format::Csv : ListActions::Format::Xlsx;
+    Table original;
+    {
+        Page a;
+        a.ws.execAll({QStringLiteral("insert into 宿舍信息(宿舍号,可住人数,已住人数,宿舍设施,宿舍电话,网线端口,入住性别) values "
+                                     "('101',4,2,'热水器1台\n空调1台','8661','4-01','男'), ('3-12',2,1,'@桌椅','-8661','=A1','女'), "
+                                     "('0103',6,0,'%1','','+1-24','')").arg(longFacility),
+                      QStringLiteral("insert into 个人信息(学号,姓名,宿舍号,性别,院系,专业,班级,个人联系方式,入住日期) values "
+                                     "('0012345678','张三','101','男','经济技术分院','电子商务','2026级1班','13800000001','2026-09-01 08:30:00'), "
+                                     "('-0012','+王五','101','男','计算机分院','软件技术','2026级2班','=1+1','2025-09-01 08:00:00'), "
+                                     "('2E10','=1+1','3-12','女','外国语学院','日语','2026级3班','@qq','2026-09-02 10:00:00')")});
+        ReportListView *shown = showList(a, list);
+        original = shownWithHeader(shown);
+        QVERIFY2(original.size() == 4, qPrintable(a.log.lastText()));
+        QVERIFY(ListActions::of(shown)->exportTo(listFile, exportFormat));
+        ReportListView *other = showList(a, residentList ? QStringLiteral("超级列表框2") : QStringLiteral("超级列表框4"));
+        QVERIFY(ListActions::of(other)->exportTo(otherFile, exportFormat));
+        QVERIFY2(a.log.boxes.isEmpty(), qPrintable(a.log.lastText()));
+    }
+    Page b;
+    b.show();
+    for (const auto &[button, file, stored] : {std::tuple{"按钮_导入房间", residentList ? otherFile : listFile, QStringLiteral("导入成功,共导入 3 间宿舍。")},
+                                               std::tuple{"按钮_导入学生", residentList ? listFile : otherFile, QStringLiteral("导入成功,共导入 3 名学生。")}}) {
+        b.log.clear();
+        ImportPreview *preview = b.openImport(button, file);
+        QVERIFY2(preview, qPrintable(b.log.lastText()));
+        QCOMPARE(child<QLabel>(preview, "标签_预览统计")->text(), QStringLiteral("共 3 行,有问题 0 行,将导入 3 行。"));
+        click(child<QPushButton>(preview, "按钮_导入无误行"));
+        QCOMPARE(b.log.lastText(), stored);
+    }
+    QCOMPARE(shownWithHeader(showList(b, list)), original);
+    QCOMPARE(roomsOffCount(b.ws), QStringList());
+}
+
+// Files refused before any preview: a missing column (named), a file whose content is another
+// kind than its name says, a kind the import does not read (with how to convert it), a file made
+// to exhaust the machine (with the limit it passes), no rows.
 void TestDataPage::refusedFiles_data()
 {
     QTest::addColumn<QString>("button");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<QString>("message");
+    const auto kept = [](const char *name) {
+        QFile f(QStringLiteral(SORVANE_SOURCE_DIR "/tests/fixtures/") + QString::fromUtf8(name));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
     QTest::newRow("no 宿舍号 column") << "按钮_导入学生" << "a.csv" << QStringLiteral("学号,姓名,性别\r\n1,甲,男\r\n").toUtf8()
                                    << QStringLiteral("文件缺少“宿舍号”列,未导入任何数据。");
     QTest::newRow("no 可住人数 column") << "按钮_导入房间" << "a.csv" << QStringLiteral("宿舍号,入住性别\r\n1,男\r\n").toUtf8()
                                     << QStringLiteral("文件缺少“可住人数”列,未导入任何数据。");
     QTest::newRow("header only") << "按钮_导入学生" << "a.csv" << QStringLiteral("学号,姓名,宿舍号\r\n").toUtf8()
                                  << QStringLiteral("文件中没有数据行。");
-    QTest::newRow("not an xlsx") << "按钮_导入学生" << "a.xlsx" << QByteArray("学号,姓名,宿舍号")
-                                 << QStringLiteral("无法打开 Excel 文件(不是 .xlsx 格式或已损坏)");
-    QTest::newRow("another kind of file") << "按钮_导入学生" << "a.txt" << QByteArray("x") << QStringLiteral("只能导入 .xlsx 或 .csv 文件。");
+    QTest::newRow("a text named .xlsx") << "按钮_导入学生" << "a.xlsx" << QByteArray("学号,姓名,宿舍号")
+                                        << QStringLiteral("文件“a.xlsx”的内容是文本 (CSV),不是 Excel 工作簿。请把文件的扩展名改为 .csv 后再导入。");
+    QTest::newRow("a workbook cut short") << "按钮_导入学生" << "a.xlsx" << kept("residents-libreoffice.xlsx").left(3000)
+                                          << QStringLiteral("Excel 文件“a.xlsx”已损坏或不完整,无法读取,未导入任何数据。");
+    QTest::newRow(".xls saved by LibreOffice") << "按钮_导入学生" << "名单.xls" << kept("residents-libreoffice.xls")
+                                               << QStringLiteral("文件“名单.xls”是旧版 Excel 工作簿 (.xls) 或设有打开密码的工作簿。只能导入 .xlsx 或 .csv 文件。"
+                                                                 "请在表格程序中另存为 .xlsx(不设密码)后再导入。");
+    QTest::newRow(".ods saved by LibreOffice") << "按钮_导入房间" << "名单.ods" << kept("residents-libreoffice.ods")
+                                               << QStringLiteral("文件“名单.ods”是 OpenDocument 表格 (.ods)。只能导入 .xlsx 或 .csv 文件。"
+                                                                 "请在表格程序中另存为 .xlsx 后再导入。");
+    QTest::newRow("another kind of file") << "按钮_导入学生" << "a.txt" << QByteArray("x")
+                                          << QStringLiteral("只能导入 .xlsx 或 .csv 文件。请在表格程序中另存为 .xlsx 后再导入。");
+    QTemporaryDir dir;
+    const QString bomb = dir.filePath(QStringLiteral("bomb.xlsx"));
+    Spreadsheet::writeZip(bomb, {{QStringLiteral("xl/worksheets/sheet1.xml"),
+                                  "<worksheet><sheetData><row><c t=\"inlineStr\"><is><t>学号</t></is></c></row>" + QByteArray(4 << 20, ' ')
+                                      + "</sheetData></worksheet>"}});
+    QFile bombFile(bomb);
+    QVERIFY(bombFile.open(QIODevice::ReadOnly));
+    QTest::newRow("zip bomb") << "按钮_导入学生" << "a.xlsx" << bombFile.readAll()
+                              << QStringLiteral("文件过大或格式异常,未导入任何数据(限制:压缩比最多 100 倍)。");
 }
 
 void TestDataPage::refusedFiles()
@@ -1212,6 +1423,7 @@ void TestDataPage::restoreGoodFile()
     QVERIFY2(p.log.boxes[0].title == QStringLiteral("恢复数据库"), qPrintable(p.log.boxes[0].text));
     QCOMPARE(p.log.boxes[0].buttons, Messages::Buttons::OkCancel);
     QVERIFY(p.log.boxes[0].text.contains(QStringLiteral("Sorvane-20260901-080000.mdb")));
+    QVERIFY2(!p.log.boxes[0].text.contains(QStringLiteral("不属于本程序")), qPrintable(p.log.boxes[0].text));
     if (!damagedCurrent)
         QCOMPARE(p.ws.snapshot(), replaced);
 

@@ -301,6 +301,25 @@ int pdfPages(const QString &path)
     return pdfInfo(path).section(QStringLiteral("Pages:"), 1).trimmed().section(u'\n', 0, 0).toInt();
 }
 
+// The words of a PDF page with where they stand (pdftotext's boxes, in points from the top).
+struct PdfWord {
+    QString text;
+    double x = 0, y = 0;
+};
+
+QList<PdfWord> pdfWords(const QString &path, int page)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
+                                          QString::number(page), path, QStringLiteral("-")});
+    p.waitForFinished(20000);
+    QList<PdfWord> words;
+    static const QRegularExpression word(QStringLiteral("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\"[^>]*>([^<]*)</word>"));
+    for (const QRegularExpressionMatch &m : word.globalMatch(QString::fromUtf8(p.readAllStandardOutput())))
+        words << PdfWord{m.captured(3), m.captured(1).toDouble(), m.captured(2).toDouble()};
+    return words;
+}
+
 // A printout's text with the time of printing left out: two prints of one list differ there.
 QString withoutPrintingTime(QString text)
 {
@@ -461,6 +480,15 @@ void addManyResidents(Workspace &ws, int count)
     return qScopeGuard([] { ListPrinting::setPrintDialogResponder({}); });
 }
 
+// The list printed from its menu into this PDF file.
+void printFromMenu(QWidget *list, const QString &pdf)
+{
+    const auto answered = printInto(pdf);
+    QMenu *menu = openMenu(list);
+    QVERIFY(menu);
+    choose(menu, QStringLiteral("打印..."));
+}
+
 // The list's preview window opened from its menu; `look` is handed the window while it is open.
 // The window is closed afterwards unless `look` closed it (also when one of its checks failed).
 bool inPreview(QWidget *list, const std::function<void(QDialog *)> &look)
@@ -500,11 +528,15 @@ private slots:
     void everyListEveryAction_data();
     void everyListEveryAction();
     void menuKeyOpensTheMenu();
+    void csvDialogRecommendsWorkbook();
     void csvByteForByte();
     void longTextsWholeAcrossChunks();
     void workbookCells();
+    void workbookCellCutAtExcelsLength();
+    void workbookControlCharactersReplaced();
     void printedPagesRepeatTheHeader();
     void printCutsOnlyTheTooWideText();
+    void printedRowsGrowForLineBreaks();
     void previewPages();
     void previewPrintsAsTheMenu_data();
     void previewPrintsAsTheMenu();
@@ -647,6 +679,37 @@ void TestLists::everyListEveryAction()
     QVERIFY2(win.log.boxes.isEmpty(), qPrintable(win.log.lastText()));
 }
 
+// The CSV export's dialog says to export a workbook for opening in a spreadsheet, and why; the
+// workbook's dialog has no such note.
+void TestLists::csvDialogRecommendsWorkbook()
+{
+    Window win;
+    win.fill();
+    QWidget *rooms = win.show(QStringLiteral("超级列表框2"));
+    for (const bool csv : {true, false}) {
+        QString note = QStringLiteral("(none)");
+        bool shown = false;
+        whenShown<QFileDialog>([&](QFileDialog *d) {
+            if (auto *label = d->findChild<QLabel *>(QStringLiteral("标签_导出提示"))) {
+                note = label->text();
+                shown = label->isVisible();
+            }
+            d->reject();
+        });
+        QMenu *menu = openMenu(rooms);
+        QVERIFY(menu);
+        choose(menu, csv ? QStringLiteral("导出为CSV文件...") : QStringLiteral("导出为Excel文件..."));
+        if (csv) {
+            QVERIFY(shown);
+            QCOMPARE(note, QStringLiteral("提示:要在 Excel、WPS 或 LibreOffice 中打开,请用“导出为Excel文件...”。表格程序直接打开 CSV 文件时会改动内容:"
+                                          "学号 0012345678 变成 12345678,2E10 变成 20000000000,宿舍号 3-12 变成日期。CSV 文件适合导入本程序或交给其他程序。"));
+        } else {
+            QCOMPARE(note, QStringLiteral("(none)"));
+        }
+    }
+    QVERIFY(QDir(win.out.path()).entryList(QDir::Files).isEmpty());
+}
+
 void TestLists::menuKeyOpensTheMenu()
 {
     Window win;
@@ -739,6 +802,51 @@ void TestLists::workbookCells()
     QVERIFY(book.formulaCells.isEmpty());
 }
 
+// A cell longer than a workbook cell holds (32,767 characters) is cut to that length with a mark
+// at its end, a character of two UTF-16 units never split; the export then names each such cell
+// by its row in the workbook and its column. A cell within the length is written whole.
+void TestLists::workbookCellCutAtExcelsLength()
+{
+    Window win;
+    auto *rooms = qobject_cast<ReportListView *>(win.show(QStringLiteral("超级列表框2")));
+    const QString longText = QStringLiteral("热水器1台,空调1台,").repeated(4000);     // 44,000 characters
+    const QString wide = QString::fromUcs4(U"\U00020000").repeated(20000);          // 40,000 UTF-16 units
+    const QString longest = QStringLiteral("桌").repeated(32767);
+    rooms->setRows({{"101", "男", "8661", "4", "1-24", longText},
+                    {"102", "女", "8662", "4", "1-25", longest},
+                    {"103", "女", "8663", "4", "1-26", wide}});
+    const QString path = win.out.filePath(QStringLiteral("rooms.xlsx"));
+    QVERIFY(ListActions::of(rooms)->exportTo(path, ListActions::Format::Xlsx));
+    const QString mark = QStringLiteral("…(超长已截断)");
+    QCOMPARE(TestSupport::texts(win.log.boxes),
+             QStringList{QStringLiteral("文件已导出,但有 2 个单元格超出了 Excel 单元格的限制,已作改动:\n"
+                                        "第2行“宿舍设施”超过 32767 个字符,已截断,末尾标有“%1”\n"
+                                        "第4行“宿舍设施”超过 32767 个字符,已截断,末尾标有“%1”")
+                             .arg(mark)});
+    const Workbook book = readWorkbook(path);
+    QCOMPARE(book.rows.value(1).value(5), longText.left(32767 - mark.size()) + mark);
+    QCOMPARE(book.rows.value(2).value(5), longest);
+    QCOMPARE(book.rows.value(3).value(5), wide.left(32767 - mark.size() - 1) + mark);
+}
+
+// Control characters a workbook cell cannot hold (NUL and the other C0 characters but tab, line
+// feed and carriage return) are replaced by their visible symbols instead of cutting the text
+// short; the export then names each such cell.
+void TestLists::workbookControlCharactersReplaced()
+{
+    Window win;
+    auto *rooms = qobject_cast<ReportListView *>(win.show(QStringLiteral("超级列表框2")));
+    rooms->setRows({{"101", "男", QStringLiteral("86\u000062"), "4", QStringLiteral("\u001b[31m\u0007"), QStringLiteral("桌椅\t4套\n书柜")}});
+    const QString path = win.out.filePath(QStringLiteral("rooms.xlsx"));
+    QVERIFY(ListActions::of(rooms)->exportTo(path, ListActions::Format::Xlsx));
+    QCOMPARE(TestSupport::texts(win.log.boxes),
+             QStringList{QStringLiteral("文件已导出,但有 2 个单元格超出了 Excel 单元格的限制,已作改动:\n"
+                                        "第2行“电话号码”中的控制字符已换成“␀”这样的可见符号\n"
+                                        "第2行“网线端口”中的控制字符已换成“␀”这样的可见符号")});
+    QCOMPARE(readWorkbook(path).rows.value(1),
+             (QStringList{"101", "男", QStringLiteral("86␀62"), "4", QStringLiteral("␛[31m␇"), QStringLiteral("桌椅\t4套\n书柜")}));
+}
+
 // Many rows: the title and the column titles on every page, the pages counted; nine columns do
 // not fit a portrait page, so the residents come out in landscape.
 void TestLists::printedPagesRepeatTheHeader()
@@ -769,6 +877,43 @@ void TestLists::printedPagesRepeatTheHeader()
     whenShown<QPrintDialog>([](QPrintDialog *d) { d->accept(); });
     choose(menu, QStringLiteral("打印..."));
     QVERIFY(pdfInfo(win.out.filePath(QStringLiteral("房间列表-") + today() + QStringLiteral(".pdf"))).contains(QStringLiteral("595 x 842 pts (A4)")));
+}
+
+// A cell with line breaks makes its row as tall as its lines, in the printout and in the
+// preview alike: each line under the one before in the cell's column, the next row under the
+// last line; rows of three lines fill three times the pages.
+void TestLists::printedRowsGrowForLineBreaks()
+{
+    Window win;
+    for (int k = 0; k < 40; ++k)
+        CheckInTest::addRoom(win.ws, QString::number(101 + k), QStringLiteral("4"), QStringLiteral("0"), QStringLiteral("男"),
+                             QStringLiteral("8661"), QStringLiteral("热水器1台\n空调1台\r\n书柜%1个").arg(k), QStringLiteral("A-01"));
+    QWidget *rooms = win.show(QStringLiteral("超级列表框2"));
+    const QString pdf = win.out.filePath(QStringLiteral("rooms.pdf"));
+    printFromMenu(rooms, pdf);
+    const QList<PdfWord> words = pdfWords(pdf, 1);
+    const auto at = [&words](const QString &text) {
+        for (const PdfWord &w : words) {
+            if (w.text == text)
+                return w;
+        }
+        return PdfWord{};
+    };
+    const PdfWord first = at(QStringLiteral("热水器1台")), second = at(QStringLiteral("空调1台")), third = at(QStringLiteral("书柜0个"));
+    const PdfWord next = at(QStringLiteral("102"));
+    QVERIFY2(first.y > 0 && second.y > first.y && third.y > second.y && next.y > third.y, qPrintable(pdfText(pdf, 1)));
+    QCOMPARE(second.x, first.x);
+    QCOMPARE(third.x, first.x);
+    QVERIFY(qAbs((second.y - first.y) - (third.y - second.y)) < 0.5);
+    QVERIFY(qAbs((next.y - third.y) - (third.y - second.y)) < 0.5);
+
+    const int pages = pdfPages(pdf);
+    QVERIFY2(pages >= 3, qPrintable(pdfInfo(pdf)));
+    QCOMPARE(pdfText(pdf).count(QStringLiteral("空调1台")), 40);
+    QVERIFY(pdfText(pdf, pages).contains(QStringLiteral("书柜39个")));
+    QString shown;
+    QVERIFY(inPreview(rooms, [&](QDialog *d) { shown = child<QLabel>(d, "标签_页数")->text(); }));
+    QCOMPARE(shown, QStringLiteral("/ %1").arg(pages));
 }
 
 // A text wider than a column may be (under half the line) is cut with "…"; every other text of
@@ -803,12 +948,7 @@ void TestLists::previewPages()
     CheckInTest::addRoom(win.ws, QStringLiteral("101"), QStringLiteral("4"), QStringLiteral("2"));
     QWidget *list = win.show(QStringLiteral("超级列表框4"));
     const QString printed = win.out.filePath(QStringLiteral("menu.pdf"));
-    {
-        const auto answered = printInto(printed);
-        QMenu *menu = openMenu(list);
-        QVERIFY(menu);
-        choose(menu, QStringLiteral("打印..."));
-    }
+    printFromMenu(list, printed);
     const int pages = pdfPages(printed);
     QVERIFY2(pages >= 5, qPrintable(pdfInfo(printed))); // landscape: 150 rows take five pages or more
 
@@ -883,12 +1023,7 @@ void TestLists::previewPrintsAsTheMenu()
     addManyResidents(win.ws, residents);
     QWidget *view = win.show(list);
     const QString fromMenu = win.out.filePath(QStringLiteral("menu.pdf")), fromPreview = win.out.filePath(QStringLiteral("preview.pdf"));
-    {
-        const auto answered = printInto(fromMenu);
-        QMenu *menu = openMenu(view);
-        QVERIFY(menu);
-        choose(menu, QStringLiteral("打印..."));
-    }
+    printFromMenu(view, fromMenu);
     const auto answered = printInto(fromPreview);
     QVERIFY(inPreview(view, [](QDialog *d) { child<QAction>(d, QStringLiteral("动作_预览打印"))->trigger(); }));
     const QString printed = withoutPrintingTime(pdfText(fromMenu));

@@ -84,7 +84,7 @@ private slots:
 
 void TestWriteChecks::swallowedWriteFails_data()
 {
-    QTest::addColumn<QString>("swallowed"); // table and statement a trigger ignores
+    QTest::addColumn<QString>("swallowed"); // statement and table a trigger ignores (or, with "abort", refuses)
     QTest::addColumn<Write>("write");
 
     const auto ignore = [](const char *table, const char *what) { return QStringLiteral("%1 %2").arg(what, table); };
@@ -164,6 +164,8 @@ void TestWriteChecks::swallowedWriteFails_data()
     QTest::newRow("restore, rooms") << ignore("宿舍信息", "insert") << restore;
     QTest::newRow("restore, residents") << ignore("个人信息", "insert") << restore;
     QTest::newRow("restore, departments") << ignore("院系专业", "insert") << restore;
+    // A statement refused outright must stop the write too, not be passed over.
+    QTest::newRow("restore, history not emptied") << ignore("住宿记录", "delete") + QStringLiteral(" abort") << restore;
 }
 
 void TestWriteChecks::swallowedWriteFails()
@@ -174,7 +176,8 @@ void TestWriteChecks::swallowedWriteFails()
     Workspace ws;
     fill(ws);
     const QStringList what = swallowed.split(u' ');
-    ws.exec(QStringLiteral("create trigger 吞掉 before %1 on %2 begin select raise(ignore); end").arg(what[0], what[1]));
+    ws.exec(QStringLiteral("create trigger 吞掉 before %1 on %2 begin select raise(%3); end")
+                .arg(what[0], what[1], what.size() > 2 ? QStringLiteral("abort, '拒绝'") : QStringLiteral("ignore")));
     const QString before = everything(ws);
     Database db;
     QVERIFY(db.open(ws.databasePath()));

@@ -51,32 +51,55 @@ Decoded decode(const QByteArray &bytes, Encoding wanted)
     return out;
 }
 
-QList<QStringList> parse(const QString &text)
+Records::Records(QStringView text, qsizetype maxFields, qsizetype maxLength)
+    : m_all(text)
+    , m_maxFields(maxFields)
+    , m_maxLength(maxLength)
+{
+}
+
+bool Records::next(QStringList &record)
 {
     // A field's text is taken in runs (up to the next separator, or the next quote inside quotes)
     // rather than a character at a time: a file of thousands of rows is read in a few steps a
     // field.
-    QList<QStringList> records;
-    QStringList record;
-    QString field;
-    bool anything = false; // the current record has begun
-    const QStringView all(text);
+    record.clear();
+    const QStringView all = m_all;
     const qsizetype n = all.size();
-    qsizetype i = 0;
+    qsizetype i = m_at;
+    if (i >= n || m_tooLong)
+        return false;
+    QString field;
     const auto runUntil = [&](qsizetype from, auto stop) {
         while (from < n && !stop(all[from]))
             ++from;
         return from;
     };
+    // A piece of the field, unless the field grows too long with it.
+    const auto take = [&](qsizetype from, qsizetype count) {
+        if (field.size() + count > m_maxLength) {
+            m_tooLong = true;
+            return false;
+        }
+        field += all.sliced(from, count);
+        return true;
+    };
+    const auto endField = [&] {
+        if (record.size() < m_maxFields)
+            record << field;
+        else if (!field.isEmpty())
+            m_wide = true;
+        field.clear();
+    };
     while (i < n) {
         const QChar c = all[i];
         if (c == u'"' && field.isEmpty()) {
             // A quoted part: up to the closing quote, a doubled quote standing for one quote.
-            anything = true;
             ++i;
             for (;;) {
                 const qsizetype quote = runUntil(i, [](QChar x) { return x == u'"'; });
-                field += all.sliced(i, quote - i);
+                if (!take(i, quote - i))
+                    return false;
                 if (quote + 1 < n && all[quote + 1] == u'"') {
                     field += u'"';
                     i = quote + 2;
@@ -86,29 +109,33 @@ QList<QStringList> parse(const QString &text)
                 break;
             }
         } else if (c == u',') {
-            record << field;
-            field.clear();
-            anything = true;
+            endField();
             ++i;
         } else if (c == u'\r' || c == u'\n') {
             i += c == u'\r' && i + 1 < n && all[i + 1] == u'\n' ? 2 : 1;
-            record << field;
-            records << record;
-            record.clear();
-            field.clear();
-            anything = false;
+            endField();
+            m_at = i;
+            return true;
         } else {
             // Plain text, a quote in it taken as it is, up to the next separator.
             const qsizetype end = runUntil(i, [](QChar x) { return x == u',' || x == u'\r' || x == u'\n'; });
-            field += all.sliced(i, end - i);
-            anything = true;
+            if (!take(i, end - i))
+                return false;
             i = end;
         }
     }
-    if (anything || !field.isEmpty() || !record.isEmpty()) {
-        record << field;
+    endField();
+    m_at = n;
+    return true;
+}
+
+QList<QStringList> parse(const QString &text)
+{
+    QList<QStringList> records;
+    Records reader(text);
+    QStringList record;
+    while (reader.next(record))
         records << record;
-    }
     return records;
 }
 

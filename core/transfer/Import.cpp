@@ -2,6 +2,7 @@
 
 #include "core/DateTimeText.h"
 #include "core/Transaction.h"
+#include "core/transfer/NumberFormat.h"
 #include "core/transfer/XlsxReader.h"
 #include "data/ManagementStatements.h"
 #include "data/Statements.h"
@@ -9,24 +10,22 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
+#include <QRegularExpression>
 
 namespace Import {
 
 namespace {
 
 // The residents' fields by position.
-enum { R学号, R姓名, R性别, R院系, R专业, R班级, R联系方式, R宿舍号 };
+enum { R学号, R姓名, R性别, R院系, R专业, R班级, R联系方式, R宿舍号, R入住日期 };
 // The rooms' fields by position.
 enum { H宿舍号, H可住人数, H入住性别, H宿舍电话, H网线端口, H宿舍设施 };
 
-bool blankRow(const QStringList &row)
-{
-    for (const QString &cell : row) {
-        if (!cell.trimmed().isEmpty())
-            return false;
-    }
-    return true;
-}
+// The header is looked for among the first rows: above it a list may have a title, a date, a
+// note.
+constexpr int kHeaderRows = 10;
+// How much of a .csv file is read again in the other encoding when its header is not found.
+constexpr qsizetype kEncodingProbeBytes = 1 << 20;
 
 // A capacity as the room form would hold it: a whole number from 0 to 999, digits only.
 bool wholeCapacity(const QString &text, qint32 &out)
@@ -44,15 +43,442 @@ bool wholeCapacity(const QString &text, qint32 &out)
 // How often the progress is reported: often enough for the bar, seldom enough not to matter.
 constexpr int kProgressStep = 50;
 
+// A header name as it is compared: without spaces of any kind, full-width letters, digits and
+// signs as their ASCII forms ("学　号", "姓  名", "年级／班级").
+QString headerKey(QStringView name)
+{
+    QString key;
+    key.reserve(name.size());
+    for (QChar c : name) {
+        if (c.isSpace())
+            continue;
+        const char16_t u = c.unicode();
+        key += u >= 0xFF01 && u <= 0xFF5E ? QChar(char16_t(u - 0xFEE0)) : c;
+    }
+    return key;
+}
+
+// Every header name of a kind's fields (as headerKey gives it) with its field.
+QHash<QString, int> headerNames(Kind kind)
+{
+    QHash<QString, int> names;
+    const QStringList fields = fieldsOf(kind);
+    for (int f = 0; f < fields.size(); ++f) {
+        names.insert(fields[f], f);
+        for (const QString &other : otherNamesOf(kind, fields[f]))
+            names.insert(headerKey(other), f);
+    }
+    return names;
+}
+
+// The field a header name stands for, or -1.
+int fieldOfHeader(Kind kind, const QString &key)
+{
+    static const QHash<QString, int> residents = headerNames(Kind::Residents);
+    static const QHash<QString, int> rooms = headerNames(Kind::Rooms);
+    return (kind == Kind::Residents ? residents : rooms).value(key, -1);
+}
+
+// A check-in time as a list writes it: 2026-09-01 08:30:00, 2026/9/1 8:30, 2026年9月1日, ...
+QDateTime checkInTimeOf(const QString &text)
+{
+    static const QRegularExpression form(QStringLiteral(
+        "^(\\d{4})\\s*[-/.年]\\s*(\\d{1,2})\\s*[-/.月]\\s*(\\d{1,2})\\s*日?(?:[\\sT]+(\\d{1,2})\\s*[:时]\\s*(\\d{1,2})"
+        "(?:\\s*[:分]\\s*(\\d{1,2})\\s*秒?)?\\s*分?)?$"));
+    const QRegularExpressionMatch m = form.match(text);
+    if (!m.hasMatch())
+        return QDateTime();
+    const QDate date(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+    const QTime time(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt());
+    if (!date.isValid() || !time.isValid())
+        return QDateTime();
+    return QDateTime(date, time);
+}
+
+// The cells of a workbook's row and the fields of a .csv record, seen alike: visit(column, text,
+// the workbook's cell or null) for each that holds text.
+template <typename Visit>
+void eachCell(const QList<Xlsx::Cell> &cells, Visit visit)
+{
+    for (const Xlsx::Cell &cell : cells)
+        visit(cell.column, cell.text, &cell);
+}
+
+template <typename Visit>
+void eachCell(const QStringList &record, Visit visit)
+{
+    for (int c = 0; c < record.size(); ++c) {
+        if (!record[c].isEmpty())
+            visit(c, record[c], nullptr);
+    }
+}
+
+bool hasText(QStringView text)
+{
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return !c.isSpace(); });
+}
+
+// One table's rows, taken a row at a time: the header looked for among the first rows, then each
+// later row's values under the fields the header's columns stand for.
+class Collector {
+public:
+    Collector(Kind kind, bool date1904, bool fromCsv)
+        : m_kind(kind)
+        , m_date1904(date1904)
+        , m_fromCsv(fromCsv)
+        , m_fields(fieldsOf(kind))
+    {
+        m_best = requiredFieldsOf(kind);
+    }
+
+    bool found() const { return m_headerLine > 0; }
+    // The required fields the likeliest header row lacks.
+    const QStringList &missing() const { return m_best; }
+    int bestCount() const { return m_bestCount; }
+
+    // False once no more rows are wanted: no header among the first rows.
+    template <typename Cells>
+    bool take(int line, const Cells &cells)
+    {
+        if (!found())
+            return line <= kHeaderRows ? (lookForHeader(line, cells), true) : false;
+        takeRow(line, cells);
+        return true;
+    }
+
+    Rows result()
+    {
+        Rows out;
+        for (int f = 0; f < m_fields.size(); ++f) {
+            if (m_columnOf[f] >= 0)
+                out.fields << f;
+        }
+        out.leftOut = m_leftOut;
+        out.rows = std::move(m_rows);
+        return out;
+    }
+
+private:
+    template <typename Cells>
+    void lookForHeader(int line, const Cells &cells)
+    {
+        QList<int> columnOf(m_fields.size(), -1);
+        QStringList leftOut;
+        eachCell(cells, [&](int column, const QString &text, const Xlsx::Cell *) {
+            const QString name = text.trimmed();
+            if (name.isEmpty())
+                return;
+            const int f = fieldOfHeader(m_kind, headerKey(name));
+            if (f >= 0 && columnOf[f] < 0) // the first of two columns of one name counts
+                columnOf[f] = column;
+            else
+                leftOut << name;
+        });
+        QStringList missing;
+        for (const QString &required : requiredFieldsOf(m_kind)) {
+            if (columnOf[m_fields.indexOf(required)] < 0)
+                missing << required;
+        }
+        const int count = int(requiredFieldsOf(m_kind).size() - missing.size());
+        if (count > m_bestCount) {
+            m_bestCount = count;
+            m_best = missing;
+        }
+        if (!missing.isEmpty())
+            return;
+        m_headerLine = line;
+        m_columnOf = columnOf;
+        m_leftOut = leftOut;
+        for (int f = 0; f < m_fields.size(); ++f) {
+            if (columnOf[f] < 0)
+                continue;
+            if (m_fieldAt.size() <= columnOf[f])
+                m_fieldAt.resize(columnOf[f] + 1, -1);
+            m_fieldAt[columnOf[f]] = f;
+        }
+    }
+
+    template <typename Cells>
+    void takeRow(int line, const Cells &cells)
+    {
+        Row row;
+        row.line = line;
+        row.values = QStringList(m_fields.size());
+        bool any = false;
+        eachCell(cells, [&](int column, const QString &cellText, const Xlsx::Cell *cell) {
+            const int f = column < m_fieldAt.size() ? m_fieldAt[column] : -1;
+            if (f < 0) {
+                any = any || hasText(cellText);
+                return;
+            }
+            // Our own CSV export puts an apostrophe before a text a spreadsheet would run as a
+            // formula; the text is what follows it.
+            const bool apostrophe = m_fromCsv && cellText.size() > 1 && cellText.at(0) == u'\''
+                && QStringView(u"=+-@\t\r").contains(cellText.at(1));
+            const QString text = apostrophe ? cellText.mid(1).trimmed() : cellText.trimmed();
+            if (text.isEmpty())
+                return;
+            any = true;
+            row.values[f] = valueOf(f, cell, text, row);
+        });
+        if (any)
+            m_rows << row;
+    }
+
+    // The value of a field from its cell's text (trimmed) and, for a workbook, the cell itself.
+    QString valueOf(int field, const Xlsx::Cell *cell, const QString &text, Row &row) const
+    {
+        const bool number = cell && !cell->number.isEmpty();
+        if (m_kind == Kind::Rooms && field == H可住人数)
+            return number ? NumberFormat::general(cell->number) : text;
+        if (m_kind == Kind::Residents && field == R入住日期) {
+            const QDateTime at = number && cell->dateTime ? NumberFormat::fromDayCount(cell->number, m_date1904) : checkInTimeOf(text);
+            if (at.isValid())
+                return dateTimeText(at);
+            row.problems << QStringLiteral("入住日期无法识别(应为 2026-09-01 08:30:00 这样的日期和时间)");
+            return text;
+        }
+        if (number && !cell->dateTime && NumberFormat::lostDigits(cell->number))
+            row.problems << QStringLiteral("第%1行 %2 在表格中是数字,超过15位的部分已丢失;请把该列设为文本后重新输入")
+                                .arg(row.line)
+                                .arg(m_fields[field]);
+        return text;
+    }
+
+    Kind m_kind;
+    bool m_date1904;
+    bool m_fromCsv;
+    QStringList m_fields;
+    int m_headerLine = 0;
+    QList<int> m_columnOf;
+    QList<int> m_fieldAt; // column -> field, -1 for a column not imported
+    QStringList m_leftOut;
+    QStringList m_best;
+    int m_bestCount = -1;
+    QList<Row> m_rows;
+};
+
+QString quotedList(const QStringList &names)
+{
+    QStringList quoted;
+    for (const QString &n : names)
+        quoted << QStringLiteral("“%1”").arg(n);
+    return quoted.join(u'、');
+}
+
+QString missingColumns(const QStringList &missing)
+{
+    return QStringLiteral("文件缺少%1列,未导入任何数据。").arg(quotedList(missing));
+}
+
+// A size as the limits are given: whole megabytes, or kilobytes below one.
+QString sizeText(qint64 bytes)
+{
+    return bytes % (1 << 20) == 0 ? QStringLiteral("%1 MB").arg(bytes >> 20) : QStringLiteral("%1 KB").arg(bytes >> 10);
+}
+
+QString overLimit(ReadLimits::Which which, const ReadLimits &l)
+{
+    QString limit;
+    switch (which) {
+    case ReadLimits::Which::PartBytes:
+        limit = QStringLiteral("每个部件解压后最多 %1").arg(sizeText(l.partBytes));
+        break;
+    case ReadLimits::Which::TotalBytes:
+        limit = QStringLiteral("解压后合计最多 %1").arg(sizeText(l.totalBytes));
+        break;
+    case ReadLimits::Which::Ratio:
+        limit = QStringLiteral("压缩比最多 %1 倍").arg(l.ratio);
+        break;
+    case ReadLimits::Which::Rows:
+        limit = QStringLiteral("有内容的行最多 %1 行").arg(l.rows);
+        break;
+    case ReadLimits::Which::Columns:
+        limit = QStringLiteral("有内容的列最多 %1 列").arg(l.columns);
+        break;
+    case ReadLimits::Which::SharedStrings:
+        limit = QStringLiteral("共享文字最多 %1 条").arg(l.sharedStrings);
+        break;
+    case ReadLimits::Which::CellBytes:
+        limit = QStringLiteral("每个单元格的文字最多 %1").arg(sizeText(l.cellBytes));
+        break;
+    case ReadLimits::Which::CsvBytes:
+        limit = QStringLiteral("CSV 文件最多 %1").arg(sizeText(l.csvBytes));
+        break;
+    case ReadLimits::Which::None:
+        break;
+    }
+    return QStringLiteral("文件过大或格式异常,未导入任何数据(限制:%1)。").arg(limit);
+}
+
+// A file refused, with the cause to tell and, for a .csv, the encoding it was read in.
+Rows refuse(const QString &cause, Csv::Encoding encoding = Csv::Encoding::Utf8)
+{
+    Rows out;
+    out.cause = cause;
+    out.encoding = encoding;
+    return out;
+}
+
+const QString kOnlyTheseKinds = QStringLiteral("只能导入 .xlsx 或 .csv 文件。");
+const QString kSaveAsXlsx = QStringLiteral("请在表格程序中另存为 .xlsx 后再导入。");
+
+// What a file holds, told by its first bytes.
+enum class Content { Zip, Compound, Text, Other };
+
+Content contentOf(const QByteArray &head)
+{
+    if (head.startsWith("PK\x03\x04") || head.startsWith("PK\x05\x06"))
+        return Content::Zip;
+    // The compound file of Excel 97-2003 workbooks (and of workbooks with an opening password).
+    if (head.startsWith("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1"))
+        return Content::Compound;
+    for (const char c : head) {
+        const uchar u = uchar(c);
+        if (u < 0x20 && u != '\t' && u != '\n' && u != '\r' && u != '\f' && u != 0x1A)
+            return Content::Other;
+    }
+    return Content::Text;
+}
+
+QString whyNot(const Xlsx::Failure &failure, const QString &fileName, const ReadLimits &limits)
+{
+    switch (failure.problem) {
+    case Xlsx::Problem::None:
+        return QString();
+    case Xlsx::Problem::NoLibrary:
+        return QStringLiteral("找不到读取Excel文件所需的程序库%1,请重新安装本程序").arg(Xlsx::zipLibraryFile());
+    case Xlsx::Problem::NotZip:
+    case Xlsx::Problem::Damaged:
+        return QStringLiteral("Excel 文件“%1”已损坏或不完整,无法读取,未导入任何数据。").arg(fileName);
+    case Xlsx::Problem::OpenDocument:
+        return QStringLiteral("文件“%1”是 OpenDocument 表格 (.ods)。").arg(fileName) + kOnlyTheseKinds + kSaveAsXlsx;
+    case Xlsx::Problem::NotWorkbook:
+        return QStringLiteral("文件“%1”是压缩文件,不是 Excel 工作簿 (.xlsx),未导入任何数据。").arg(fileName);
+    case Xlsx::Problem::NoSheet:
+        return QStringLiteral("Excel 文件中找不到工作表");
+    case Xlsx::Problem::DamagedSheet:
+        return QStringLiteral("Excel 文件的工作表已损坏");
+    case Xlsx::Problem::OverLimit:
+        return overLimit(failure.limit, limits);
+    }
+    return QString();
+}
+
+// The sheets of a workbook in order; the first holding a header is read.
+Rows readWorkbook(const QString &path, Kind kind, const ReadLimits &limits)
+{
+    const QString fileName = QFileInfo(path).fileName();
+    Xlsx::Workbook book(path, limits);
+    if (!book.failure().ok())
+        return refuse(whyNot(book.failure(), fileName, limits));
+    QStringList missing = requiredFieldsOf(kind);
+    int bestCount = -1;
+    const QStringList sheets = book.sheetNames();
+    for (int k = 0; k < sheets.size(); ++k) {
+        Collector rows(kind, book.date1904(), false);
+        const Xlsx::Failure read = book.read(k, [&rows](int line, const QList<Xlsx::Cell> &cells) { return rows.take(line, cells); });
+        if (!read.ok())
+            return refuse(whyNot(read, fileName, limits));
+        if (rows.found()) {
+            Rows out = rows.result();
+            out.sheet = sheets[k];
+            return out;
+        }
+        if (rows.bestCount() > bestCount) {
+            bestCount = rows.bestCount();
+            missing = rows.missing();
+        }
+    }
+    return refuse(missingColumns(missing));
+}
+
+Csv::Encoding otherEncoding(Csv::Encoding used)
+{
+    return used == Csv::Encoding::Utf8 ? Csv::Encoding::Gb18030 : Csv::Encoding::Utf8;
+}
+
+// The records of a .csv text into a collector; a cause when the text passes a limit.
+QString collect(const QString &text, Collector &rows, const ReadLimits &limits)
+{
+    Csv::Records records(text, limits.columns, limits.cellBytes);
+    QStringList record;
+    int line = 0;
+    int withText = 0;
+    while (records.next(record)) {
+        ++line;
+        if (records.wide())
+            return overLimit(ReadLimits::Which::Columns, limits);
+        if (std::all_of(record.cbegin(), record.cend(), [](const QString &field) { return field.isEmpty(); }))
+            continue;
+        if (++withText > limits.rows)
+            return overLimit(ReadLimits::Which::Rows, limits);
+        if (!rows.take(line, record))
+            break;
+    }
+    if (records.tooLong())
+        return overLimit(ReadLimits::Which::CellBytes, limits);
+    return QString();
+}
+
+Rows readCsv(const QString &path, Kind kind, Csv::Encoding encoding, const ReadLimits &limits)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return refuse(QStringLiteral("无法读取文件 %1").arg(QFileInfo(path).fileName()));
+    if (file.size() > limits.csvBytes)
+        return refuse(overLimit(ReadLimits::Which::CsvBytes, limits));
+    QByteArray bytes = file.read(limits.csvBytes + 1);
+    if (bytes.size() > limits.csvBytes)
+        return refuse(overLimit(ReadLimits::Which::CsvBytes, limits));
+    Csv::Decoded decoded = Csv::decode(bytes, encoding);
+    if (!decoded.cause.isEmpty())
+        return refuse(decoded.cause, decoded.used);
+    Collector rows(kind, false, true);
+    const QString cause = collect(decoded.text, rows, limits);
+    decoded.text.clear();
+    if (!cause.isEmpty())
+        return refuse(cause, decoded.used);
+    if (!rows.found()) {
+        // Read in the other encoding, the header may be there: then the encoding is the cause.
+        const Csv::Encoding other = otherEncoding(decoded.used);
+        const Csv::Decoded again = Csv::decode(bytes.left(kEncodingProbeBytes), other);
+        Collector probe(kind, false, true);
+        if (again.cause.isEmpty() && collect(again.text, probe, limits).isEmpty() && probe.found())
+            return refuse(QStringLiteral("按 %1 读取时找不到“%2”列,文件可能是 %3 编码,请在“CSV 编码”中选择后重试")
+                              .arg(Csv::encodingName(decoded.used), rows.missing().value(0), Csv::encodingName(other)),
+                          decoded.used);
+        return refuse(missingColumns(rows.missing()), decoded.used);
+    }
+    Rows out = rows.result();
+    out.encoding = decoded.used;
+    return out;
+}
+
 } // namespace
 
 QStringList fieldsOf(Kind kind)
 {
     if (kind == Kind::Residents)
-        return {QStringLiteral("学号"), QStringLiteral("姓名"), QStringLiteral("性别"), QStringLiteral("院系"),
-                QStringLiteral("专业"), QStringLiteral("班级"), QStringLiteral("联系方式"), QStringLiteral("宿舍号")};
+        return {QStringLiteral("学号"), QStringLiteral("姓名"), QStringLiteral("性别"), QStringLiteral("院系"), QStringLiteral("专业"),
+                QStringLiteral("班级"), QStringLiteral("联系方式"), QStringLiteral("宿舍号"), QStringLiteral("入住日期")};
     return {QStringLiteral("宿舍号"), QStringLiteral("可住人数"), QStringLiteral("入住性别"), QStringLiteral("宿舍电话"),
             QStringLiteral("网线端口"), QStringLiteral("宿舍设施")};
+}
+
+QStringList otherNamesOf(Kind kind, const QString &field)
+{
+    if (field == u"宿舍号")
+        return {QStringLiteral("宿舍"), QStringLiteral("房间号")};
+    if (kind == Kind::Rooms)
+        return field == u"宿舍电话" ? QStringList{QStringLiteral("电话号码"), QStringLiteral("电话")} : QStringList();
+    if (field == u"院系")
+        return {QStringLiteral("学院")};
+    if (field == u"班级")
+        return {QStringLiteral("年级班级"), QStringLiteral("年级/班级")};
+    if (field == u"联系方式")
+        return {QStringLiteral("电话"), QStringLiteral("联系电话"), QStringLiteral("手机"), QStringLiteral("手机号")};
+    return {};
 }
 
 QStringList requiredFieldsOf(Kind kind)
@@ -64,67 +490,52 @@ QStringList requiredFieldsOf(Kind kind)
 
 Rows fromTable(const QList<QStringList> &table, Kind kind)
 {
-    Rows out;
-    qsizetype headerAt = 0;
-    while (headerAt < table.size() && blankRow(table[headerAt]))
-        ++headerAt;
-    const QStringList fields = fieldsOf(kind);
-    QList<int> columnOf(fields.size(), -1);
-    if (headerAt < table.size()) {
-        const QStringList &header = table[headerAt];
-        for (int c = 0; c < header.size(); ++c) {
-            QString name = header[c].trimmed();
-            if (kind == Kind::Residents && name == QStringLiteral("电话"))
-                name = QStringLiteral("联系方式");
-            const qsizetype f = fields.indexOf(name);
-            if (f >= 0 && columnOf[f] < 0) // the first of two columns of one name counts
-                columnOf[f] = c;
-        }
+    Collector rows(kind, false, true);
+    for (qsizetype r = 0; r < table.size(); ++r) {
+        const QStringList &record = table[r];
+        const bool blank = std::all_of(record.cbegin(), record.cend(), [](const QString &field) { return field.isEmpty(); });
+        if (!blank && !rows.take(int(r + 1), record))
+            break;
     }
-    QStringList missing;
-    for (const QString &required : requiredFieldsOf(kind)) {
-        if (columnOf[fields.indexOf(required)] < 0)
-            missing << QStringLiteral("“%1”").arg(required);
-    }
-    if (!missing.isEmpty()) {
-        out.cause = QStringLiteral("文件缺少%1列,未导入任何数据。").arg(missing.join(u'、'));
-        return out;
-    }
-    for (qsizetype r = headerAt + 1; r < table.size(); ++r) {
-        const QStringList &cells = table[r];
-        if (blankRow(cells))
-            continue;
-        Row row;
-        row.line = int(r + 1);
-        for (int f = 0; f < fields.size(); ++f) {
-            const int c = columnOf[f];
-            row.values << (c >= 0 && c < cells.size() ? cells[c].trimmed() : QString());
-        }
-        out.rows << row;
-    }
-    return out;
+    if (!rows.found())
+        return refuse(missingColumns(rows.missing()));
+    return rows.result();
 }
 
-Rows readFile(const QString &path, Kind kind, Csv::Encoding encoding)
+Rows readFile(const QString &path, Kind kind, Csv::Encoding encoding, const ReadLimits &limits)
 {
-    const QString suffix = QFileInfo(path).suffix().toLower();
-    if (suffix == QStringLiteral("xlsx")) {
-        const Xlsx::Sheet sheet = Xlsx::readFirstSheet(path);
-        if (!sheet.cause.isEmpty())
-            return {sheet.cause, {}, {}};
-        return fromTable(sheet.rows, kind);
+    const QFileInfo info(path);
+    const QString suffix = info.suffix().toLower();
+    const QString fileName = info.fileName();
+    QByteArray head;
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return refuse(QStringLiteral("无法读取文件 %1").arg(fileName));
+        head = file.read(1 << 16);
     }
-    if (suffix != QStringLiteral("csv"))
-        return {QStringLiteral("只能导入 .xlsx 或 .csv 文件。"), {}, {}};
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {QStringLiteral("无法读取文件 %1").arg(QFileInfo(path).fileName()), {}, {}};
-    const Csv::Decoded decoded = Csv::decode(file.readAll(), encoding);
-    if (!decoded.cause.isEmpty())
-        return {decoded.cause, decoded.used, {}};
-    Rows out = fromTable(Csv::parse(decoded.text), kind);
-    out.encoding = decoded.used;
-    return out;
+    const Content content = contentOf(head);
+    // A workbook whatever its name says: told what it is.
+    if (content == Content::Zip && suffix != u"xlsx") {
+        const Xlsx::Workbook book(path, limits);
+        const Xlsx::Problem problem = book.failure().problem;
+        if (problem == Xlsx::Problem::OpenDocument)
+            return refuse(whyNot(book.failure(), fileName, limits));
+        if (problem == Xlsx::Problem::None || problem == Xlsx::Problem::OverLimit || problem == Xlsx::Problem::DamagedSheet)
+            return refuse(QStringLiteral("文件“%1”的内容是 Excel 工作簿 (.xlsx),扩展名却是 .%2。请把文件的扩展名改为 .xlsx 后再导入。")
+                              .arg(fileName, info.suffix()));
+    }
+    if (content == Content::Compound)
+        return refuse(QStringLiteral("文件“%1”是旧版 Excel 工作簿 (.xls) 或设有打开密码的工作簿。").arg(fileName) + kOnlyTheseKinds
+                      + QStringLiteral("请在表格程序中另存为 .xlsx(不设密码)后再导入。"));
+    if (suffix == u"xlsx") {
+        if (content == Content::Text && !head.isEmpty())
+            return refuse(QStringLiteral("文件“%1”的内容是文本 (CSV),不是 Excel 工作簿。请把文件的扩展名改为 .csv 后再导入。").arg(fileName));
+        return readWorkbook(path, kind, limits);
+    }
+    if (suffix == u"csv")
+        return readCsv(path, kind, encoding, limits);
+    return refuse(kOnlyTheseKinds + kSaveAsXlsx);
 }
 
 namespace {
@@ -177,6 +588,8 @@ QList<Checked> check(Kind kind, const QList<Row> &rows, const Existing &stored, 
             c.problems << problem;
             c.overrideable = true;
         };
+        for (const QString &problem : row.problems)
+            hard(problem);
         const QString key = kind == Kind::Residents ? v[R学号] : v[H宿舍号];
         if (key.isEmpty()) {
             hard(kind == Kind::Residents ? QStringLiteral("学号为空") : QStringLiteral("宿舍号为空"));
@@ -290,7 +703,8 @@ Report store(Database &db, Kind kind, const QList<Checked> &rows, bool allowOver
             Outcome inserted;
             if (kind == Kind::Residents) {
                 inserted = changedOneRow(db.execute(Sql::Marked::insertResident(),
-                                                    {v[R学号], v[R姓名], v[R宿舍号], v[R性别], v[R院系], v[R专业], v[R班级], v[R联系方式], checkedInAt}));
+                                                    {v[R学号], v[R姓名], v[R宿舍号], v[R性别], v[R院系], v[R专业], v[R班级], v[R联系方式],
+                                                     v[R入住日期].isEmpty() ? checkedInAt : v[R入住日期]}));
                 ++newResidents[v[R宿舍号]];
             } else {
                 inserted = changedOneRow(db.execute(Sql::Marked::insertRoom(),

@@ -1,11 +1,15 @@
 #pragma once
-// Bulk import of residents and rooms from a spreadsheet file (.xlsx, first sheet; or .csv).
+// Bulk import of residents and rooms from a spreadsheet file (.xlsx or .csv).
 //
-// The columns are found by the names in the file's header row, in any order; extra columns are
-// ignored. Every row is checked against the file's earlier rows and the stored data before
-// anything is stored (the preview), and the rows without problems, or with only the problems the
-// user has allowed, are stored in one write transaction.
+// The columns are found by the names in the file's header row, in any order: the first of the
+// first 10 rows that names every required column, on the first sheet that has one. A header name
+// matches with its spaces (ASCII and full-width) left out, and under the other names a school's
+// lists use (班级 / 年级班级 / 年级/班级, ...). Columns of no field, and a second column of one,
+// are not imported; the rows tell which. Every row is checked against the file's earlier rows and
+// the stored data before anything is stored (the preview), and the rows without problems, or with
+// only the problems the user has allowed, are stored in one write transaction.
 #include "core/transfer/CsvReader.h"
+#include "core/transfer/ReadLimits.h"
 #include "data/Database.h"
 #include "data/Outcome.h"
 
@@ -21,28 +25,41 @@ namespace Import {
 
 enum class Kind { Residents, Rooms };
 
-// The fields of a kind, in the order the rows carry their values:
-//   residents: 学号 姓名 性别 院系 专业 班级 联系方式 宿舍号 (联系方式 may be headed 电话)
-//   rooms:     宿舍号 可住人数 入住性别 宿舍电话 网线端口 宿舍设施
+// The fields of a kind, in the order the rows carry their values, and the header names each
+// is found under (besides its own):
+//   residents: 学号 姓名 性别 院系(学院) 专业 班级(年级班级, 年级/班级)
+//              联系方式(电话, 联系电话, 手机, 手机号) 宿舍号(宿舍, 房间号) 入住日期
+//   rooms:     宿舍号(宿舍, 房间号) 可住人数 入住性别 宿舍电话(电话号码, 电话) 网线端口 宿舍设施
 QStringList fieldsOf(Kind kind);
+// The other header names a field is found under.
+QStringList otherNamesOf(Kind kind, const QString &field);
 // The fields a file must have a column for: 学号 姓名 宿舍号, or 宿舍号 可住人数.
 QStringList requiredFieldsOf(Kind kind);
 
 struct Row {
-    int line = 0;       // the row's number in the file (the header is row 1 when it is the first)
-    QStringList values; // one per field of the kind, trimmed; a field without a column is empty
+    int line = 0;         // the row's number in the file or sheet (from 1)
+    QStringList values;   // one per field of the kind, trimmed; a field without a column is empty
+    QStringList problems; // what reading the row found: a number the sheet lost digits of, a date
+                          // that is none
 };
 
 struct Rows {
     QString cause;           // empty when the file was read and has every required column
     Csv::Encoding encoding = Csv::Encoding::Utf8; // what a .csv was read as
+    QString sheet;           // the sheet read from a workbook; empty for a .csv
+    QList<int> fields;       // the fields the file has a column for, in the kind's order
+    QStringList leftOut;     // the header names of the columns that are not imported, in order
     QList<Row> rows;
 };
 
-// The header is the first row with any text; rows without any text are left out.
+// A table of texts, as a .csv file's records: the header and the rows with any text after it.
 Rows fromTable(const QList<QStringList> &table, Kind kind);
-// A .xlsx or .csv file by its name's ending; encoding applies to .csv only.
-Rows readFile(const QString &path, Kind kind, Csv::Encoding encoding = Csv::Encoding::Auto);
+// A .xlsx or .csv file, told by its content and its name's ending; encoding applies to .csv only.
+// A file whose content is another kind than its name says (a renamed .xls, a .csv named .xlsx)
+// is refused naming what it is and how to import it; one beyond the limits is refused naming the
+// limit.
+Rows readFile(const QString &path, Kind kind, Csv::Encoding encoding = Csv::Encoding::Auto,
+              const ReadLimits &limits = ReadLimits());
 
 // What the stored data looks like to the check.
 struct Room {
@@ -66,8 +83,8 @@ struct Checked {
     bool importable = false;
 };
 
-// Every row with its problems. Residents: 学号, 姓名 or 宿舍号 empty; a 学号 twice in the file or
-// already stored; a room not registered; the room full once the rows of the file before it that
+// Every row with its problems: those reading it found, and for residents: 学号, 姓名 or 宿舍号
+// empty; a 学号 twice in the file or already stored; a room not registered; the room full once the rows of the file before it that
 // will be stored are counted; the student's gender other than the room's. Rooms: 宿舍号 empty,
 // twice in the file or already stored; 可住人数 not a whole number from 0 to 999; 入住性别 other
 // than 男, 女 or empty. With allowOverride, full rooms and other genders do not keep a row out.
@@ -90,9 +107,9 @@ struct Report {
 };
 
 // Expects db open. Stores the importable rows of a check in one write transaction: residents with
-// 入住日期 = the date-time text of now, each room's 已住人数 raised by exactly its new residents;
-// rooms with 已住人数 0. On failure or cancellation nothing is stored; a room deleted meanwhile
-// fails with Cause::NoSuchRow and its number as failedKey. Without allowOverride the rooms are
+// their 入住日期, or the date-time text of now when the file gives none, each room's 已住人数
+// raised by exactly its new residents; rooms with 已住人数 0. On failure or cancellation nothing
+// is stored; a room deleted meanwhile fails with Cause::NoSuchRow and its number as failedKey. Without allowOverride the rooms are
 // checked again inside the transaction: a room that another desk has filled, or kept for the
 // other gender, since the preview stops the import (roomChanged).
 Report store(Database &db, Kind kind, const QList<Checked> &rows, bool allowOverride, const QDateTime &now,

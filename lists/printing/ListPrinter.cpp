@@ -8,6 +8,7 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPrinter>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <cmath>
@@ -48,6 +49,17 @@ QFont titleFont()
 struct ViewHash {
     size_t operator()(QStringView text) const noexcept { return qHash(text); }
 };
+
+// The lines of a text: one more than its line breaks (LF, CR LF or CR).
+int lineCount(QStringView text)
+{
+    int lines = 1;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == u'\n' || (text[i] == u'\r' && (i + 1 == text.size() || text[i + 1] != u'\n')))
+            ++lines;
+    }
+    return lines;
+}
 
 } // namespace
 
@@ -153,9 +165,42 @@ Layout layOut(const ListTable &table, const Widths &measured, QPrinter &printer)
     l.footerTop = l.page.height() - l.line;
     l.perPage = std::max(1, int((l.footerTop - l.line * 0.5 - l.rowsTop) / l.line));
     l.rows = int(table.rowCount());
-    l.pages = std::max(1, (l.rows + l.perPage - 1) / l.perPage);
+    // The lines of each row, kept only once a row takes more than one; a row never takes more
+    // than a page.
+    for (int r = 0; r < l.rows; ++r) {
+        int lines = 1;
+        for (int c = 0; c < table.columnCount(); ++c)
+            lines = std::max(lines, lineCount(table.cell(r, c)));
+        lines = std::min(lines, l.perPage);
+        if (lines > 1 && l.rowLines.empty())
+            l.rowLines.assign(size_t(l.rows), 1);
+        if (!l.rowLines.empty())
+            l.rowLines[size_t(r)] = lines;
+    }
+    l.pageStarts.push_back(0);
+    if (l.rowLines.empty()) {
+        for (int start = l.perPage; start < l.rows; start += l.perPage)
+            l.pageStarts.push_back(start);
+    } else {
+        int used = 0;
+        for (int r = 0; r < l.rows; ++r) {
+            if (used + l.linesOf(r) > l.perPage) {
+                l.pageStarts.push_back(r);
+                used = 0;
+            }
+            used += l.linesOf(r);
+        }
+    }
+    l.pages = int(l.pageStarts.size());
+    l.pageStarts.push_back(l.rows);
     l.printedAt = printingTime();
     return l;
+}
+
+int Layout::pageOf(int row) const
+{
+    const auto after = std::upper_bound(pageStarts.begin(), pageStarts.end() - 1, row);
+    return std::max(0, int(after - pageStarts.begin()) - 1);
 }
 
 bool fits(const Layout &layout, QPrinter &printer)
@@ -166,28 +211,42 @@ bool fits(const Layout &layout, QPrinter &printer)
 void drawPage(QPainter &painter, const Layout &l, const ListTable &table, int p)
 {
     const QRectF page(QPointF(0, 0), l.page);
-    // cellAt(c): the text of column c.
     // A one-line text at the left of its box is drawn at the point where drawText(box, AlignLeft |
     // AlignVCenter) puts it, its baseline where the font's height is centred on the box: so it is
     // not laid out as a paragraph first, which is most of drawText's cost on a long list. A text
-    // holding a line break or a tab, and a right-aligned one, goes through drawText's layout.
-    const auto oneLine = [](const QString &text) {
+    // holding a tab, and a right-aligned one, goes through drawText's layout. A text with line
+    // breaks is drawn a line at a time, one under the other, as many lines as its row takes.
+    const auto oneLine = [](QStringView text) {
         return std::none_of(text.begin(), text.end(), [](QChar ch) { return ch.unicode() < 0x20; });
     };
-    auto drawRow = [&](double y, const auto &cellAt, const QFontMetricsF &metrics) {
-        const double baseline = y + (l.line - metrics.height()) / 2 + metrics.ascent();
+    auto drawLine = [&](double x, double y, int c, const QString &text, const QFontMetricsF &metrics) {
+        const double w = l.widths[size_t(c)];
+        const QString shown = l.narrowed[size_t(c)] ? metrics.elidedText(text, Qt::ElideRight, std::max(0.0, w - 2 * l.pad)) : text;
+        if (!table.isWholeNumberColumn(c) && oneLine(shown)) {
+            painter.drawText(QPointF(x + l.pad, y + (l.line - metrics.height()) / 2 + metrics.ascent()), shown);
+        } else {
+            const Qt::Alignment align = (table.isWholeNumberColumn(c) ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
+            painter.drawText(QRectF(x + l.pad, y, std::max(0.0, w - 2 * l.pad), l.line), align, shown);
+        }
+    };
+    // cellAt(c): the text of column c; lines: the lines the row takes.
+    auto drawRow = [&](double y, const auto &cellAt, const QFontMetricsF &metrics, int lines) {
         double x = 0;
         for (int c = 0; c < table.columnCount(); ++c) {
-            const double w = l.widths[size_t(c)];
             const QString text = cellAt(c);
-            const QString shown = l.narrowed[size_t(c)] ? metrics.elidedText(text, Qt::ElideRight, std::max(0.0, w - 2 * l.pad)) : text;
-            if (!table.isWholeNumberColumn(c) && oneLine(shown)) {
-                painter.drawText(QPointF(x + l.pad, baseline), shown);
+            if (lines == 1 || lineCount(text) == 1) {
+                drawLine(x, y, c, text, metrics);
             } else {
-                const Qt::Alignment align = (table.isWholeNumberColumn(c) ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
-                painter.drawText(QRectF(x + l.pad, y, std::max(0.0, w - 2 * l.pad), l.line), align, shown);
+                static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
+                QStringList parts = text.split(lineBreak);
+                if (parts.size() > lines) {
+                    parts.resize(lines);
+                    parts.last() += u'…';
+                }
+                for (qsizetype k = 0; k < parts.size(); ++k)
+                    drawLine(x, y + k * l.line, c, parts[k], metrics);
             }
-            x += w;
+            x += l.widths[size_t(c)];
         }
     };
 
@@ -197,17 +256,18 @@ void drawPage(QPainter &painter, const Layout &l, const ListTable &table, int p)
     painter.drawText(QRectF(0, l.titleMetrics.height() * 1.2, page.width(), l.line), Qt::AlignLeft | Qt::AlignVCenter, l.printedAt);
 
     painter.setFont(l.head);
-    drawRow(l.headerTop, [&table](int c) { return table.header.at(c); }, l.headMetrics);
+    drawRow(l.headerTop, [&table](int c) { return table.header.at(c); }, l.headMetrics, 1);
     painter.drawLine(QPointF(0, l.headerTop + l.line * 1.1), QPointF(page.width(), l.headerTop + l.line * 1.1));
 
     painter.setFont(l.cell);
-    const int first = p * l.perPage;
-    const int last = std::min(l.rows, first + l.perPage);
-    for (int r = first; r < last; ++r)
-        drawRow(l.rowsTop + (r - first) * l.line, [&table, r](int c) {
+    double y = l.rowsTop;
+    for (int r = l.pageStarts[size_t(p)]; r < l.pageStarts[size_t(p) + 1]; ++r) {
+        drawRow(y, [&table, r](int c) {
             const QStringView cell = table.cell(r, c);
             return QString::fromRawData(cell.data(), cell.size());
-        }, l.cellMetrics);
+        }, l.cellMetrics, l.linesOf(r));
+        y += l.linesOf(r) * l.line;
+    }
 
     painter.drawText(QRectF(0, l.footerTop, page.width(), l.line), Qt::AlignHCenter | Qt::AlignVCenter,
                      QStringLiteral("第 %1 页 / 共 %2 页").arg(p + 1).arg(l.pages));

@@ -34,8 +34,9 @@ bool needsLandscape(const Widths &widths, QPrinter &printer);
 
 // The pages of a table on a printer's page, worked out once: the fonts and their measures at the
 // printer's resolution, the columns fitted to the line (and which of them were narrowed, whose
-// texts are cut), the rows per page, the number of pages and the time of printing. Lengths are in
-// the printer's pixels, from the top left corner of the printable area.
+// texts are cut), the rows of each page, the number of pages and the time of printing. A row is as
+// tall as the most lines a cell of it holds (a text with line breaks), up to a page. Lengths are
+// in the printer's pixels, from the top left corner of the printable area.
 struct Layout {
     explicit Layout(const QPaintDevice *printer);
     int dpi = 0;
@@ -43,10 +44,16 @@ struct Layout {
     QFont title, head, cell;
     QFontMetricsF titleMetrics, headMetrics, cellMetrics;
     double line = 0, pad = 0, headerTop = 0, rowsTop = 0, footerTop = 0;
-    int rows = 0, perPage = 1, pages = 1;
+    int rows = 0, perPage = 1, pages = 1; // perPage: the lines a page's rows take at most
+    std::vector<int> pageStarts;          // the first row of each page, and the row count last
+    std::vector<int> rowLines;            // the lines of each row; empty when every row takes one
     std::vector<double> widths;
     std::vector<bool> narrowed;
     QString printedAt;
+
+    int linesOf(int row) const { return rowLines.empty() ? 1 : rowLines[size_t(row)]; }
+    // The page (from 0) that holds a row.
+    int pageOf(int row) const;
 };
 
 // The time of printing as a page gives it: "打印时间:" and the date and time now.

@@ -457,11 +457,11 @@ void PreviewWindow::setOrientation(QPageLayout::Orientation orientation)
     if (m_printer.pageLayout().orientation() == orientation)
         return;
     // The first row in view stays in view.
-    const int firstRow = (m_view->currentPage() - 1) * m_layout.perPage;
+    const int firstRow = m_layout.pageStarts[size_t(m_view->currentPage() - 1)];
     m_printer.setPageOrientation(orientation);
     m_layout = layOut(m_table, m_widths, m_printer);
     showPages();
-    m_view->goToPage(firstRow / m_layout.perPage + 1);
+    m_view->goToPage(m_layout.pageOf(firstRow) + 1);
 }
 
 } // namespace ListPrinter

@@ -322,7 +322,7 @@ void DataPage::importFile(Import::Kind kind)
     }
     if (m_preview)
         m_preview->deleteLater();
-    m_preview = new ImportPreview(kind, std::move(rows.rows), std::move(existing.value), this);
+    m_preview = new ImportPreview(kind, std::move(rows), std::move(existing.value), this);
     m_preview->setWindowModality(Qt::WindowModal);
     connect(m_preview, &ImportPreview::importRequested, this, [this] { storeImport(); });
     connect(m_preview, &QDialog::rejected, m_preview, &QObject::deleteLater);

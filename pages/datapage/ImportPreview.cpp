@@ -1,6 +1,7 @@
 #include "pages/datapage/ImportPreview.h"
 
 #include "lists/ListActions.h"
+#include "widgets/Messages.h"
 #include "widgets/Named.h"
 #include "widgets/ReportListView.h"
 
@@ -8,10 +9,12 @@
 #include <QLabel>
 #include <QPushButton>
 
-ImportPreview::ImportPreview(Import::Kind kind, QList<Import::Row> rows, Import::Existing stored, QWidget *parent)
+ImportPreview::ImportPreview(Import::Kind kind, Import::Rows rows, Import::Existing stored, QWidget *parent)
     : QDialog(parent)
     , m_kind(kind)
-    , m_rows(std::move(rows))
+    , m_rows(std::move(rows.rows))
+    , m_fields(std::move(rows.fields))
+    , m_leftOut(std::move(rows.leftOut))
     , m_stored(std::move(stored))
 {
     setObjectName(QStringLiteral("窗口_导入预览"));
@@ -19,13 +22,26 @@ ImportPreview::ImportPreview(Import::Kind kind, QList<Import::Row> rows, Import:
     setFixedSize(780, 470);
 
     m_summary = named<QLabel>(this, "标签_预览统计");
-    m_summary->setGeometry(12, 10, 756, 18);
+    m_summary->setGeometry(12, 8, 420, 18);
+    m_source = named<QLabel>(this, "标签_预览来源",
+                             rows.sheet.isEmpty() ? QStringLiteral("CSV 编码: %1").arg(Csv::encodingName(rows.encoding))
+                                                  : QStringLiteral("读取工作表: %1").arg(rows.sheet));
+    m_source->setGeometry(440, 8, 328, 18);
+    m_source->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_leftOutNote = named<QLabel>(this, "标签_未导入列");
+    m_leftOutNote->setGeometry(12, 28, 756, 18);
+    m_leftOutNote->setStyleSheet(QStringLiteral("color: #b00000"));
+    if (!m_leftOut.isEmpty()) {
+        m_leftOutNote->setText(leftOutText());
+        m_leftOutNote->setToolTip(m_leftOutNote->text());
+    }
 
     m_list = named<ReportListView>(this, "超级列表框_导入预览");
-    m_list->setGeometry(12, 34, 756, 380);
+    m_list->setGeometry(12, 50, 756, 364);
     std::vector<ReportListView::Column> columns{{QStringLiteral("行号"), 44, 1}};
-    for (const QString &field : Import::fieldsOf(kind))
-        columns.push_back({field, field == QStringLiteral("宿舍设施") ? 110 : 66, 0});
+    const QStringList fields = Import::fieldsOf(kind);
+    for (int f : m_fields)
+        columns.push_back({fields[f], fields[f] == QStringLiteral("宿舍设施") || fields[f] == QStringLiteral("入住日期") ? 110 : 66, 0});
     columns.push_back({QStringLiteral("问题"), 260, 0});
     m_list->setColumns(std::move(columns));
     ListActions::attach(m_list);
@@ -57,7 +73,9 @@ void ImportPreview::recheck()
     int withProblems = 0;
     for (const Import::Checked &c : m_checked) {
         QStringList cells{QString::number(c.row.line)};
-        cells << c.row.values << c.problems.join(QStringLiteral(";"));
+        for (int f : m_fields)
+            cells << c.row.values[f];
+        cells << c.problems.join(QStringLiteral(";"));
         rows.push_back(std::move(cells));
         marked.push_back(!c.problems.isEmpty());
         importable += c.importable ? 1 : 0;
@@ -68,9 +86,17 @@ void ImportPreview::recheck()
     m_import->setEnabled(importable > 0);
 }
 
+QString ImportPreview::leftOutText() const
+{
+    return QStringLiteral("以下列不会导入: %1").arg(m_leftOut.join(QStringLiteral("、")));
+}
+
 // The button is enabled only while some row can be stored.
 void ImportPreview::importPressed()
 {
+    if (!m_leftOut.isEmpty()
+        && Messages::ask(this, leftOutText() + QStringLiteral("。\n确定导入吗?"), windowTitle()) != Messages::Answer::Ok)
+        return;
     accept();
     emit importRequested();
 }

@@ -1,8 +1,10 @@
 #pragma once
-// 窗口_导入预览: every row of an import file with its problems, before anything is stored. Rows
-// with problems are drawn in the warning colour; "允许超员/性别不符" lets rows into full rooms or
-// rooms of the other gender through; "导入" hands the rows to store to the page, "取消" stores
-// nothing.
+// 窗口_导入预览: every row of an import file with its problems, before anything is stored, under
+// the fields the file has columns for; where the rows were read (the sheet, or the encoding of a
+// .csv) and which columns will not be imported. Rows with problems are drawn in the warning
+// colour; "允许超员/性别不符" lets rows into full rooms or rooms of the other gender through;
+// "导入" hands the rows to store to the page, after asking when columns are left out; "取消"
+// stores nothing.
 #include "core/transfer/Import.h"
 
 #include <QDialog>
@@ -15,7 +17,7 @@ class ReportListView;
 class ImportPreview : public QDialog {
     Q_OBJECT
 public:
-    ImportPreview(Import::Kind kind, QList<Import::Row> rows, Import::Existing stored, QWidget *parent);
+    ImportPreview(Import::Kind kind, Import::Rows rows, Import::Existing stored, QWidget *parent);
 
     Import::Kind kind() const { return m_kind; }
     // The rows as now checked, with the tick box as it stands.
@@ -30,13 +32,18 @@ signals:
 private:
     void recheck();
     void importPressed();
+    QString leftOutText() const;
 
     Import::Kind m_kind;
     QList<Import::Row> m_rows;
+    QList<int> m_fields;     // the fields shown
+    QStringList m_leftOut;   // the columns not imported
     Import::Existing m_stored;
     QList<Import::Checked> m_checked;
     ReportListView *m_list;
     QLabel *m_summary;
+    QLabel *m_source;
+    QLabel *m_leftOutNote;
     QCheckBox *m_allow;
     QPushButton *m_import;
     QPushButton *m_cancel;
