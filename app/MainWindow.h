@@ -3,21 +3,18 @@
 #include "widgets/PageContext.h"
 
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace Ui {
-class MainWindow;
+class MainWindowForm;
 }
 class QStackedWidget;
 class QTimer;
 class Database;
-class DepartmentPickers;
 class CheckInPage;
-class RoomsPage;
-class QueriesPage;
-class DepartmentsPage;
-class StayMenus;
 class DataPage;
 class Tray;
 
@@ -35,8 +32,9 @@ public:
     explicit MainWindow(const QString &programDirectory, QWidget *parent = nullptr);
     ~MainWindow() override;
 
-    // Every control of the window: the pages not shown yet are built first.
-    Ui::MainWindow &ui();
+    // Builds every page not shown yet, as if the user had opened each one: from then on every
+    // control of the window can be found by its name.
+    void buildEveryPage();
     // Brings a page to the front (building it when it is shown for the first time).
     void showPage(int index);
     Database &database() { return *m_database; }
@@ -52,27 +50,29 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    // The pages after the first are built when first shown: their controls, their handlers, their
-    // list menus and keys. Page 5 is the data management page.
-    static constexpr int kPages = 6;
-    void buildPage(int index);
+    // A page of the tab control: its tab, and what makes its controls and its controller on the
+    // tab's page widget. The first page is built with the window, every later one just before it
+    // is first shown.
+    struct Page {
+        int tab;
+        std::function<void(QWidget *page)> build;
+        bool built = false;
+    };
+    static constexpr int kAboutTab = 4;
+    void buildPage(int tab);
     void holdGroupBoxesOnTabControl(QWidget *page);
     void placeGroupBoxes(QWidget *page);
     void tick();
 
-    std::unique_ptr<Ui::MainWindow> m_ui;
+    std::unique_ptr<Ui::MainWindowForm> m_ui;
     WindowState m_state;
     Database *m_database = nullptr;
     QTimer *m_clock = nullptr;
-    std::unique_ptr<DepartmentPickers> m_pickers;
-    std::unique_ptr<CheckInPage> m_checkIn;
-    std::unique_ptr<RoomsPage> m_rooms;
-    std::unique_ptr<QueriesPage> m_queries;
-    std::unique_ptr<DepartmentsPage> m_departments;
-    std::unique_ptr<StayMenus> m_stayMenus;
+    std::optional<PageContext> m_context; // set once the connection is made
+    std::vector<Page> m_pages;
+    std::vector<std::unique_ptr<QObject>> m_controllers; // the controllers of the pages built
+    CheckInPage *m_checkIn = nullptr; // among them
     DataPage *m_dataPage = nullptr; // the sixth tab page, owned by the tab control
     std::unique_ptr<Tray> m_tray;
-    std::optional<PageContext> m_page; // set once the connection is made
     QStackedWidget *m_pageArea = nullptr; // the tab control's page area
-    bool m_built[kPages] = {true};
 };

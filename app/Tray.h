@@ -1,16 +1,11 @@
 #pragma once
-// The notification-area icon with its pop-up menu, and the about page with its link.
-#include <QIcon>
+// The notification-area icon with its pop-up menu: "关于我们", "检查更新" and "退出".
 #include <QObject>
-#include <QUrl>
 #include <functional>
 
-class MainWindow;
 class QMenu;
-namespace Ui {
-class MainWindow;
-}
 class QSystemTrayIcon;
+class QWidget;
 
 class Tray : public QObject {
     Q_OBJECT
@@ -22,39 +17,28 @@ public:
         kPopUpMenu = 3,    // right click: the tray menu at the pointer
     };
 
-    explicit Tray(MainWindow &window);
+    // The tray of window, with its icon; showAbout brings the about page to the front.
+    Tray(QWidget &window, std::function<void()> showAbout);
     ~Tray() override;
-
-    // The program's icon: the window's, the tray's and the about page's.
-    static QIcon programIcon();
-    // The maker's picture shown on the about page.
-    static QPixmap studioPicture();
 
     // Runs the program with its main window until "退出" is chosen or the window is closed, then
     // deletes the window (when it still stands) and gives the exit code.
-    static int runProgram(MainWindow *window);
+    static int runProgram(QWidget *window);
 
     // The tray event: runs the action of a code; every code but the two above is ignored.
     void handleTrayEvent(int actionCode);
+    // "关于我们": the window shown, raised and unminimised, on its about page.
     void ShowAboutPage();
-    void OpenMakerWebPage();
-
-    // Fills the about page once its controls are made: the picture (decoded when the page is
-    // first shown), the texts and the home page link.
-    void fillAboutPage(Ui::MainWindow &ui);
 
     QMenu *menu() const { return m_menu; }
     // The icon in the notification area; made and shown even while the desktop has no such area.
     QSystemTrayIcon *icon() const { return m_icon; }
 
-    // Hands a web address to the desktop. The program never waits for the browser nor tests
-    // the outcome; tests put a recorder of their own here so that no browser starts.
-    static std::function<void(const QUrl &)> openWebAddress;
-
 private:
     void buildMenu();
 
-    MainWindow &m_window;
+    QWidget &m_window;
+    std::function<void()> m_showAbout;
     QMenu *m_menu = nullptr;
     QSystemTrayIcon *m_icon = nullptr;
 };

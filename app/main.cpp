@@ -3,7 +3,7 @@
 #include "app/Translation.h"
 #include "app/Tray.h"
 #include "core/DataLocation.h"
-#include "datapage/DataPage.h"
+#include "pages/datapage/DataPage.h"
 #include "widgets/Messages.h"
 
 #include <QApplication>

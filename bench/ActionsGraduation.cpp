@@ -6,7 +6,7 @@
 #include "bench/FloorConnection.h"
 #include "bench/Graduation.h"
 #include "data/Statements.h"
-#include "queries/GraduationWindow.h"
+#include "pages/stays/GraduationWindow.h"
 #include "widgets/ReportListView.h"
 
 #include <QComboBox>

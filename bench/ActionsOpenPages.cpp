@@ -5,7 +5,10 @@
 // same size and brings that page to the front.
 #include "app/MainWindow.h"
 #include "bench/Actions.h"
-#include "widgets/MainWindowUi.h"
+#include "ui_AboutPage.h"
+#include "ui_DepartmentsPage.h"
+#include "ui_QueriesPage.h"
+#include "ui_RoomsPage.h"
 
 #include <QGroupBox>
 #include <QTabWidget>
@@ -32,7 +35,7 @@ template <typename Form>
 Action opening(const Context &c, const char *name, int index)
 {
     const QString folder = QString::fromStdString(std::filesystem::path(c.db).parent_path().string());
-    const QTabWidget *tabs = c.window.ui().高级选择夹1;
+    const QTabWidget *tabs = c.window.findChild<QTabWidget *>(QStringLiteral("高级选择夹1"));
     const QSize tabsSize = tabs->size();
     const QString caption = tabs->tabText(index);
     // The last run's window stays until the next run makes its own, so that what it shows can

@@ -9,8 +9,8 @@
 #include "bench/FloorConnection.h"
 
 #include "data/Statements.h"
-#include "queries/StayMenus.h"
-#include "queries/HistoryWindow.h"
+#include "pages/stays/StayMenus.h"
+#include "pages/stays/HistoryWindow.h"
 #include "widgets/ReportListView.h"
 
 #include <sqlite3.h>

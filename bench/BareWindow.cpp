@@ -6,7 +6,7 @@
 // the font file); the benchmark reports it beside the bare window to tell that share apart.
 //
 // Built as sorvane-bench-bare-form (SORVANE_BENCH_BARE_FORM), the window is made from the main
-// window's layout file instead, in the program's font and Qt's Fusion style, with nothing of the
+// window's and the first page's layout files instead, in the program's font and Qt's Fusion style, with nothing of the
 // program behind it: what Qt alone needs to show the first page, so that the benchmark can tell
 // the program's own share of its start-up from the page's.
 #include <QApplication>
@@ -15,6 +15,7 @@
 #include <QWidget>
 
 #ifdef SORVANE_BENCH_BARE_FORM
+#include "ui_CheckInPage.h"
 #include "ui_MainWindow.h"
 
 #include <QStyleFactory>
@@ -38,6 +39,8 @@ int main(int argc, char **argv)
     app.setFont(programFont());
     Ui::MainWindowForm form;
     form.setupUi(&window);
+    Ui::CheckInPageForm firstPage;
+    firstPage.setupUi(form.页面0);
 #endif
     window.setGeometry(50, 50, 835, 593);
     window.setWindowTitle(QStringLiteral("bare"));

@@ -521,7 +521,7 @@ std::vector<Measured> measureScale(double scale, const Options &o)
                 nowMs() - g0, scale <= kIndexedScale ? "; residents indexed by room and name" : "");
 
     auto *window = new MainWindow(QString::fromStdString(dir.string()));
-    window->ui(); // every page built now: no action pays for making its page
+    window->buildEveryPage(); // no action pays for making its page
     settle();
     auto *tabs = Bench::find<QTabWidget>(window, "高级选择夹1");
     const Bench::Context context{*window, window, db, scale};

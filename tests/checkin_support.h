@@ -2,7 +2,7 @@
 // What the check-in page's tests share: the confirmation windows now open, rooms and residents
 // put into the file, and a second desk holding the write lock (from TestSupport).
 #include "app/MainWindow.h"
-#include "checkin/ConfirmWindow.h"
+#include "pages/checkin/ConfirmWindow.h"
 #include "tests/support/TestSupport.h"
 
 #include <QApplication>

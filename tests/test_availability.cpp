@@ -3,8 +3,6 @@
 #include "widgets/Failure.h"
 #include "widgets/ReportListView.h"
 #include "tests/checkin_support.h"
-#include "ui_ConfirmWindow.h"
-#include "widgets/MainWindowUi.h"
 
 #include <QHeaderView>
 #include <QLineEdit>
@@ -19,7 +17,7 @@ namespace {
 
 QList<QStringList> shown(MainWindow &w)
 {
-    return TestSupport::shownRows(w.ui().超级列表框1);
+    return TestSupport::shownRows(child<ReportListView>(&w, "超级列表框1"));
 }
 
 QStringList shownRooms(MainWindow &w)
@@ -32,8 +30,8 @@ QStringList shownRooms(MainWindow &w)
 
 void search(MainWindow &w, const QString &key)
 {
-    typeInto(w.ui().编辑框_房号查询, key);
-    click(w.ui().按钮_查询特定房号);
+    typeInto(child<QLineEdit>(&w, "编辑框_房号查询"), key);
+    click(child<QPushButton>(&w, "按钮_查询特定房号"));
 }
 
 } // namespace
@@ -57,7 +55,7 @@ void TestAvailability::columns()
 {
     TestSupport::Workspace ws;
     MainWindow w(ws.dir());
-    ReportListView *list = w.ui().超级列表框1;
+    ReportListView *list = child<ReportListView>(&w, "超级列表框1");
     const std::vector<ReportListView::Column> expected{{"宿舍号", 60, 0},   {"入住性别", 60, 1}, {"电话号码", 100, 1},
                                                        {"可住人数", 60, 1}, {"已住人数", 60, 1}, {"空缺人数", 60, 1},
                                                        {"宿舍设施", 150, 1}};
@@ -81,10 +79,10 @@ void TestAvailability::cellsAndOrder()
     addRoom(ws, "1203", "4", "4", "男", "8675889", "桌椅4套", "1-22");
     TestSupport::MessageLog log;
     MainWindow w(ws.dir());
-    click(w.ui().按钮_查询空房);
+    click(child<QPushButton>(&w, "按钮_查询空房"));
     QCOMPARE(shown(w), (QList<QStringList>{{"2101", "女", "8633796", "4", "1", "3", "热水器1台,电风扇2台"},
                                            {"1101", "男", "", "6", "0", "6", ""}}));
-    click(w.ui().按钮_查询满房);
+    click(child<QPushButton>(&w, "按钮_查询满房"));
     QCOMPARE(shown(w), (QList<QStringList>{{"1203", "男", "8675889", "4", "4", "0", "桌椅4套"}}));
     QVERIFY(log.boxes.isEmpty());
     QVERIFY(!w.database().isOpen());
@@ -131,11 +129,11 @@ void TestAvailability::conditions()
     MainWindow w(ws.dir());
     const QList<QStringList> row{QStringList{"301", "男", "8669399"} + numbers + QStringList{"桌椅4套"}};
 
-    click(w.ui().按钮_查询空房);
+    click(child<QPushButton>(&w, "按钮_查询空房"));
     QCOMPARE(shown(w), free ? row : QList<QStringList>{});
     search(w, "301");
     QCOMPARE(shown(w), free ? row : QList<QStringList>{});
-    click(w.ui().按钮_查询满房);
+    click(child<QPushButton>(&w, "按钮_查询满房"));
     QCOMPARE(shown(w), full ? row : QList<QStringList>{});
     QVERIFY(log.boxes.isEmpty());
     QCOMPARE(ws.snapshot(), before);
@@ -171,7 +169,7 @@ void TestAvailability::searchByNumber()
     const QString before = ws.snapshot();
     TestSupport::MessageLog log;
     MainWindow w(ws.dir());
-    click(w.ui().按钮_查询满房); // rows that the search must replace
+    click(child<QPushButton>(&w, "按钮_查询满房")); // rows that the search must replace
     search(w, key);
     QCOMPARE(shownRooms(w), rooms);
     QVERIFY(log.boxes.isEmpty());
@@ -186,13 +184,13 @@ void TestAvailability::emptySearchBoxKeepsTheRows()
     addRoom(ws, "102", "4", "4");
     TestSupport::MessageLog log;
     MainWindow w(ws.dir());
-    click(w.ui().按钮_查询空房);
+    click(child<QPushButton>(&w, "按钮_查询空房"));
     const QList<QStringList> rows = shown(w);
     QCOMPARE(rows.size(), 1);
     // Even with the file gone the guard stops before the database is touched.
     QVERIFY(QFile::rename(ws.databasePath(), ws.databasePath() + ".away"));
-    typeInto(w.ui().编辑框_房号查询, "");
-    click(w.ui().按钮_查询特定房号);
+    typeInto(child<QLineEdit>(&w, "编辑框_房号查询"), "");
+    click(child<QPushButton>(&w, "按钮_查询特定房号"));
     QCOMPARE(describeAll(log.boxes), QStringList{plainBox("请输入欲查询的宿舍号!")});
     QCOMPARE(shown(w), rows);
     QVERIFY(!QFile::exists(ws.databasePath()));
@@ -207,12 +205,12 @@ void TestAvailability::rowPickFillsTheRoomBox()
     const QString before = ws.snapshot();
     MainWindow w(ws.dir());
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    ReportListView *list = w.ui().超级列表框1;
-    QLineEdit *roomBox = w.ui().编辑框_入住房号;
+    ReportListView *list = child<ReportListView>(&w, "超级列表框1");
+    QLineEdit *roomBox = child<QLineEdit>(&w, "编辑框_入住房号");
     typeInto(roomBox, "999");
 
     // A full room can be picked too: nothing prevents checking into it.
-    click(w.ui().按钮_查询满房);
+    click(child<QPushButton>(&w, "按钮_查询满房"));
     QCOMPARE(roomBox->text(), QString("999"));
     const QRect second = list->visualRect(list->model()->index(1, 0));
     QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, second.center());
@@ -222,10 +220,10 @@ void TestAvailability::rowPickFillsTheRoomBox()
     QCOMPARE(roomBox->text(), QString("101"));
 
     // A hand edit after the pick is what the press takes.
-    typeInto(w.ui().编辑框_入住姓名, "王伟");
-    typeInto(w.ui().编辑框_入住学号, "2006010001");
+    typeInto(child<QLineEdit>(&w, "编辑框_入住姓名"), "王伟");
+    typeInto(child<QLineEdit>(&w, "编辑框_入住学号"), "2006010001");
     typeInto(roomBox, "101A");
-    click(w.ui().按钮_登记入住);
+    click(child<QPushButton>(&w, "按钮_登记入住"));
     QCOMPARE(w.state().pendingCheckIn.RoomNo, QString("101A"));
     QCOMPARE(ws.snapshot(), before);
 }
@@ -237,10 +235,10 @@ void TestAvailability::missingFileEmptiesTheList()
     addRoom(ws, "101", "4", "1");
     TestSupport::MessageLog log;
     MainWindow w(ws.dir());
-    click(w.ui().按钮_查询空房);
+    click(child<QPushButton>(&w, "按钮_查询空房"));
     QCOMPARE(shownRooms(w), QStringList{"101"});
     QVERIFY(QFile::remove(ws.databasePath()));
-    click(w.ui().按钮_查询空房);
+    click(child<QPushButton>(&w, "按钮_查询空房"));
     QCOMPARE(shownRooms(w), QStringList{});
     search(w, "1");
     QCOMPARE(shownRooms(w), QStringList{});
@@ -256,10 +254,10 @@ void TestAvailability::wrongFormKeepsTheRows()
     addRoom(ws, "101", "4", "1");
     TestSupport::MessageLog log;
     MainWindow w(ws.dir());
-    click(w.ui().按钮_查询空房);
+    click(child<QPushButton>(&w, "按钮_查询空房"));
     ws.exec("insert into 宿舍信息(宿舍号,可住人数,已住人数) values ('102','four',0)");
     const QString before = ws.snapshot();
-    click(w.ui().按钮_查询满房);
+    click(child<QPushButton>(&w, "按钮_查询满房"));
     QCOMPARE(describeAll(log.boxes), QStringList{plainBox(kSchemaMismatchMessage)});
     QCOMPARE(shownRooms(w), QStringList{"101"});
     QCOMPARE(ws.snapshot(), before);

@@ -4,8 +4,6 @@
 #include "widgets/Failure.h"
 #include "core/Residents.h"
 #include "tests/checkin_support.h"
-#include "ui_ConfirmWindow.h"
-#include "widgets/MainWindowUi.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -27,16 +25,15 @@ struct Form {
 
 void fill(MainWindow &w, const Form &f)
 {
-    Ui::MainWindow &ui = w.ui();
-    typeInto(ui.编辑框_入住姓名, f.name);
-    pick(ui.组合框_入住性别, f.gender);
-    pick(ui.组合框_入住院系, f.department);
-    pick(ui.组合框_入住专业, f.major);
-    typeInto(ui.编辑框_入住学号, f.studentNo);
-    pick(ui.组合框_入住年级, f.grade);
-    pick(ui.组合框_入住班级, f.klass);
-    typeInto(ui.编辑框_入住联系电话, f.contact);
-    typeInto(ui.编辑框_入住房号, f.roomNo);
+    typeInto(child<QLineEdit>(&w, "编辑框_入住姓名"), f.name);
+    pick(child<QComboBox>(&w, "组合框_入住性别"), f.gender);
+    pick(child<QComboBox>(&w, "组合框_入住院系"), f.department);
+    pick(child<QComboBox>(&w, "组合框_入住专业"), f.major);
+    typeInto(child<QLineEdit>(&w, "编辑框_入住学号"), f.studentNo);
+    pick(child<QComboBox>(&w, "组合框_入住年级"), f.grade);
+    pick(child<QComboBox>(&w, "组合框_入住班级"), f.klass);
+    typeInto(child<QLineEdit>(&w, "编辑框_入住联系电话"), f.contact);
+    typeInto(child<QLineEdit>(&w, "编辑框_入住房号"), f.roomNo);
 }
 
 Form wang()
@@ -47,7 +44,7 @@ Form wang()
 // The lines of the summary as the window shows them.
 QStringList shownLines(ConfirmWindow *c)
 {
-    return c->ui().编辑框1->toPlainText().split(u'\n');
+    return child<QPlainTextEdit>(c, "编辑框1")->toPlainText().split(u'\n');
 }
 
 } // namespace
@@ -113,7 +110,7 @@ void TestCheckIn::pressCopiesTheForm()
     MainWindow w(ws.dir());
     fill(w, form);
     const QDateTime pressedFrom = QDateTime::currentDateTime().addMSecs(-1000);
-    click(w.ui().按钮_登记入住);
+    click(child<QPushButton>(&w, "按钮_登记入住"));
     const QDateTime pressedTo = QDateTime::currentDateTime();
 
     const PendingCheckIn &r = w.state().pendingCheckIn;
@@ -127,8 +124,8 @@ void TestCheckIn::pressCopiesTheForm()
              (QStringList{"姓名: " + expected[0], "性别: " + expected[1], "学号: " + expected[2], "院系: " + expected[4],
                           "专业: " + expected[5], "班级: " + expected[6], "入住房号: " + expected[3],
                           "联系方式: " + expected[7], "入住登记时间: " + dateTimeText(r.CheckInTime)}));
-    QCOMPARE(w.ui().编辑框_入住姓名->text(), form.name);
-    QCOMPARE(w.ui().编辑框_入住房号->text(), form.roomNo);
+    QCOMPARE(child<QLineEdit>(&w, "编辑框_入住姓名")->text(), form.name);
+    QCOMPARE(child<QLineEdit>(&w, "编辑框_入住房号")->text(), form.roomNo);
     QCOMPARE(ws.snapshot(), before);
 }
 
@@ -137,7 +134,7 @@ void TestCheckIn::windowStandsAlone()
     TestSupport::Workspace ws;
     MainWindow w(ws.dir());
     fill(w, wang());
-    click(w.ui().按钮_登记入住);
+    click(child<QPushButton>(&w, "按钮_登记入住"));
     ConfirmWindow *c = openConfirmWindows().value(0);
     QVERIFY(c);
     QVERIFY(c->isWindow());
@@ -146,15 +143,15 @@ void TestCheckIn::windowStandsAlone()
     QCOMPARE(c->windowTitle(), QString("确认窗口"));
     QCOMPARE(c->pos(), QPoint(50, 50));
     QCOMPARE(c->size(), QSize(333, 254));
-    QCOMPARE(c->ui().按钮1->text(), QString("确认"));
-    QCOMPARE(c->ui().按钮2->text(), QString("取消"));
-    QVERIFY(c->ui().编辑框1->isReadOnly());
+    QCOMPARE(child<QPushButton>(c, "按钮1")->text(), QString("确认"));
+    QCOMPARE(child<QPushButton>(c, "按钮2")->text(), QString("取消"));
+    QVERIFY(child<QPlainTextEdit>(c, "编辑框1")->isReadOnly());
     QCOMPARE(child<Database>(c, "外部数据库1"), &c->database());
     QVERIFY(&c->database() != &w.database());
     // The main window stays usable while the confirmation is open.
     QVERIFY(w.isEnabled() && !QApplication::activeModalWidget());
-    typeInto(w.ui().编辑框_入住姓名, "李");
-    QCOMPARE(w.ui().编辑框_入住姓名->text(), QString("李"));
+    typeInto(child<QLineEdit>(&w, "编辑框_入住姓名"), "李");
+    QCOMPARE(child<QLineEdit>(&w, "编辑框_入住姓名")->text(), QString("李"));
 }
 
 void TestCheckIn::summaryText()
@@ -178,12 +175,12 @@ void TestCheckIn::confirmStoresAndRaisesTheCount()
     TestSupport::MessageLog log;
     MainWindow w(ws.dir());
     fill(w, wang());
-    click(w.ui().按钮_登记入住);
+    click(child<QPushButton>(&w, "按钮_登记入住"));
     ConfirmWindow *c = openConfirmWindows().value(0);
     QVERIFY(c);
     const QString shownTime = shownLines(c).last().mid(QString("入住登记时间: ").size());
     QPointer<ConfirmWindow> watch(c);
-    click(c->ui().按钮1);
+    click(child<QPushButton>(c, "按钮1"));
 
     QCOMPARE(describeAll(log.boxes), QStringList{plainBox("录入成功")});
     QCOMPARE(ws.rows("select * from 个人信息"),
@@ -195,7 +192,7 @@ void TestCheckIn::confirmStoresAndRaisesTheCount()
     QVERIFY(openConfirmWindows().isEmpty());
     QTRY_VERIFY(watch.isNull());
     QCOMPARE(w.state().pendingCheckIn.StudentNo, QString("2006010001"));
-    QCOMPARE(w.ui().编辑框_入住学号->text(), QString("2006010001"));
+    QCOMPARE(child<QLineEdit>(&w, "编辑框_入住学号")->text(), QString("2006010001"));
     QVERIFY(!w.database().isOpen());
 }
 
@@ -211,18 +208,18 @@ void TestCheckIn::confirmIntoARoomThatIsNotThere()
     Form f = wang();
     f.roomNo = "999";
     fill(w, f);
-    click(w.ui().按钮_登记入住);
+    click(child<QPushButton>(&w, "按钮_登记入住"));
     ConfirmWindow *c = openConfirmWindows().value(0);
-    click(c->ui().按钮1);
+    click(child<QPushButton>(c, "按钮1"));
     QCOMPARE(describeAll(log.boxes), QStringList{plainBox("录入失败,宿舍号不存在")});
     QCOMPARE(ws.snapshot(), before);
     QCOMPARE(openConfirmWindows(), QList<ConfirmWindow *>{c});
 
     log.clear();
-    typeInto(w.ui().编辑框_入住房号, "101");
-    click(w.ui().按钮_登记入住);
+    typeInto(child<QLineEdit>(&w, "编辑框_入住房号"), "101");
+    click(child<QPushButton>(&w, "按钮_登记入住"));
     QCOMPARE(openConfirmWindows(), QList<ConfirmWindow *>{c});
-    click(c->ui().按钮1);
+    click(child<QPushButton>(c, "按钮1"));
     QCOMPARE(describeAll(log.boxes), QStringList{plainBox("录入成功")});
     QCOMPARE(ws.scalar("select 宿舍号 from 个人信息 where 学号='2006010001'"), QString("101"));
     QCOMPARE(occupancy(ws, "101"), QString("4"));
@@ -248,7 +245,7 @@ void TestCheckIn::requiredBoxesEmpty()
     TestSupport::MessageLog log;
     MainWindow w(ws.dir());
     fill(w, form);
-    click(w.ui().按钮_登记入住);
+    click(child<QPushButton>(&w, "按钮_登记入住"));
     QCOMPARE(describeAll(log.boxes), QStringList{plainBox("请填写姓名、学号和宿舍号!")});
     QVERIFY(openConfirmWindows().isEmpty());
     QCOMPARE(ws.snapshot(), before);
@@ -297,10 +294,10 @@ void TestCheckIn::questionsBeforeStoring()
     Form f = wang();
     f.gender = studentGender;
     fill(w, f);
-    click(w.ui().按钮_登记入住);
+    click(child<QPushButton>(&w, "按钮_登记入住"));
     ConfirmWindow *c = openConfirmWindows().value(0);
     log.watched = &c->database();
-    click(c->ui().按钮1);
+    click(child<QPushButton>(c, "按钮1"));
 
     QStringList expected;
     for (const QString &q : questions)
@@ -330,7 +327,7 @@ void TestCheckIn::roomDeletedWhileAsking()
     TestSupport::MessageLog log;
     MainWindow w(ws.dir());
     fill(w, wang());
-    click(w.ui().按钮_登记入住);
+    click(child<QPushButton>(&w, "按钮_登记入住"));
     ConfirmWindow *c = openConfirmWindows().value(0);
     QStringList shown;
     Messages::setResponder([&](const Messages::Box &box) {
@@ -340,7 +337,7 @@ void TestCheckIn::roomDeletedWhileAsking()
         ws.execAll({"delete from 个人信息", "delete from 宿舍信息"});
         return Messages::Answer::Yes;
     });
-    click(c->ui().按钮1);
+    click(child<QPushButton>(c, "按钮1"));
     QCOMPARE(shown, (QStringList{"该宿舍已住满(已住1人,可住1人),仍要入住吗?", "录入失败,宿舍号不存在"}));
     QCOMPARE(ws.scalar("select count(*) from 个人信息"), QString("0"));
     QCOMPARE(ws.scalar("select count(*) from 宿舍信息"), QString("0"));
@@ -357,8 +354,8 @@ void TestCheckIn::quotesAndWildcardsStoredExactly()
     TestSupport::MessageLog log;
     MainWindow w(ws.dir());
     fill(w, Form{"O'Brien", "x'); delete from 宿舍信息; --", "'", "10_1", 0, 0, 0, 0, 0});
-    click(w.ui().按钮_登记入住);
-    click(openConfirmWindows().value(0)->ui().按钮1);
+    click(child<QPushButton>(&w, "按钮_登记入住"));
+    click(child<QPushButton>(openConfirmWindows().value(0), "按钮1"));
     QCOMPARE(describeAll(log.boxes), QStringList{plainBox("录入成功")});
     QCOMPARE(ws.rows("select 学号, 姓名, 宿舍号, 个人联系方式 from 个人信息"),
              (QList<QStringList>{{"x'); delete from 宿舍信息; --", "O'Brien", "10_1", "'"}}));
@@ -376,26 +373,26 @@ void TestCheckIn::secondPressReusesTheOpenWindow()
     TestSupport::MessageLog log;
     MainWindow w(ws.dir());
     fill(w, wang());
-    click(w.ui().按钮_登记入住);
+    click(child<QPushButton>(&w, "按钮_登记入住"));
     ConfirmWindow *first = openConfirmWindows().value(0);
     QVERIFY(first);
 
     Form li{"李娜", "2007020002", "139", "202", 1, 0, 0, 1, 0};
     fill(w, li);
-    click(w.ui().按钮_登记入住);
+    click(child<QPushButton>(&w, "按钮_登记入住"));
     QCOMPARE(openConfirmWindows(), QList<ConfirmWindow *>{first});
     QCOMPARE(shownLines(first).first(), QString("姓名: 李娜"));
     QCOMPARE(shownLines(first).at(6), QString("入住房号: 202"));
     QCOMPARE(shownLines(first).size(), 9);
 
-    click(first->ui().按钮1);
+    click(child<QPushButton>(first, "按钮1"));
     QCOMPARE(ws.rows("select 学号, 宿舍号 from 个人信息"), (QList<QStringList>{{"2007020002", "202"}}));
     QCOMPARE(occupancy(ws, "202"), QString("1"));
     QCOMPARE(occupancy(ws, "101"), QString("0"));
     QCOMPARE(describeAll(log.boxes), QStringList{plainBox("录入成功")});
 
     // Once confirmed, a new press opens a fresh window with the new values.
-    click(w.ui().按钮_登记入住);
+    click(child<QPushButton>(&w, "按钮_登记入住"));
     QCOMPARE(openConfirmWindows().size(), 1);
     QVERIFY(openConfirmWindows().first() != first);
 }
@@ -416,10 +413,10 @@ void TestCheckIn::cancelOrCloseStoresNothing()
     TestSupport::MessageLog log;
     MainWindow w(ws.dir());
     fill(w, wang());
-    click(w.ui().按钮_登记入住);
+    click(child<QPushButton>(&w, "按钮_登记入住"));
     ConfirmWindow *c = openConfirmWindows().value(0);
     if (byCancel)
-        click(c->ui().按钮2);
+        click(child<QPushButton>(c, "按钮2"));
     else
         c->close();
     QVERIFY(openConfirmWindows().isEmpty());
@@ -427,8 +424,8 @@ void TestCheckIn::cancelOrCloseStoresNothing()
     QVERIFY(log.boxes.isEmpty());
 
     // A new press shows the new values; the cancelled ones are gone.
-    typeInto(w.ui().编辑框_入住姓名, "赵六");
-    click(w.ui().按钮_登记入住);
+    typeInto(child<QLineEdit>(&w, "编辑框_入住姓名"), "赵六");
+    click(child<QPushButton>(&w, "按钮_登记入住"));
     QCOMPARE(shownLines(openConfirmWindows().value(0)).first(), QString("姓名: 赵六"));
 }
 
@@ -460,7 +457,7 @@ void TestCheckIn::failureStoresNothing()
     TestSupport::MessageLog log;
     MainWindow w(ws.dir());
     fill(w, wang());
-    click(w.ui().按钮_登记入住);
+    click(child<QPushButton>(&w, "按钮_登记入住"));
     ConfirmWindow *c = openConfirmWindows().value(0);
     QVERIFY(c);
     if (situation == "missing")
@@ -469,7 +466,7 @@ void TestCheckIn::failureStoresNothing()
         std::unique_ptr<TestSupport::AnotherDeskWriting> lock;
         if (situation == "locked")
             lock = std::make_unique<TestSupport::AnotherDeskWriting>(ws.databasePath());
-        click(c->ui().按钮1);
+        click(child<QPushButton>(c, "按钮1"));
     }
     if (situation == "missing") {
         QVERIFY(!QFile::exists(ws.databasePath()));

@@ -3,11 +3,10 @@
 #include "widgets/Failure.h"
 #include "widgets/ReportListView.h"
 #include "tests/checkin_support.h"
-#include "ui_ConfirmWindow.h"
-#include "widgets/MainWindowUi.h"
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 
 using namespace CheckInTest;
@@ -21,21 +20,20 @@ namespace {
 // What the check-out group shows: name label, date label, room box, search box.
 QStringList group(MainWindow &w)
 {
-    Ui::MainWindow &ui = w.ui();
-    return {ui.标签_迁出姓名->text(), ui.标签_迁出_入住时间->text(), ui.编辑框_登记迁出_房号->text(),
-            ui.编辑框_登记迁出_学号查询->text()};
+    return {child<QLabel>(&w, "标签_迁出姓名")->text(), child<QLabel>(&w, "标签_迁出_入住时间")->text(), child<QLineEdit>(&w, "编辑框_登记迁出_房号")->text(),
+            child<QLineEdit>(&w, "编辑框_登记迁出_学号查询")->text()};
 }
 
 void lookUpBy(MainWindow &w, const QString &key)
 {
-    typeInto(w.ui().编辑框_登记迁出_学号查询, key);
-    click(w.ui().按钮5);
+    typeInto(child<QLineEdit>(&w, "编辑框_登记迁出_学号查询"), key);
+    click(child<QPushButton>(&w, "按钮5"));
 }
 
 void checkOut(MainWindow &w, const QString &studentNo)
 {
-    typeInto(w.ui().编辑框_登记迁出_学号查询, studentNo);
-    click(w.ui().按钮_确认迁出);
+    typeInto(child<QLineEdit>(&w, "编辑框_登记迁出_学号查询"), studentNo);
+    click(child<QPushButton>(&w, "按钮_确认迁出"));
 }
 
 const QStringList kBlank{"姓名:  ", "入住日期为:  ", "", ""};
@@ -67,43 +65,42 @@ void TestCheckOut::wholeCheckInAndCheckOut()
     addRoom(ws, "1203", "4", "3");
     TestSupport::MessageLog log;
     MainWindow w(ws.dir());
-    Ui::MainWindow &ui = w.ui();
-    QCOMPARE(ui.标签_迁出姓名->text(), QString("姓名:"));
-    QVERIFY(ui.编辑框_登记迁出_房号->isReadOnly());
+    QCOMPARE(child<QLabel>(&w, "标签_迁出姓名")->text(), QString("姓名:"));
+    QVERIFY(child<QLineEdit>(&w, "编辑框_登记迁出_房号")->isReadOnly());
 
-    click(ui.按钮_查询空房);
-    QCOMPARE(ui.超级列表框1->rowCount(), 1);
-    ui.超级列表框1->selectRow(0);
-    QCOMPARE(ui.编辑框_入住房号->text(), QString("1203"));
-    typeInto(ui.编辑框_入住姓名, "王伟");
-    pick(ui.组合框_入住性别, 0);
-    typeInto(ui.编辑框_入住学号, "2006010001");
-    pick(ui.组合框_入住年级, 0);
-    pick(ui.组合框_入住班级, 0);
-    click(ui.按钮_登记入住);
+    click(child<QPushButton>(&w, "按钮_查询空房"));
+    QCOMPARE(child<ReportListView>(&w, "超级列表框1")->rowCount(), 1);
+    child<ReportListView>(&w, "超级列表框1")->selectRow(0);
+    QCOMPARE(child<QLineEdit>(&w, "编辑框_入住房号")->text(), QString("1203"));
+    typeInto(child<QLineEdit>(&w, "编辑框_入住姓名"), "王伟");
+    pick(child<QComboBox>(&w, "组合框_入住性别"), 0);
+    typeInto(child<QLineEdit>(&w, "编辑框_入住学号"), "2006010001");
+    pick(child<QComboBox>(&w, "组合框_入住年级"), 0);
+    pick(child<QComboBox>(&w, "组合框_入住班级"), 0);
+    click(child<QPushButton>(&w, "按钮_登记入住"));
     ConfirmWindow *c = openConfirmWindows().value(0);
     QVERIFY(c);
-    const QString time = c->ui().编辑框1->toPlainText().split('\n').last().mid(QString("入住登记时间: ").size());
-    click(c->ui().按钮1);
+    const QString time = child<QPlainTextEdit>(c, "编辑框1")->toPlainText().split('\n').last().mid(QString("入住登记时间: ").size());
+    click(child<QPushButton>(c, "按钮1"));
     QCOMPARE(occupancy(ws, "1203"), QString("4"));
-    click(ui.按钮_查询满房);
-    QCOMPARE(ui.超级列表框1->cell(0, 0), QString("1203"));
-    QCOMPARE(ui.超级列表框1->cell(0, 5), QString("0"));
+    click(child<QPushButton>(&w, "按钮_查询满房"));
+    QCOMPARE(child<ReportListView>(&w, "超级列表框1")->cell(0, 0), QString("1203"));
+    QCOMPARE(child<ReportListView>(&w, "超级列表框1")->cell(0, 5), QString("0"));
 
     lookUpBy(w, "2006010001");
     QCOMPARE(group(w), (QStringList{"姓名:  王伟", "入住日期为:  " + time, "1203", "2006010001"}));
-    click(ui.按钮_确认迁出);
+    click(child<QPushButton>(&w, "按钮_确认迁出"));
     QCOMPARE(describeAll(log.boxes), (QStringList{plainBox("录入成功"), plainBox("删除成功")}));
     QCOMPARE(group(w), kBlank);
     QCOMPARE(occupancy(ws, "1203"), QString("3"));
     QCOMPARE(ws.scalar("select count(*) from 个人信息"), QString("0"));
-    click(ui.按钮_查询空房);
-    QCOMPARE(ui.超级列表框1->cell(0, 0), QString("1203"));
+    click(child<QPushButton>(&w, "按钮_查询空房"));
+    QCOMPARE(child<ReportListView>(&w, "超级列表框1")->cell(0, 0), QString("1203"));
 
     // The second press finds the box emptied: nobody is removed, and the number is asked for.
     log.clear();
     const QString before = ws.snapshot();
-    click(ui.按钮_确认迁出);
+    click(child<QPushButton>(&w, "按钮_确认迁出"));
     QCOMPARE(describeAll(log.boxes), QStringList{plainBox("请输入学号!")});
     QCOMPARE(ws.snapshot(), before);
     QVERIFY(!w.database().isOpen());
@@ -137,8 +134,8 @@ void TestCheckOut::lookUp()
     TestSupport::MessageLog log;
     MainWindow w(ws.dir());
     const QStringList start = group(w);
-    typeInto(w.ui().编辑框_登记迁出_学号查询, key);
-    click(w.ui().按钮5);
+    typeInto(child<QLineEdit>(&w, "编辑框_登记迁出_学号查询"), key);
+    click(child<QPushButton>(&w, "按钮5"));
     if (expected.isEmpty()) {
         QCOMPARE(describeAll(log.boxes), QStringList{plainBox("查询数据库失败,或者没有这个学号的入住信息")});
         QCOMPARE(group(w).mid(0, 3), start.mid(0, 3));
@@ -146,7 +143,7 @@ void TestCheckOut::lookUp()
         QVERIFY(log.boxes.isEmpty());
         QCOMPARE(group(w).mid(0, 3), expected);
     }
-    QCOMPARE(w.ui().编辑框_登记迁出_学号查询->text(), key);
+    QCOMPARE(child<QLineEdit>(&w, "编辑框_登记迁出_学号查询")->text(), key);
     QCOMPARE(ws.snapshot(), before);
     QVERIFY(!w.database().isOpen());
 }
@@ -189,7 +186,7 @@ void TestCheckOut::checkOutRemovesExactlyTheTypedNumber()
     QCOMPARE((QStringList{occupancy(ws, "101"), occupancy(ws, "102"), occupancy(ws, "20_2")}), counts);
     if (!removes) {
         QCOMPARE(ws.snapshot(), before);
-        QCOMPARE(w.ui().编辑框_登记迁出_学号查询->text(), typed);
+        QCOMPARE(child<QLineEdit>(&w, "编辑框_登记迁出_学号查询")->text(), typed);
     }
 }
 
@@ -205,7 +202,7 @@ void TestCheckOut::partOfANumberRemovesNobody()
     lookUpBy(w, "2006");
     const QStringList shown{"姓名:  王伟", "入住日期为:  2008-09-01 08:00:00", "101", "2006"};
     QCOMPARE(group(w), shown);
-    click(w.ui().按钮_确认迁出);
+    click(child<QPushButton>(&w, "按钮_确认迁出"));
     QCOMPARE(describeAll(log.boxes), QStringList{plainBox("删除失败")});
     QCOMPARE(group(w), shown);
     QCOMPARE(ws.snapshot(), before);
@@ -223,7 +220,7 @@ void TestCheckOut::anotherNumberAfterTheLookUpLowersTheRightRoom()
     TestSupport::MessageLog log;
     MainWindow w(ws.dir());
     lookUpBy(w, "2006010001");
-    QCOMPARE(w.ui().编辑框_登记迁出_房号->text(), QString("101"));
+    QCOMPARE(child<QLineEdit>(&w, "编辑框_登记迁出_房号")->text(), QString("101"));
     checkOut(w, "2007020002");
     QCOMPARE(describeAll(log.boxes), QStringList{plainBox("删除成功")});
     QCOMPARE(ws.rows("select 学号 from 个人信息"), QList<QStringList>{{"2006010001"}});
@@ -276,9 +273,9 @@ void TestCheckOut::failureHalfWayLeavesNothingHalfDone()
         std::unique_ptr<TestSupport::AnotherDeskWriting> lock;
         if (situation == "locked")
             lock = std::make_unique<TestSupport::AnotherDeskWriting>(ws.databasePath());
-        click(w.ui().按钮_确认迁出);
+        click(child<QPushButton>(&w, "按钮_确认迁出"));
         if (situation == "missing")
-            click(w.ui().按钮5);
+            click(child<QPushButton>(&w, "按钮5"));
     }
     if (situation == "missing") {
         QVERIFY(!QFile::exists(ws.databasePath()));
@@ -318,7 +315,7 @@ void TestCheckOut::emptyStudentNumberBox()
     TestSupport::MessageLog log;
     MainWindow w(ws.dir());
     const QStringList start = group(w);
-    typeInto(w.ui().编辑框_登记迁出_学号查询, typed);
+    typeInto(child<QLineEdit>(&w, "编辑框_登记迁出_学号查询"), typed);
     click(child<QPushButton>(&w, button));
     QCOMPARE(describeAll(log.boxes), QStringList{plainBox("请输入学号!")});
     QCOMPARE(group(w).mid(0, 3), start.mid(0, 3));

@@ -3,7 +3,6 @@
 // removing majors, every message with its title and buttons, and what ends up in 院系专业.
 #include "app/MainWindow.h"
 #include "tests/support/TestSupport.h"
-#include "widgets/MainWindowUi.h"
 
 #include <QApplication>
 #include <QFile>

@@ -1,14 +1,13 @@
 // Stay history: what a check-out keeps, the history window of a student and of a room, undoing a
 // check-out, changing rooms and the graduation of a grade or department. After every test each
 // room's 已住人数 equals its residents.
-#include "queries/GraduationWindow.h"
-#include "queries/HistoryWindow.h"
-#include "queries/RoomChangeWindow.h"
-#include "queries/StayMenus.h"
+#include "pages/stays/GraduationWindow.h"
+#include "pages/stays/HistoryWindow.h"
+#include "pages/stays/RoomChangeWindow.h"
+#include "pages/stays/StayMenus.h"
 #include "core/DateTimeText.h"
 #include "widgets/ReportListView.h"
 #include "tests/checkin_support.h"
-#include "widgets/MainWindowUi.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -135,14 +134,16 @@ void contextMenu(ReportListView *list, int row, const QString &entry)
 // The resident list showing the residents whose number contains key.
 void searchResidents(MainWindow &w, const QString &key)
 {
-    typeInto(w.ui().编辑框_个人信息查询_按学号, key);
-    click(w.ui().按钮_个人信息查询);
+    w.buildEveryPage();
+    typeInto(child<QLineEdit>(&w, "编辑框_个人信息查询_按学号"), key);
+    click(child<QPushButton>(&w, "按钮_个人信息查询"));
 }
 
 void searchRooms(MainWindow &w, const QString &key)
 {
-    typeInto(w.ui().编辑框_宿舍信息查询_按宿舍号, key);
-    click(w.ui().按钮_宿舍信息查询);
+    w.buildEveryPage();
+    typeInto(child<QLineEdit>(&w, "编辑框_宿舍信息查询_按宿舍号"), key);
+    click(child<QPushButton>(&w, "按钮_宿舍信息查询"));
 }
 
 int rowOf(ReportListView *list, int column, const QString &text)
@@ -157,14 +158,14 @@ int rowOf(ReportListView *list, int column, const QString &text)
 HistoryWindow *historyOfStudent(MainWindow &w, const QString &studentNo)
 {
     searchResidents(w, studentNo);
-    contextMenu(w.ui().超级列表框4, rowOf(w.ui().超级列表框4, 1, studentNo), StayMenus::kHistory);
+    contextMenu(child<ReportListView>(&w, "超级列表框4"), rowOf(child<ReportListView>(&w, "超级列表框4"), 1, studentNo), StayMenus::kHistory);
     return window<HistoryWindow>("窗口_住宿记录");
 }
 
 HistoryWindow *historyOfRoom(MainWindow &w, const QString &roomNo)
 {
     searchRooms(w, roomNo);
-    contextMenu(w.ui().超级列表框5, rowOf(w.ui().超级列表框5, 0, roomNo), StayMenus::kHistory);
+    contextMenu(child<ReportListView>(&w, "超级列表框5"), rowOf(child<ReportListView>(&w, "超级列表框5"), 0, roomNo), StayMenus::kHistory);
     return window<HistoryWindow>("窗口_住宿记录");
 }
 
@@ -235,8 +236,8 @@ void TestHistory::checkOutKeepsTheStay()
     TestSupport::MessageLog log;
     MainWindow w(ws.dir());
     const QString t0 = now();
-    typeInto(w.ui().编辑框_登记迁出_学号查询, "2006010001");
-    click(w.ui().按钮_确认迁出);
+    typeInto(child<QLineEdit>(&w, "编辑框_登记迁出_学号查询"), "2006010001");
+    click(child<QPushButton>(&w, "按钮_确认迁出"));
     const QString t1 = now();
     QCOMPARE(describeAll(log.boxes), QStringList{plainBox("删除成功")});
     QCOMPARE(history(ws), (QList<QStringList>{before + QStringList{"迁出"}}));
@@ -273,8 +274,8 @@ void TestHistory::failingCheckOutKeepsNothing()
     std::unique_ptr<TestSupport::AnotherDeskWriting> lock;
     if (locked)
         lock = std::make_unique<TestSupport::AnotherDeskWriting>(ws.databasePath());
-    typeInto(w.ui().编辑框_登记迁出_学号查询, typed);
-    click(w.ui().按钮_确认迁出);
+    typeInto(child<QLineEdit>(&w, "编辑框_登记迁出_学号查询"), typed);
+    click(child<QPushButton>(&w, "按钮_确认迁出"));
     lock.reset();
     QCOMPARE(describeAll(log.boxes), QStringList{plainBox(message)});
     QCOMPARE(stateOf(ws), before);
@@ -297,7 +298,7 @@ void TestHistory::olderFileGainsTheTableOnItsFirstCheckOut()
     {
         MainWindow w(ws.dir());
         searchResidents(w, "2006");
-        QCOMPARE(w.ui().超级列表框4->rowCount(), 1);
+        QCOMPARE(child<ReportListView>(&w, "超级列表框4")->rowCount(), 1);
         HistoryWindow *h = historyOfStudent(w, "2006010001");
         QVERIFY(h);
         QCOMPARE(listed(h, now()), (QList<QStringList>{{"2006010001", "王伟", "101", "2008-09-01 08:00:00", "", ""}}));
@@ -307,8 +308,8 @@ void TestHistory::olderFileGainsTheTableOnItsFirstCheckOut()
     closeWindows();
     {
         MainWindow w(ws.dir());
-        typeInto(w.ui().编辑框_登记迁出_学号查询, "2006010001");
-        click(w.ui().按钮_确认迁出);
+        typeInto(child<QLineEdit>(&w, "编辑框_登记迁出_学号查询"), "2006010001");
+        click(child<QPushButton>(&w, "按钮_确认迁出"));
     }
     QCOMPARE(describeAll(log.boxes), QStringList{plainBox("删除成功")});
     QCOMPARE(ws.scalar(tables), QString("3")); // the table and its two indexes
@@ -344,15 +345,15 @@ void TestHistory::serverWithoutTheTableWarnsAndWorks()
     const QString notice = plainBox(StayHistory::kNotKeptMessage);
     QVERIFY(StayHistory::kNotKeptMessage.contains("database/upgrade-postgresql-history.sql"));
     for (const QString no : {"2006010001", "2006010002"}) {
-        typeInto(w.ui().编辑框_登记迁出_学号查询, no);
-        click(w.ui().按钮_确认迁出);
+        typeInto(child<QLineEdit>(&w, "编辑框_登记迁出_学号查询"), no);
+        click(child<QPushButton>(&w, "按钮_确认迁出"));
     }
     QCOMPARE(describeAll(log.boxes), (QStringList{notice, plainBox("删除成功"), plainBox("删除成功")}));
     QCOMPARE(occupancy(ws, "101"), QString("0"));
 
     log.clear();
     searchResidents(w, "2006010003");
-    contextMenu(w.ui().超级列表框4, 0, StayMenus::kRoomChange);
+    contextMenu(child<ReportListView>(&w, "超级列表框4"), 0, StayMenus::kRoomChange);
     RoomChangeWindow *change = window<RoomChangeWindow>("窗口_调换宿舍");
     QVERIFY(change);
     typeInto(child<QLineEdit>(change, "编辑框_调换宿舍_新房号"), "101");
@@ -385,8 +386,8 @@ void TestHistory::historyOfAStudentAndOfARoom()
     TestSupport::MessageLog log;
     MainWindow w(ws.dir());
     const QString t0 = now();
-    typeInto(w.ui().编辑框_登记迁出_学号查询, "2020010002");
-    click(w.ui().按钮_确认迁出);
+    typeInto(child<QLineEdit>(&w, "编辑框_登记迁出_学号查询"), "2020010002");
+    click(child<QPushButton>(&w, "按钮_确认迁出"));
 
     HistoryWindow *student = historyOfStudent(w, "2020010001");
     QVERIFY(student);
@@ -474,8 +475,8 @@ void TestHistory::undoCheckOut()
     const QStringList row = resident(ws, "2006010001");
     TestSupport::MessageLog log;
     MainWindow w(ws.dir());
-    typeInto(w.ui().编辑框_登记迁出_学号查询, "2006010001");
-    click(w.ui().按钮_确认迁出);
+    typeInto(child<QLineEdit>(&w, "编辑框_登记迁出_学号查询"), "2006010001");
+    click(child<QPushButton>(&w, "按钮_确认迁出"));
     QCOMPARE(history(ws).size(), 2);
     HistoryWindow *h = historyOfRoom(w, "101");
     QVERIFY(h);
@@ -515,8 +516,8 @@ void TestHistory::undoOnASortedList()
     TestSupport::MessageLog log;
     MainWindow w(ws.dir());
     for (const QString no : {"2006010001", "2006010002"}) {
-        typeInto(w.ui().编辑框_登记迁出_学号查询, no);
-        click(w.ui().按钮_确认迁出);
+        typeInto(child<QLineEdit>(&w, "编辑框_登记迁出_学号查询"), no);
+        click(child<QPushButton>(&w, "按钮_确认迁出"));
     }
     QCOMPARE(history(ws).size(), 2);
     HistoryWindow *h = historyOfRoom(w, "101");
@@ -585,7 +586,7 @@ void TestHistory::roomChange()
     TestSupport::MessageLog log;
     MainWindow w(ws.dir());
     searchResidents(w, "2006010001");
-    contextMenu(w.ui().超级列表框4, 0, StayMenus::kRoomChange);
+    contextMenu(child<ReportListView>(&w, "超级列表框4"), 0, StayMenus::kRoomChange);
     RoomChangeWindow *change = window<RoomChangeWindow>("窗口_调换宿舍");
     QVERIFY(change);
     // The rooms offered: of the student's gender, with a free place, not the student's own.
@@ -655,7 +656,8 @@ void TestHistory::graduation()
     ws.execAll(sql);
     TestSupport::MessageLog log;
     MainWindow w(ws.dir());
-    contextMenu(w.ui().超级列表框4, -1, StayMenus::kGraduation);
+    w.buildEveryPage();
+    contextMenu(child<ReportListView>(&w, "超级列表框4"), -1, StayMenus::kGraduation);
     GraduationWindow *g = window<GraduationWindow>("窗口_毕业迁出");
     QVERIFY(g);
     auto *grades = child<QComboBox>(g, "组合框_毕业迁出_年级");
@@ -730,7 +732,8 @@ void TestHistory::graduationChangesNothingWhenStopped()
     ws.exec(kRecount);
     TestSupport::MessageLog log;
     MainWindow w(ws.dir());
-    contextMenu(w.ui().超级列表框4, -1, StayMenus::kGraduation);
+    w.buildEveryPage();
+    contextMenu(child<ReportListView>(&w, "超级列表框4"), -1, StayMenus::kGraduation);
     GraduationWindow *g = window<GraduationWindow>("窗口_毕业迁出");
     QVERIFY(g);
     auto *grades = child<QComboBox>(g, "组合框_毕业迁出_年级");

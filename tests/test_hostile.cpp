@@ -7,7 +7,6 @@
 #include "widgets/ReportListView.h"
 #include "data/Convert.h"
 #include "tests/support/TestSupport.h"
-#include "widgets/MainWindowUi.h"
 
 #include <QApplication>
 #include <limits>
@@ -176,7 +175,7 @@ void TestHostile::roomForm()
     const QString before = ws.snapshot();
     TestSupport::MessageLog log;
     MainWindow w(ws.dir());
-    Ui::MainWindow &ui = w.ui();
+    w.buildEveryPage();
 
     QMap<QString, QString> form{{"编辑框_宿舍房号登记", "新房"}, {"编辑框_宿舍电话登记", "866"},
                                 {"编辑框_宿舍可住人数登记", "4"}, {"编辑框_宿舍网线端口号登记", "B9"},
@@ -184,8 +183,8 @@ void TestHostile::roomForm()
     form[box] = value;
     for (auto it = form.cbegin(); it != form.cend(); ++it)
         typeInto(child<QWidget>(&w, it.key()), it.value());
-    pick(ui.组合框_宿舍性别登记, 1);
-    click(ui.按钮_房间信息录入);
+    pick(child<QComboBox>(&w, "组合框_宿舍性别登记"), 1);
+    click(child<QPushButton>(&w, "按钮_房间信息录入"));
     // 可住人数 takes only a whole number from 0 to 999; anything else is refused, storing nothing.
     qint64 typedCapacity = 4;
     if (box == "编辑框_宿舍可住人数登记" && !Convert::typedWholeNumber(value, 0, 999, typedCapacity)) {
@@ -201,18 +200,18 @@ void TestHostile::roomForm()
                              form["编辑框_宿舍网线端口号登记"], "女"};
     QCOMPARE(ws.rows("select 宿舍号,可住人数,已住人数,宿舍设施,宿舍电话,网线端口,入住性别 from 宿舍信息 where 宿舍号 = " + lit(roomNo)),
              QList<QStringList>({stored}));
-    const int row = rowOf(ui.超级列表框2, roomNo);
+    const int row = rowOf(child<ReportListView>(&w, "超级列表框2"), roomNo);
     QVERIFY(row >= 0);
-    QCOMPARE(ui.超级列表框2->rowCount(), 6);
+    QCOMPARE(child<ReportListView>(&w, "超级列表框2")->rowCount(), 6);
     const QStringList listed{roomNo, "女", stored[4], capacity, stored[5], stored[3]};
     for (int c = 0; c < listed.size(); ++c)
-        QCOMPARE(ui.超级列表框2->cell(row, c), listed[c]);
+        QCOMPARE(child<ReportListView>(&w, "超级列表框2")->cell(row, c), listed[c]);
 
-    ui.超级列表框2->selectRow(row);
+    child<ReportListView>(&w, "超级列表框2")->selectRow(row);
     log.unqueuedYesNo = Messages::Answer::Yes;
-    click(ui.按钮_删除房间);
+    click(child<QPushButton>(&w, "按钮_删除房间"));
     QCOMPARE(texts(log.boxes), QStringList{"确定要删除宿舍" + roomNo + "吗?"});
-    QCOMPARE(ui.超级列表框2->rowCount(), 5);
+    QCOMPARE(child<ReportListView>(&w, "超级列表框2")->rowCount(), 5);
     QCOMPARE(ws.snapshot(), before);
 }
 
@@ -234,12 +233,12 @@ void TestHostile::roomModification()
     const QString before = ws.snapshot();
     TestSupport::MessageLog log;
     MainWindow w(ws.dir());
-    Ui::MainWindow &ui = w.ui();
-    click(ui.按钮所有房间列表);
-    ui.超级列表框2->selectRow(rowOf(ui.超级列表框2, "101"));
-    QCOMPARE(ui.编辑框_宿舍房号登记->text(), QString("101"));
+    w.buildEveryPage();
+    click(child<QPushButton>(&w, "按钮所有房间列表"));
+    child<ReportListView>(&w, "超级列表框2")->selectRow(rowOf(child<ReportListView>(&w, "超级列表框2"), "101"));
+    QCOMPARE(child<QLineEdit>(&w, "编辑框_宿舍房号登记")->text(), QString("101"));
     typeInto(child<QWidget>(&w, box), value);
-    click(ui.按钮_修改房间信息);
+    click(child<QPushButton>(&w, "按钮_修改房间信息"));
     qint64 typedCapacity = 4;
     if (box == "编辑框_宿舍可住人数登记" && !Convert::typedWholeNumber(value, 0, 999, typedCapacity)) {
         QCOMPARE(texts(log.boxes), QStringList{"可住人数必须是0到999之间的整数"});
@@ -260,7 +259,7 @@ void TestHostile::roomModification()
         QCOMPARE(ws.scalar("select " + col + " from 宿舍信息 where 宿舍号 = '101'"), expected);
         QCOMPARE(ws.scalar("select 已住人数 from 宿舍信息 where 宿舍号 = '101'"), QString("1"));
         const int listCol = QStringList{"宿舍号", "入住性别", "宿舍电话", "可住人数", "网线端口", "宿舍设施"}.indexOf(col);
-        QCOMPARE(ui.超级列表框2->cell(rowOf(ui.超级列表框2, "101"), listCol), expected);
+        QCOMPARE(child<ReportListView>(&w, "超级列表框2")->cell(rowOf(child<ReportListView>(&w, "超级列表框2"), "101"), listCol), expected);
         ws.exec("update 宿舍信息 set " + col + " = " + (col == "可住人数" ? old : lit(old)) + " where 宿舍号 = '101'");
     }
     QCOMPARE(ws.snapshot(), before);
@@ -284,17 +283,16 @@ void TestHostile::checkInAndOut()
     const QString before = ws.snapshot();
     TestSupport::MessageLog log;
     MainWindow w(ws.dir());
-    Ui::MainWindow &ui = w.ui();
 
     QMap<QString, QString> form{{"编辑框_入住姓名", "李四"}, {"编辑框_入住学号", "2006010001"},
                                 {"编辑框_入住联系电话", "13900000000"}, {"编辑框_入住房号", "101"}};
     form[box] = value;
     for (auto it = form.cbegin(); it != form.cend(); ++it)
         typeInto(child<QWidget>(&w, it.key()), it.value());
-    pick(ui.组合框_入住性别, 0);
-    pick(ui.组合框_入住年级, 1);
-    pick(ui.组合框_入住班级, 2);
-    click(ui.按钮_登记入住);
+    pick(child<QComboBox>(&w, "组合框_入住性别"), 0);
+    pick(child<QComboBox>(&w, "组合框_入住年级"), 1);
+    pick(child<QComboBox>(&w, "组合框_入住班级"), 2);
+    click(child<QPushButton>(&w, "按钮_登记入住"));
     // A name, a student number and a room number are required: blanks alone are none.
     const bool required = box != "编辑框_入住联系电话";
     if (required && value.trimmed().isEmpty()) {
@@ -329,16 +327,16 @@ void TestHostile::checkInAndOut()
     QCOMPARE(ws.scalar("select 已住人数 from 宿舍信息 where 宿舍号 = '101'"), QString("2"));
 
     // The look-up shows the first resident whose number contains the typed text, as LIKE finds it.
-    typeInto(ui.编辑框_登记迁出_学号查询, studentNo);
-    click(ui.按钮5);
+    typeInto(child<QLineEdit>(&w, "编辑框_登记迁出_学号查询"), studentNo);
+    click(child<QPushButton>(&w, "按钮5"));
     QCOMPARE(texts(log.boxes), QStringList());
     const QList<QStringList> firstMatch = ws.rows("select * from 个人信息 where " + like("学号", studentNo));
     QVERIFY(!firstMatch.isEmpty());
-    QCOMPARE(ui.标签_迁出姓名->text(), "姓名:  " + firstMatch.first().at(1));
-    QCOMPARE(ui.编辑框_登记迁出_房号->text(), firstMatch.first().at(2));
+    QCOMPARE(child<QLabel>(&w, "标签_迁出姓名")->text(), "姓名:  " + firstMatch.first().at(1));
+    QCOMPARE(child<QLineEdit>(&w, "编辑框_登记迁出_房号")->text(), firstMatch.first().at(2));
 
-    typeInto(ui.编辑框_登记迁出_学号查询, studentNo);
-    click(ui.按钮_确认迁出);
+    typeInto(child<QLineEdit>(&w, "编辑框_登记迁出_学号查询"), studentNo);
+    click(child<QPushButton>(&w, "按钮_确认迁出"));
     QCOMPARE(texts(log.boxes), QStringList({"删除成功"}));
     QCOMPARE(ws.snapshot(), before);
 }
@@ -371,7 +369,7 @@ void TestHostile::searches()
     const QString before = ws.snapshot();
     TestSupport::MessageLog log;
     MainWindow w(ws.dir());
-    Ui::MainWindow &ui = w.ui();
+    w.buildEveryPage();
 
     struct Search {
         QPushButton *button;
@@ -383,14 +381,14 @@ void TestHostile::searches()
     const QString residents = "select * from 个人信息 where ";
     const QString rooms = "select * from 宿舍信息 where ";
     const QMap<QString, Search> searches{
-        {"编辑框_房号查询", {ui.按钮_查询特定房号, ui.超级列表框1, "请输入欲查询的宿舍号!",
+        {"编辑框_房号查询", {child<QPushButton>(&w, "按钮_查询特定房号"), child<ReportListView>(&w, "超级列表框1"), "请输入欲查询的宿舍号!",
                              rooms + like("宿舍号", value) + " and 可住人数 > 已住人数"}},
-        {"编辑框_个人信息查询_按姓名", {ui.按钮_个人信息查询, ui.超级列表框4, "请填写其中任意一项查询条件", residents + like("姓名", value)}},
-        {"编辑框_个人信息查询_按学号", {ui.按钮_个人信息查询, ui.超级列表框4, "请填写其中任意一项查询条件", residents + like("学号", value)}},
-        {"编辑框_个人信息查询_按宿舍号", {ui.按钮_个人信息查询, ui.超级列表框4, "请填写其中任意一项查询条件", residents + like("宿舍号", value)}},
-        {"编辑框_宿舍信息查询_按宿舍号", {ui.按钮_宿舍信息查询, ui.超级列表框5, "请填写任意一项查询条件!", rooms + like("宿舍号", value)}},
-        {"编辑框_宿舍信息查询_按网线端口", {ui.按钮_宿舍信息查询, ui.超级列表框5, "请填写任意一项查询条件!", rooms + like("网线端口", value)}},
-        {"编辑框_宿舍信息查询_按空缺人数", {ui.按钮_宿舍信息查询, ui.超级列表框5, "请填写任意一项查询条件!",
+        {"编辑框_个人信息查询_按姓名", {child<QPushButton>(&w, "按钮_个人信息查询"), child<ReportListView>(&w, "超级列表框4"), "请填写其中任意一项查询条件", residents + like("姓名", value)}},
+        {"编辑框_个人信息查询_按学号", {child<QPushButton>(&w, "按钮_个人信息查询"), child<ReportListView>(&w, "超级列表框4"), "请填写其中任意一项查询条件", residents + like("学号", value)}},
+        {"编辑框_个人信息查询_按宿舍号", {child<QPushButton>(&w, "按钮_个人信息查询"), child<ReportListView>(&w, "超级列表框4"), "请填写其中任意一项查询条件", residents + like("宿舍号", value)}},
+        {"编辑框_宿舍信息查询_按宿舍号", {child<QPushButton>(&w, "按钮_宿舍信息查询"), child<ReportListView>(&w, "超级列表框5"), "请填写任意一项查询条件!", rooms + like("宿舍号", value)}},
+        {"编辑框_宿舍信息查询_按网线端口", {child<QPushButton>(&w, "按钮_宿舍信息查询"), child<ReportListView>(&w, "超级列表框5"), "请填写任意一项查询条件!", rooms + like("网线端口", value)}},
+        {"编辑框_宿舍信息查询_按空缺人数", {child<QPushButton>(&w, "按钮_宿舍信息查询"), child<ReportListView>(&w, "超级列表框5"), "请填写任意一项查询条件!",
                                            rooms + "可住人数 - 已住人数 = " + QString::number(vacancyOf(value))}},
     };
     const Search s = searches[box];
@@ -435,27 +433,27 @@ void TestHostile::departments()
     const QString before = ws.snapshot();
     TestSupport::MessageLog log;
     MainWindow w(ws.dir());
-    Ui::MainWindow &ui = w.ui();
+    w.buildEveryPage();
 
     if (box == "编辑框_院系分类添加") {
-        typeInto(ui.编辑框_院系分类添加, value);
-        click(ui.按钮_院系分类添加);
+        typeInto(child<QLineEdit>(&w, "编辑框_院系分类添加"), value);
+        click(child<QPushButton>(&w, "按钮_院系分类添加"));
         QCOMPARE(texts(log.boxes), QStringList());
         QCOMPARE(ws.rows("select 院系分类, 专业分类 from 院系专业 where 院系分类 = " + lit(value)),
                  QList<QStringList>({{value, "<null>"}}));
-        QListWidgetItem *item = itemOf(ui.列表框1, value);
+        QListWidgetItem *item = itemOf(child<QListWidget>(&w, "列表框1"), value);
         QVERIFY(item);
-        QCOMPARE(ui.列表框1->count(), 3);
-        ui.列表框1->setCurrentItem(item);
-        QCOMPARE(ui.列表框2->count(), 0);
-        click(ui.按钮_院系分类删除);
+        QCOMPARE(child<QListWidget>(&w, "列表框1")->count(), 3);
+        child<QListWidget>(&w, "列表框1")->setCurrentItem(item);
+        QCOMPARE(child<QListWidget>(&w, "列表框2")->count(), 0);
+        click(child<QPushButton>(&w, "按钮_院系分类删除"));
         QCOMPARE(texts(log.boxes), QStringList({"删除该项也将删除所有对应的专业分类,是否继续?"}));
-        QVERIFY(!itemOf(ui.列表框1, value));
+        QVERIFY(!itemOf(child<QListWidget>(&w, "列表框1"), value));
     } else {
-        click(ui.按钮_院系分类刷新);
-        ui.列表框1->setCurrentItem(itemOf(ui.列表框1, "经济技术分院"));
-        typeInto(ui.编辑框_专业分类添加, value);
-        click(ui.按钮_专业分类添加);
+        click(child<QPushButton>(&w, "按钮_院系分类刷新"));
+        child<QListWidget>(&w, "列表框1")->setCurrentItem(itemOf(child<QListWidget>(&w, "列表框1"), "经济技术分院"));
+        typeInto(child<QLineEdit>(&w, "编辑框_专业分类添加"), value);
+        click(child<QPushButton>(&w, "按钮_专业分类添加"));
         if (value.isEmpty()) { // no name is no major
             QCOMPARE(texts(log.boxes), QStringList({"请输入专业名称!"}));
             QCOMPARE(ws.snapshot(), before);
@@ -464,12 +462,12 @@ void TestHostile::departments()
         QCOMPARE(texts(log.boxes), QStringList());
         QCOMPARE(ws.scalar("select 专业分类 from 院系专业 where 院系分类 = '经济技术分院'"), "会计|电子商务|" + value + "|");
         QStringList shown;
-        for (int i = 0; i < ui.列表框2->count(); ++i)
-            shown << ui.列表框2->item(i)->text();
+        for (int i = 0; i < child<QListWidget>(&w, "列表框2")->count(); ++i)
+            shown << child<QListWidget>(&w, "列表框2")->item(i)->text();
         QCOMPARE(shown, QStringList({"会计", "电子商务", value}));
-        ui.列表框2->setCurrentRow(2);
-        click(ui.按钮_专业分类删除);
-        QCOMPARE(ui.列表框2->count(), 2);
+        child<QListWidget>(&w, "列表框2")->setCurrentRow(2);
+        click(child<QPushButton>(&w, "按钮_专业分类删除"));
+        QCOMPARE(child<QListWidget>(&w, "列表框2")->count(), 2);
     }
     QCOMPARE(ws.snapshot(), before);
 }

@@ -8,14 +8,13 @@
 // empty database.
 #include "app/MainWindow.h"
 #include "app/Translation.h"
-#include "checkin/FormChoices.h"
+#include "pages/checkin/FormChoices.h"
 #include "lists/ListActions.h"
 #include "lists/ListPrinting.h"
 #include "lists/TableText.h"
 #include "widgets/ReportListView.h"
 #include "tests/checkin_support.h"
 #include "tests/support/TestSupport.h"
-#include "widgets/MainWindowUi.h"
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
@@ -1321,7 +1320,7 @@ void TestLists::enterInSearchBoxes()
 {
     Window win;
     win.fill();
-    win.w.ui(); // every page's controls, as after the user has opened each page
+    win.w.buildEveryPage(); // every page's controls, as after the user has opened each page
     win.w.activateWindow();
     const struct {
         const char *box, *list;

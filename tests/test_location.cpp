@@ -8,7 +8,6 @@
 #include "data/NewDatabase.h"
 #include "data/ServerSettings.h"
 #include "tests/support/TestSupport.h"
-#include "widgets/MainWindowUi.h"
 
 #include <QDir>
 #include <QFile>
@@ -262,14 +261,14 @@ void TestLocation::pagesSayWhichDatabase()
     QDir().mkpath(QFileInfo(path).absolutePath());
     QVERIFY(QFile::copy(ws.databasePath(), path));
     MainWindow w(MainWindow::DatabaseFile{path});
-    Ui::MainWindow &ui = w.ui();
+    w.buildEveryPage();
     const QString fileText = "数据库文件: " + QDir::toNativeSeparators(path);
-    QCOMPARE(ui.标签_关于数据库位置->text(), fileText);
+    QCOMPARE(child<QLabel>(&w, "标签_关于数据库位置")->text(), fileText);
     w.showPage(5);
     auto *onDataPage = child<QLabel>(&w, "标签_数据库位置");
     QCOMPARE(onDataPage->text(), fileText);
     QCOMPARE(onDataPage->toolTip(), fileText);
-    for (QLabel *label : {ui.标签_关于数据库位置, onDataPage})
+    for (QLabel *label : {child<QLabel>(&w, "标签_关于数据库位置"), onDataPage})
         QVERIFY2(label->heightForWidth(label->width()) <= label->height(), qPrintable(label->objectName()));
 
     // A Sorvane.conf put beside the file meanwhile is named when the page is shown again.
@@ -278,7 +277,7 @@ void TestLocation::pagesSayWhichDatabase()
     const QString serverText = "数据库服务器: 127.0.0.1:5432/sorvane(设置文件 " + conf + ")";
     TestSupport::MessageLog log; // the data page's overview finds no server there
     w.showPage(4);
-    QCOMPARE(ui.标签_关于数据库位置->text(), serverText);
+    QCOMPARE(child<QLabel>(&w, "标签_关于数据库位置")->text(), serverText);
     w.showPage(0);
     w.showPage(5);
     QCOMPARE(onDataPage->text(), serverText);

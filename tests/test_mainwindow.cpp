@@ -2,9 +2,8 @@
 // clock, the database path, and that start-up touches no database.
 #include "core/DateTimeText.h"
 #include "app/MainWindow.h"
-#include "app/MakerInfo.h"
+#include "widgets/MakerInfo.h"
 #include "tests/support/TestSupport.h"
-#include "widgets/MainWindowUi.h"
 
 #include <QApplication>
 #include <QDir>
@@ -158,12 +157,13 @@ void TestMainWindow::laterPagesAreBuiltWhenFirstShown()
         QCOMPARE(w.findChildren<QWidget *>(controls[page]).size(), 1);
         QCOMPARE(w.findChild<QWidget *>(controls[page]), control);
     }
-    // Asked for every control, the window builds the pages not shown yet: they show when opened.
+    // Asked to build every page, the window builds the pages not shown yet: they show when opened.
     MainWindow other(dir.path());
-    QVERIFY(other.ui().列表框1);
+    other.buildEveryPage();
+    QVERIFY(child<QListWidget>(&other, "列表框1"));
     other.showPage(3);
     QCoreApplication::processEvents();
-    QVERIFY(other.ui().列表框1->isVisible());
+    QVERIFY(child<QListWidget>(&other, "列表框1")->isVisible());
     QCOMPARE(other.findChildren<QWidget *>("列表框1").size(), 1);
 }
 
@@ -187,7 +187,7 @@ void TestMainWindow::groupBoxFramesAreFusions()
 {
     QTemporaryDir dir;
     MainWindow w(dir.path());
-    w.ui();
+    w.buildEveryPage();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     auto *tabs = child<QTabWidget>(&w, "高级选择夹1");
     std::unique_ptr<QStyle> fusion(QStyleFactory::create("Fusion"));
@@ -223,7 +223,7 @@ void TestMainWindow::captionsFit()
 {
     QTemporaryDir dir;
     MainWindow w(dir.path());
-    w.ui(); // every page built
+    w.buildEveryPage();
     QStringList cut;
     for (QLabel *label : w.findChildren<QLabel *>()) {
         if (label->text().isEmpty() || label->wordWrap() || label->objectName().isEmpty())

@@ -3,7 +3,6 @@
 #include "app/MainWindow.h"
 #include "widgets/DropDownComboBox.h"
 #include "tests/support/TestSupport.h"
-#include "widgets/MainWindowUi.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

@@ -4,7 +4,6 @@
 #include "app/MainWindow.h"
 #include "widgets/ReportListView.h"
 #include "tests/support/TestSupport.h"
-#include "widgets/MainWindowUi.h"
 
 #include <QApplication>
 #include <QFile>

@@ -9,7 +9,6 @@
 #include "data/Statements.h"
 #include "core/MemberLists.h"
 #include "tests/support/TestSupport.h"
-#include "widgets/MainWindowUi.h"
 
 #include <QApplication>
 #include <QImage>

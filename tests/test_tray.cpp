@@ -2,14 +2,14 @@
 // about page. The offscreen platform has no notification area, so the tray event is driven
 // through its handler with each action code; the menu items are clicked in the popped-up menu.
 #include "app/MainWindow.h"
-#include "app/MakerInfo.h"
+#include "widgets/MakerInfo.h"
 #include "app/Tray.h"
 #include "tests/support/TestSupport.h"
-#include "widgets/MainWindowUi.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCursor>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -29,11 +29,11 @@ namespace {
 class OpenedAddresses {
 public:
     OpenedAddresses()
-        : m_previous(Tray::openWebAddress)
+        : m_previous(MakerInfo::openWebAddress)
     {
-        Tray::openWebAddress = [this](const QUrl &address) { urls << address; };
+        MakerInfo::openWebAddress = [this](const QUrl &address) { urls << address; };
     }
-    ~OpenedAddresses() { Tray::openWebAddress = m_previous; }
+    ~OpenedAddresses() { MakerInfo::openWebAddress = m_previous; }
     QList<QUrl> urls;
 
 private:
@@ -119,12 +119,12 @@ void TestTray::iconPictures()
 {
     QFETCH(int, size);
     QFETCH(QIcon::Mode, mode);
-    const QIcon icon = Tray::programIcon();
+    const QIcon icon = MakerInfo::programIcon();
     QVERIFY(!icon.isNull());
     const QList<QSize> sizes{QSize(32, 32), QSize(48, 48), QSize(64, 64), QSize(128, 128), QSize(256, 256)};
     QCOMPARE(icon.availableSizes(), sizes);
 
-    (void)Tray::studioPicture(); // the pictures are in the program's resources from here on
+    (void)MakerInfo::studioPicture(); // the pictures are in the program's resources from here on
     QIcon files;
     for (const QSize &s : sizes)
         files.addFile(QStringLiteral(":/sorvane/icon-%1.png").arg(s.width()), s);
@@ -164,14 +164,14 @@ void TestTray::toggle()
     QFETCH(bool, shownBefore);
     TestSupport::Workspace ws;
     MainWindow w(ws.dir());
-    w.ui().高级选择夹1->setCurrentIndex(2);
+    child<QTabWidget>(&w, "高级选择夹1")->setCurrentIndex(2);
     w.setVisible(shownBefore);
     w.tray()->handleTrayEvent(2);
     QCOMPARE(w.isVisible(), !shownBefore);
     QVERIFY(!trayMenu(w)->isVisible());
     w.tray()->handleTrayEvent(2);
     QCOMPARE(w.isVisible(), shownBefore);
-    QCOMPARE(w.ui().高级选择夹1->currentIndex(), 2); // the toggle changes nothing else
+    QCOMPARE(child<QTabWidget>(&w, "高级选择夹1")->currentIndex(), 2); // the toggle changes nothing else
     QVERIFY(w.clock()->isActive());
 }
 
@@ -209,13 +209,13 @@ void TestTray::otherCodesDoNothing()
     OpenedAddresses opened;
     TestSupport::Workspace ws;
     MainWindow w(ws.dir());
-    w.ui().高级选择夹1->setCurrentIndex(1);
+    child<QTabWidget>(&w, "高级选择夹1")->setCurrentIndex(1);
     w.setVisible(shown);
     w.tray()->handleTrayEvent(code);
     QCoreApplication::processEvents();
     QCOMPARE(w.isVisible(), shown);
     QVERIFY(!trayMenu(w)->isVisible());
-    QCOMPARE(w.ui().高级选择夹1->currentIndex(), 1);
+    QCOMPARE(child<QTabWidget>(&w, "高级选择夹1")->currentIndex(), 1);
     QVERIFY(opened.urls.isEmpty());
 }
 
@@ -239,13 +239,13 @@ void TestTray::aboutUsFromAnyPage()
     other.show();
     other.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&other));
-    w.ui().高级选择夹1->setCurrentIndex(page);
+    child<QTabWidget>(&w, "高级选择夹1")->setCurrentIndex(page);
     if (hidden)
         w.hide();
     clickMenuItem(w, QStringLiteral("关于我们"));
     QVERIFY(w.isVisible());
-    QCOMPARE(w.ui().高级选择夹1->currentIndex(), 4);
-    QVERIFY(w.ui().分组框6->isVisible());
+    QCOMPARE(child<QTabWidget>(&w, "高级选择夹1")->currentIndex(), 4);
+    QVERIFY(child<QGroupBox>(&w, "分组框6")->isVisible());
     QTRY_VERIFY(w.isActiveWindow());
 }
 
@@ -256,14 +256,14 @@ void TestTray::bothLinksOpenTheOneAddress()
     MainWindow w(ws.dir());
     clickMenuItem(w, QStringLiteral("检查更新"));
     QCOMPARE(opened.urls.size(), 1);
-    w.ui().高级选择夹1->setCurrentIndex(4);
+    child<QTabWidget>(&w, "高级选择夹1")->setCurrentIndex(4);
     TestSupport::click(child<QPushButton>(&w, "超级按钮1"));
     QCOMPARE(opened.urls.size(), 2);
     QCOMPARE(opened.urls[0], QUrl(kMakerWebAddress));
     QCOMPARE(opened.urls[1], QUrl(kMakerWebAddress));
     QVERIFY(opened.urls[0].isValid());
     QCOMPARE(child<QLabel>(&w, "标签12")->text(), kMakerWebAddress); // the footer shows the same one
-    QCOMPARE(w.ui().高级选择夹1->currentIndex(), 4);
+    QCOMPARE(child<QTabWidget>(&w, "高级选择夹1")->currentIndex(), 4);
     QVERIFY(w.isVisible());
 }
 
@@ -310,10 +310,10 @@ void TestTray::exitWithABoxOpen()
     TestSupport::Workspace ws;
     ws.exec("insert into 院系专业 values ('甲', 'A|')");
     auto *w = new MainWindow(ws.dir());
-    w->ui().高级选择夹1->setCurrentIndex(3);
+    child<QTabWidget>(w, "高级选择夹1")->setCurrentIndex(3);
     TestSupport::click(child<QPushButton>(w, "按钮_院系分类刷新"));
-    w->ui().列表框1->setCurrentRow(0);
-    TestSupport::typeInto(w->ui().编辑框_院系分类添加, "甲"); // already stored: the add fails
+    child<QListWidget>(w, "列表框1")->setCurrentRow(0);
+    TestSupport::typeInto(child<QLineEdit>(w, "编辑框_院系分类添加"), "甲"); // already stored: the add fails
     QSignalSpy destroyed(w, &QObject::destroyed);
 
     QString seen;
@@ -347,7 +347,7 @@ void TestTray::aboutPage()
 {
     TestSupport::Workspace ws;
     MainWindow w(ws.dir());
-    w.ui().高级选择夹1->setCurrentIndex(4);
+    child<QTabWidget>(&w, "高级选择夹1")->setCurrentIndex(4);
     QVERIFY(QTest::qWaitForWindowExposed(&w));
 
     auto *picture = child<QLabel>(&w, "图片框1");

@@ -7,7 +7,6 @@
 #include "app/MainWindow.h"
 #include "widgets/ReportListView.h"
 #include "tests/support/TestSupport.h"
-#include "widgets/MainWindowUi.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -48,49 +47,49 @@ void fill(const Workspace &ws)
 // (or items of the drop-down) it fills, or -1 for an action that fills none.
 int perform(MainWindow &w, const QString &action)
 {
-    Ui::MainWindow &ui = w.ui();
+    w.buildEveryPage();
     if (action == "all rooms") {
-        click(ui.按钮所有房间列表);
-        return ui.超级列表框2->rowCount();
+        click(child<QPushButton>(&w, "按钮所有房间列表"));
+        return child<ReportListView>(&w, "超级列表框2")->rowCount();
     }
     if (action == "register room") {
-        typeInto(ui.编辑框_宿舍房号登记, "201");
-        typeInto(ui.编辑框_宿舍可住人数登记, "4");
-        click(ui.按钮_房间信息录入);
+        typeInto(child<QLineEdit>(&w, "编辑框_宿舍房号登记"), "201");
+        typeInto(child<QLineEdit>(&w, "编辑框_宿舍可住人数登记"), "4");
+        click(child<QPushButton>(&w, "按钮_房间信息录入"));
         return -1;
     }
     if (action == "modify room") {
-        typeInto(ui.编辑框_宿舍房号登记, "101");
-        typeInto(ui.编辑框_宿舍可住人数登记, "9");
-        click(ui.按钮_修改房间信息);
+        typeInto(child<QLineEdit>(&w, "编辑框_宿舍房号登记"), "101");
+        typeInto(child<QLineEdit>(&w, "编辑框_宿舍可住人数登记"), "9");
+        click(child<QPushButton>(&w, "按钮_修改房间信息"));
         return -1;
     }
     if (action == "delete room") {
         // The last room, 103, has no residents: its deletion is asked about, then tried.
-        click(ui.按钮所有房间列表);
-        if (ui.超级列表框2->rowCount() > 0)
-            ui.超级列表框2->selectRow(ui.超级列表框2->rowCount() - 1);
-        click(ui.按钮_删除房间);
+        click(child<QPushButton>(&w, "按钮所有房间列表"));
+        if (child<ReportListView>(&w, "超级列表框2")->rowCount() > 0)
+            child<ReportListView>(&w, "超级列表框2")->selectRow(child<ReportListView>(&w, "超级列表框2")->rowCount() - 1);
+        click(child<QPushButton>(&w, "按钮_删除房间"));
         return -1;
     }
     if (action == "free rooms") {
-        click(ui.按钮_查询空房);
-        return ui.超级列表框1->rowCount();
+        click(child<QPushButton>(&w, "按钮_查询空房"));
+        return child<ReportListView>(&w, "超级列表框1")->rowCount();
     }
     if (action == "full rooms") {
-        click(ui.按钮_查询满房);
-        return ui.超级列表框1->rowCount();
+        click(child<QPushButton>(&w, "按钮_查询满房"));
+        return child<ReportListView>(&w, "超级列表框1")->rowCount();
     }
     if (action == "free rooms by number") {
-        typeInto(ui.编辑框_房号查询, "10");
-        click(ui.按钮_查询特定房号);
-        return ui.超级列表框1->rowCount();
+        typeInto(child<QLineEdit>(&w, "编辑框_房号查询"), "10");
+        click(child<QPushButton>(&w, "按钮_查询特定房号"));
+        return child<ReportListView>(&w, "超级列表框1")->rowCount();
     }
     if (action == "check in") {
-        typeInto(ui.编辑框_入住学号, "2008001");
-        typeInto(ui.编辑框_入住姓名, "李四");
-        typeInto(ui.编辑框_入住房号, "101");
-        click(ui.按钮_登记入住);
+        typeInto(child<QLineEdit>(&w, "编辑框_入住学号"), "2008001");
+        typeInto(child<QLineEdit>(&w, "编辑框_入住姓名"), "李四");
+        typeInto(child<QLineEdit>(&w, "编辑框_入住房号"), "101");
+        click(child<QPushButton>(&w, "按钮_登记入住"));
         QWidget *confirm = confirmWindow();
         if (!confirm)
             qFatal("no confirmation window");
@@ -98,78 +97,78 @@ int perform(MainWindow &w, const QString &action)
         return -1;
     }
     if (action == "look up resident") {
-        typeInto(ui.编辑框_登记迁出_学号查询, "S1");
-        click(ui.按钮5);
-        return ui.编辑框_登记迁出_房号->text().isEmpty() ? 0 : 1;
+        typeInto(child<QLineEdit>(&w, "编辑框_登记迁出_学号查询"), "S1");
+        click(child<QPushButton>(&w, "按钮5"));
+        return child<QLineEdit>(&w, "编辑框_登记迁出_房号")->text().isEmpty() ? 0 : 1;
     }
     if (action == "check out") {
-        typeInto(ui.编辑框_登记迁出_学号查询, "S1");
-        click(ui.按钮_确认迁出);
+        typeInto(child<QLineEdit>(&w, "编辑框_登记迁出_学号查询"), "S1");
+        click(child<QPushButton>(&w, "按钮_确认迁出"));
         return -1;
     }
     if (action == "resident search") {
-        typeInto(ui.编辑框_个人信息查询_按姓名, "张");
-        click(ui.按钮_个人信息查询);
-        return ui.超级列表框4->rowCount();
+        typeInto(child<QLineEdit>(&w, "编辑框_个人信息查询_按姓名"), "张");
+        click(child<QPushButton>(&w, "按钮_个人信息查询"));
+        return child<ReportListView>(&w, "超级列表框4")->rowCount();
     }
     if (action == "resident count") {
-        click(ui.按钮_统计);
+        click(child<QPushButton>(&w, "按钮_统计"));
         return -1;
     }
     if (action == "room search") {
-        typeInto(ui.编辑框_宿舍信息查询_按宿舍号, "1");
-        click(ui.按钮_宿舍信息查询);
-        return ui.超级列表框5->rowCount();
+        typeInto(child<QLineEdit>(&w, "编辑框_宿舍信息查询_按宿舍号"), "1");
+        click(child<QPushButton>(&w, "按钮_宿舍信息查询"));
+        return child<ReportListView>(&w, "超级列表框5")->rowCount();
     }
     if (action == "vacancy search") {
-        typeInto(ui.编辑框_宿舍信息查询_按空缺人数, "3");
-        click(ui.按钮_宿舍信息查询);
-        return ui.超级列表框5->rowCount();
+        typeInto(child<QLineEdit>(&w, "编辑框_宿舍信息查询_按空缺人数"), "3");
+        click(child<QPushButton>(&w, "按钮_宿舍信息查询"));
+        return child<ReportListView>(&w, "超级列表框5")->rowCount();
     }
     if (action == "room count") {
-        click(ui.按钮_统计1);
+        click(child<QPushButton>(&w, "按钮_统计1"));
         return -1;
     }
     if (action == "departments") {
-        click(ui.按钮_院系分类刷新);
-        return ui.列表框1->count();
+        click(child<QPushButton>(&w, "按钮_院系分类刷新"));
+        return child<QListWidget>(&w, "列表框1")->count();
     }
     if (action == "add department") {
-        typeInto(ui.编辑框_院系分类添加, "新系");
-        click(ui.按钮_院系分类添加);
+        typeInto(child<QLineEdit>(&w, "编辑框_院系分类添加"), "新系");
+        click(child<QPushButton>(&w, "按钮_院系分类添加"));
         return -1;
     }
     if (action == "delete department" || action == "add major" || action == "remove major") {
-        click(ui.按钮_院系分类刷新);
-        if (ui.列表框1->count() > 0)
-            ui.列表框1->setCurrentRow(0);
+        click(child<QPushButton>(&w, "按钮_院系分类刷新"));
+        if (child<QListWidget>(&w, "列表框1")->count() > 0)
+            child<QListWidget>(&w, "列表框1")->setCurrentRow(0);
         if (action == "delete department") {
-            click(ui.按钮_院系分类删除);
+            click(child<QPushButton>(&w, "按钮_院系分类删除"));
             return -1;
         }
         if (action == "add major") {
-            typeInto(ui.编辑框_专业分类添加, "新专业");
-            click(ui.按钮_专业分类添加);
+            typeInto(child<QLineEdit>(&w, "编辑框_专业分类添加"), "新专业");
+            click(child<QPushButton>(&w, "按钮_专业分类添加"));
         } else {
-            if (ui.列表框2->count() > 0)
-                ui.列表框2->setCurrentRow(0);
-            click(ui.按钮_专业分类删除);
+            if (child<QListWidget>(&w, "列表框2")->count() > 0)
+                child<QListWidget>(&w, "列表框2")->setCurrentRow(0);
+            click(child<QPushButton>(&w, "按钮_专业分类删除"));
         }
-        return ui.列表框2->count();
+        return child<QListWidget>(&w, "列表框2")->count();
     }
     if (action == "department drop-down") {
-        ui.组合框_入住院系->showPopup();
-        ui.组合框_入住院系->hidePopup();
-        return ui.组合框_入住院系->count();
+        child<QComboBox>(&w, "组合框_入住院系")->showPopup();
+        child<QComboBox>(&w, "组合框_入住院系")->hidePopup();
+        return child<QComboBox>(&w, "组合框_入住院系")->count();
     }
     if (action == "major drop-down") {
-        ui.组合框_入住院系->showPopup();
-        ui.组合框_入住院系->hidePopup();
-        if (ui.组合框_入住院系->count() > 0)
-            pick(ui.组合框_入住院系, 0);
-        ui.组合框_入住专业->showPopup();
-        ui.组合框_入住专业->hidePopup();
-        return ui.组合框_入住专业->count();
+        child<QComboBox>(&w, "组合框_入住院系")->showPopup();
+        child<QComboBox>(&w, "组合框_入住院系")->hidePopup();
+        if (child<QComboBox>(&w, "组合框_入住院系")->count() > 0)
+            pick(child<QComboBox>(&w, "组合框_入住院系"), 0);
+        child<QComboBox>(&w, "组合框_入住专业")->showPopup();
+        child<QComboBox>(&w, "组合框_入住专业")->hidePopup();
+        return child<QComboBox>(&w, "组合框_入住专业")->count();
     }
     qFatal("unknown action %s", qPrintable(action));
 }

@@ -1,7 +1,7 @@
 #pragma once
-// What a page controller is given: the window's controls, its connection 外部数据库1 with the
-// state that says where the data lives, and the message seam. A page never sees the main window
-// itself, nor another page.
+// What a page controller is given beside its own controls: the window that owns its message
+// boxes, its connection 外部数据库1 with the state that says where the data lives, and the
+// message seam. A page never sees the main window itself, nor another page's controls.
 #include "core/PendingCheckIn.h"
 #include "widgets/Messages.h"
 
@@ -9,9 +9,6 @@
 
 class QWidget;
 class Database;
-namespace Ui {
-class MainWindow;
-}
 
 // What the main window's pages share while the window lives.
 struct WindowState {
@@ -24,9 +21,6 @@ struct WindowState {
 
 struct PageContext {
     QWidget &window; // the owner of the page's message boxes
-    // Every control of the window under its name. A page after the first gets its controls when
-    // it is first shown, and its controller is made with them: a controller reads only its own.
-    Ui::MainWindow &ui;
     Database &database;
     WindowState &state;
 

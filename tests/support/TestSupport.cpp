@@ -2,7 +2,7 @@
 
 #include "app/Appearance.h"
 #include "app/MainWindow.h"
-#include "checkin/ConfirmWindow.h"
+#include "pages/checkin/ConfirmWindow.h"
 #include "widgets/ReportListView.h"
 #include "data/Database.h"
 #include "data/SqlScript.h"

@@ -1,0 +1,73 @@
+#include "pages/checkin/AvailabilityList.h"
+
+#include "pages/checkin/FormChoices.h"
+#include "core/Counts.h"
+#include "widgets/Failure.h"
+#include "widgets/ReportListView.h"
+#include "widgets/Session.h"
+#include "ui_CheckInPage.h"
+
+namespace {
+
+// Empties the list and writes the rooms read into it (the rows go in as read: a big school's
+// list needs no string per cell).
+void FillAvailabilityList(ReportListView &list, const PackedRows &rooms)
+{
+    list.setPackedRows(rooms);
+}
+
+} // namespace
+
+AvailabilityList::AvailabilityList(Ui::CheckInPageForm &ui, const PageContext &page)
+    : m_ui(ui)
+    , m_page(page)
+{
+    ui.超级列表框1->setColumns({{QStringLiteral("宿舍号"), 60, 0},
+                                {QStringLiteral("入住性别"), 60, 1},
+                                {QStringLiteral("电话号码"), 100, 1},
+                                {QStringLiteral("可住人数"), 60, 1, true},
+                                {QStringLiteral("已住人数"), 60, 1, true},
+                                {QStringLiteral("空缺人数"), 60, 1, true},
+                                {QStringLiteral("宿舍设施"), 150, 1}});
+    connect(ui.按钮_查询特定房号, &QPushButton::clicked, this, &AvailabilityList::searchByNumber);
+    connect(ui.按钮_查询空房, &QPushButton::clicked, this,
+            [this] { list({Rooms::Match::All, QString(), Rooms::Keep::WithFreePlaces}); });
+    connect(ui.按钮_查询满房, &QPushButton::clicked, this,
+            [this] { list({Rooms::Match::All, QString(), Rooms::Keep::Full}); });
+    connect(ui.超级列表框1, &ReportListView::rowPicked, this, &AvailabilityList::pickRow);
+}
+
+void AvailabilityList::searchByNumber()
+{
+    const QString key = m_ui.编辑框_房号查询->text();
+    if (key.isEmpty()) {
+        m_page.say(QStringLiteral("请输入欲查询的宿舍号!"));
+        return;
+    }
+    list({Rooms::Match::NumberContains, key, Rooms::Keep::WithFreePlaces});
+}
+
+void AvailabilityList::list(const Rooms::Selection &selection)
+{
+    Session session(m_page);
+    using Cell = Rooms::Cell;
+    const Result<PackedRows> rooms = Rooms::listRows(session.db(), selection,
+                                                     {Cell::Number, Cell::Gender, Cell::Telephone, Cell::Capacity,
+                                                      Cell::Occupancy, Cell::Vacancy, Cell::Facilities});
+    // Every room was read and none came back: perhaps no room is registered at all, and the
+    // office has to do that first.
+    bool noRoomStored = false;
+    if (rooms.ok() && rooms.value.rowCount() == 0 && selection.match == Rooms::Match::All) {
+        const Result<QString> stored = Counts::count(session.db(), Counts::Of::Rooms);
+        noRoomStored = stored.ok() && stored.value == QStringLiteral("0");
+    }
+    session.end();
+    showRead(m_page, rooms, [&](const PackedRows &shown) { FillAvailabilityList(*m_ui.超级列表框1, shown); });
+    m_ui.超级列表框1->setPlaceholderText(noRoomStored ? noRoomsHint() : QString());
+}
+
+void AvailabilityList::pickRow(int row)
+{
+    Ui::CheckInPageForm &ui = m_ui;
+    ui.编辑框_入住房号->setText(ui.超级列表框1->cell(row, 0));
+}

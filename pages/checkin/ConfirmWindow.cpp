@@ -1,0 +1,117 @@
+#include "pages/checkin/ConfirmWindow.h"
+
+#include "core/DateTimeText.h"
+#include "core/Residents.h"
+#include "data/Database.h"
+#include "widgets/Failure.h"
+#include "widgets/Messages.h"
+#include "widgets/PageContext.h"
+#include "widgets/Session.h"
+#include "ui_ConfirmWindow.h"
+
+#include <QShortcut>
+#include <QStringList>
+#include <optional>
+
+QString confirmationSummary(const PendingCheckIn &record)
+{
+    const QStringList lines{
+        QStringLiteral("姓名: ") + record.Name,
+        QStringLiteral("性别: ") + record.Gender,
+        QStringLiteral("学号: ") + record.StudentNo,
+        QStringLiteral("院系: ") + record.Department,
+        QStringLiteral("专业: ") + record.Major,
+        QStringLiteral("班级: ") + record.GradeClass,
+        QStringLiteral("入住房号: ") + record.RoomNo,
+        QStringLiteral("联系方式: ") + record.Contact,
+        QStringLiteral("入住登记时间: ") + dateTimeText(record.CheckInTime),
+    };
+    return lines.join(QStringLiteral("\r\n"));
+}
+
+ConfirmWindow::ConfirmWindow(WindowState &state)
+    : QWidget(nullptr)
+    , m_ui(std::make_unique<Ui::ConfirmWindow>())
+    , m_state(state)
+{
+    m_ui->setupUi(this);
+    setAttribute(Qt::WA_DeleteOnClose);
+    move(50, 50);
+    setWindowTitle(QStringLiteral("确认窗口"));
+
+    m_database = new Database(this);
+    m_database->setObjectName(QStringLiteral("外部数据库1"));
+    connect(m_database, &Database::connectionProblem, this, [this](const QString &text) { Messages::show(this, text); });
+
+    connect(m_ui->按钮1, &QPushButton::clicked, this, &ConfirmWindow::confirm);
+    connect(m_ui->按钮2, &QPushButton::clicked, this, &ConfirmWindow::cancel);
+    // Enter confirms and Esc cancels, wherever the focus is in the window.
+    for (const QKeySequence &key : {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)})
+        connect(new QShortcut(key, this), &QShortcut::activated, m_ui->按钮1, &QPushButton::click);
+    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, m_ui->按钮2, &QPushButton::click);
+    showSummary();
+}
+
+// The connection is never left open between actions (see Session), so nothing is pending here.
+ConfirmWindow::~ConfirmWindow() = default;
+
+void ConfirmWindow::showSummary()
+{
+    m_ui->编辑框1->clear();
+    m_ui->编辑框1->appendPlainText(confirmationSummary(m_state.pendingCheckIn));
+}
+
+void ConfirmWindow::confirm()
+{
+    if (m_finished)
+        return;
+    const PendingCheckIn &record = m_state.pendingCheckIn;
+    const QString noSuchRoom = QStringLiteral("录入失败,宿舍号不存在");
+
+    // The questions are read before the write transaction begins, and the file is closed while
+    // a question waits for the person, so that nothing is held meanwhile. A refusal leaves the
+    // window open: the form can be corrected and 登记入住 pressed again. When nothing needs
+    // asking, the same opening of the file serves the write.
+    std::optional<Session> session(std::in_place, *m_database, m_state.DatabasePath);
+    const Result<Residents::CheckInQuestions> questions = Residents::questionsBeforeCheckIn(session->db(), record);
+    if (questions.ok()) {
+        const Residents::CheckInQuestions &q = questions.value;
+        if (!q.roomExists || q.full || !q.otherGender.isEmpty())
+            session.reset();
+        if (!q.roomExists) {
+            Messages::show(this, noSuchRoom);
+            return;
+        }
+        if (q.full
+            && !Messages::askYesNo(this, QStringLiteral("该宿舍已住满(已住%1人,可住%2人),仍要入住吗?").arg(q.occupancy).arg(q.capacity)))
+            return;
+        if (!q.otherGender.isEmpty()
+            && !Messages::askYesNo(this, QStringLiteral("该宿舍为%1生宿舍,仍要入住吗?").arg(q.otherGender)))
+            return;
+    } else {
+        // The write opens the file afresh: a failed read may have come from the opening itself.
+        session.reset();
+    }
+
+    m_finished = true;
+    if (!session)
+        session.emplace(*m_database, m_state.DatabasePath);
+    const Outcome stored = Residents::checkIn(session->db(), record);
+    session.reset();
+    if (stored.cause == Cause::NoSuchRow) { // deleted at another desk since the questions
+        m_finished = false;
+        Messages::show(this, noSuchRoom);
+        return;
+    }
+    if (stored.ok)
+        Messages::show(this, QStringLiteral("录入成功"));
+    else
+        Messages::show(this, writeFailureMessage(stored, m_state.DatabasePath, QStringLiteral("录入失败,请检查学号是否重复"),
+                                                 QStringLiteral("录入失败")));
+    close();
+}
+
+void ConfirmWindow::cancel()
+{
+    close();
+}

@@ -1,0 +1,78 @@
+#include "pages/stays/StayMenus.h"
+
+#include "lists/ListActions.h"
+#include "pages/stays/GraduationWindow.h"
+#include "pages/stays/HistoryWindow.h"
+#include "pages/stays/RoomChangeWindow.h"
+#include "widgets/PageContext.h"
+#include "widgets/ReportListView.h"
+
+#include <QMenu>
+
+namespace StayMenus {
+
+namespace {
+
+template <typename Window>
+void open(Window *window)
+{
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+// The history window on the stays of one student or one room (compared exactly); without a row
+// under the pointer, on every stay, to be searched.
+void openHistory(const QString &path, Sql::StayFilter::Column column, const QString &key, bool onRow)
+{
+    Sql::StayFilter filter;
+    if (onRow) {
+        filter.column = column;
+        filter.key = key;
+        filter.exact = true;
+    }
+    open(new HistoryWindow(path, filter));
+}
+
+void residentEntries(ReportListView *list, const WindowState &state, QMenu *menu, int row)
+{
+    const QString studentNo = list->cell(row, 1);
+    const QString path = state.DatabasePath;
+    menu->addSeparator();
+    QObject::connect(menu->addAction(kHistory), &QAction::triggered, list,
+                     [path, studentNo, row] { openHistory(path, Sql::StayFilter::Column::StudentNo, studentNo, row >= 0); });
+    QAction *change = menu->addAction(kRoomChange);
+    change->setEnabled(row >= 0);
+    QObject::connect(change, &QAction::triggered, list, [path, studentNo] {
+        auto *window = new RoomChangeWindow(path, studentNo);
+        if (window->loaded())
+            open(window);
+        else
+            window->deleteLater();
+    });
+    menu->addSeparator();
+    QObject::connect(menu->addAction(kGraduation), &QAction::triggered, list, [path] { open(new GraduationWindow(path)); });
+}
+
+void roomEntries(ReportListView *list, const WindowState &state, QMenu *menu, int row)
+{
+    const QString roomNo = list->cell(row, 0);
+    const QString path = state.DatabasePath;
+    menu->addSeparator();
+    QObject::connect(menu->addAction(kHistory), &QAction::triggered, list,
+                     [path, roomNo, row] { openHistory(path, Sql::StayFilter::Column::RoomNo, roomNo, row >= 0); });
+}
+
+} // namespace
+
+void equipResidentList(ReportListView *list, const WindowState &state)
+{
+    ListActions::of(list)->setRowEntries([list, &state](QMenu *menu, int row) { residentEntries(list, state, menu, row); });
+}
+
+void equipRoomList(ReportListView *list, const WindowState &state)
+{
+    ListActions::of(list)->setRowEntries([list, &state](QMenu *menu, int row) { roomEntries(list, state, menu, row); });
+}
+
+} // namespace StayMenus
