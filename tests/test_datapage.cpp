@@ -1237,6 +1237,9 @@ void TestDataPage::restoreCorrectsTheChosenFilesCounts()
 void TestDataPage::copiesAsPrivateAsTheDatabase()
 {
     SORVANE_SKIP_ON_SERVER();
+#ifdef Q_OS_WIN
+    QSKIP("file modes are POSIX's; Windows keeps who may read a file in the folder's access list");
+#else
     Page p;
     importFixture(p.ws);
     const auto modeOf = [](const QString &path) {
@@ -1275,6 +1278,7 @@ void TestDataPage::copiesAsPrivateAsTheDatabase()
     p.files.answers << manual;
     p.press("按钮_备份数据库");
     QCOMPARE(modeOf(manual), QStringLiteral("640"));
+#endif
 }
 
 // Another desk holds the file's write lock for longer than this desk waits: the correction, the

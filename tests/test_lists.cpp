@@ -48,8 +48,10 @@
 
 #include <csignal>
 #include <functional>
+#ifndef Q_OS_WIN
 #include <sys/resource.h>
 #include <sys/stat.h>
+#endif
 
 using TestSupport::child;
 using TestSupport::click;
@@ -1066,6 +1068,9 @@ void TestLists::failedPrintIsTold()
 // process may write): the user is told, and a PDF of the same name from before is left whole.
 void TestLists::printIntoAFullDisk()
 {
+#ifdef Q_OS_WIN
+    QSKIP("the full disk is played by a limit on a POSIX process's file size, which Windows has not");
+#else
     Window win;
     win.fill();
     QWidget *view = win.show(QStringLiteral("超级列表框2"));
@@ -1100,11 +1105,15 @@ void TestLists::printIntoAFullDisk()
              QStringList{QStringLiteral("打印失败,无法打印到:%1\n原因:文件没有写完整,磁盘空间可能不足").arg(QDir::toNativeSeparators(pdf))});
     QCOMPARE(readAll(pdf), before);
     QCOMPARE(QDir(win.out.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"rooms.pdf"});
+#endif
 }
 
 // Exports and printouts hold students' names and numbers: a private database gives private files.
 void TestLists::filesAsPrivateAsTheDatabase()
 {
+#ifdef Q_OS_WIN
+    QSKIP("file modes are POSIX's; Windows keeps who may read a file in the folder's access list");
+#else
     Window win;
     win.fill();
     QWidget *view = win.show(QStringLiteral("超级列表框4"));
@@ -1129,6 +1138,7 @@ void TestLists::filesAsPrivateAsTheDatabase()
         QCOMPARE(modeOf(pdf), QString::fromLatin1(fileMode));
     }
     QVERIFY(win.log.boxes.isEmpty());
+#endif
 }
 
 // A folder that cannot be written: the user is told which file and why; nothing is left there,

@@ -176,6 +176,9 @@ void TestMainWindow::firstWindowLoadsNoImagePlugin()
     MainWindow w(dir.path());
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     QVERIFY(!child<QGroupBox>(&w, "分组框1")->visibleRegion().isEmpty());
+#ifdef Q_OS_WIN
+    QSKIP("the libraries a process has loaded are read from Linux's /proc");
+#endif
     QFile maps("/proc/self/maps");
     QVERIFY(maps.open(QIODevice::ReadOnly));
     QVERIFY2(!maps.readAll().contains("/imageformats/"), "an image plugin was loaded for the first window");

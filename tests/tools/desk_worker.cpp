@@ -33,6 +33,9 @@
 #include <string>
 #include <csignal>
 #include <unistd.h>
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
 
 namespace {
 
@@ -153,7 +156,12 @@ int dieInWrite(const QString &path)
         say(QStringLiteral("cannot write: ") + db.lastError());
         return 3;
     }
+#ifdef Q_OS_WIN
+    // Ended from outside as a crash ends a process (the exit code of an access violation).
+    ::TerminateProcess(::GetCurrentProcess(), 0xC0000005);
+#else
     ::kill(::getpid(), SIGKILL);
+#endif
     return 0;
 }
 

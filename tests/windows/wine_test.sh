@@ -136,23 +136,27 @@ DB=$data/Sorvane.mdb
 APP_PID=""
 WID=""
 
-# Starts the installed program and waits for its main window; prints the seconds it took.
+# Starts the installed program and waits for its main window; STARTUP is the seconds it took.
 start_program() {
   local t0 t1
   t0=$(date +%s.%N)
   wine "$program" >>"$out/program.log" 2>&1 &
   APP_PID=$!
-  WID=$(timeout 60 xdotool search --sync --onlyvisible --name '通用Sorvane系统' | head -n1) ||
-    fail "the main window did not appear"
+  # Looked for every 50 ms (xdotool's own --sync looks every half second).
+  for _ in $(seq 1200); do
+    WID=$(xdotool search --onlyvisible --name '通用Sorvane系统' 2>/dev/null | head -n1) && [ -n "$WID" ] && break
+    sleep 0.05
+  done
+  [ -n "$WID" ] || fail "the main window did not appear"
   t1=$(date +%s.%N)
+  STARTUP=$(python3 -c "print(f'{$t1 - $t0:.2f}')")
   sleep 1
-  python3 -c "print(f'{$t1 - $t0:.2f}')"
 }
 
 # Closes the program as the user would (Alt+F4 on the main window) and checks it ended with 0.
 close_program() {
-  xdotool windowactivate --sync "$WID" 2>/dev/null || xdotool windowfocus --sync "$WID" 2>/dev/null || true
-  xdotool key --window "$WID" alt+F4
+  xdotool windowfocus --sync "$WID" 2>/dev/null || true
+  xdotool key alt+F4
   local rc=0
   timeout 30 tail --pid="$APP_PID" -f /dev/null || fail "the program did not end"
   wait "$APP_PID" || rc=$?
@@ -222,7 +226,7 @@ answer_message_box() {
   local box
   box=$(wait_message_box) || fail "no message box appeared ($1)"
   shot "box_$1"
-  xdotool windowactivate --sync "$box" 2>/dev/null || xdotool windowfocus --sync "$box" 2>/dev/null || true
+  xdotool windowfocus --sync "$box" 2>/dev/null || true
   key Return
   for _ in $(seq 50); do
     program_windows | grep -qx "$box" || return 0
@@ -232,7 +236,8 @@ answer_message_box() {
 }
 
 step "first start of the installed program"
-first=$(start_program)
+start_program
+first=$STARTUP
 pass "main window shown after $first s (first start in a new prefix)"
 wait_file "$DB" || fail "no database in the user's data folder ($DB)"
 pass "database made at C:\\users\\$(id -un)\\AppData\\Local\\Sorvane\\Sorvane.mdb"
@@ -286,7 +291,8 @@ check_in() {
 expected_row="2006010001|王伟|1203|男|经济技术分院|计算机技术应用|2007级3班|13800000000"
 
 step "check-in through the window"
-second=$(start_program)
+start_program
+second=$STARTUP
 pass "main window shown after $second s (second start)"
 check_in checkin
 row=$(sqlite3 "$DB" "select 学号,姓名,宿舍号,性别,院系,专业,班级,个人联系方式 from 个人信息")
@@ -354,7 +360,8 @@ psql_server -d sorvane_wine -c "insert into 宿舍信息 values ('1203',4,2,'热
 mkdir -p "$drive/ProgramData/Sorvane"
 printf '[database]\r\nhost=127.0.0.1\r\nport=%s\r\ndbname=sorvane_wine\r\nuser=postgres\r\nsslmode=disable\r\n' "$pgport" \
   >"$drive/ProgramData/Sorvane/Sorvane.conf"
-third=$(start_program)
+start_program
+third=$STARTUP
 pass "main window shown after $third s (server mode)"
 check_in server
 row=$(psql_server -d sorvane_wine -F '|' -c "select 学号,姓名,宿舍号,性别,院系,专业,班级,个人联系方式 from 个人信息")
