@@ -45,6 +45,10 @@ step() { printf '\n=== %s (%s)\n' "$*" "$(date +%H:%M:%S)"; }
 fail() { echo "FAIL: $*" >&2; import -window root "$out/failure.png" 2>/dev/null || true; exit 1; }
 pass() { echo "ok: $*"; }
 
+# Wine's windows (even those of the offscreen suites' hidden message windows) need an X server.
+start_xvfb "$out/xvfb.log" || fail "no X server could be started"
+for _ in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
+
 # ---------------------------------------------------------------------------------------------
 # A throwaway PostgreSQL server on loopback (Wine's programs reach it over TCP, not a socket)
 # ---------------------------------------------------------------------------------------------
@@ -68,9 +72,8 @@ psql_server() { psql -h 127.0.0.1 -p "$pgport" -U postgres -X -q -A -t "$@"; }
 # ---------------------------------------------------------------------------------------------
 # 1, 2. The offscreen suites under Wine
 # ---------------------------------------------------------------------------------------------
-# The suites that do not run under Wine, and why:
-#   test_crash      kills desks in the middle of a write to show that the file survives: it stops
-#                   them with POSIX signals and reads /proc, which a Windows program has not
+# The suites that do not run under Wine, and why (test_crash and test_server are not even built
+# for Windows: see tests/CMakeLists.txt):
 #   test_two_desks  two desk processes write one file side by side: Wine's file locks are kept
 #                   by its own server process, not by the system, so SQLite's locking between
 #                   two Wine processes is Wine's and not Windows'; it proves nothing about Windows
@@ -78,7 +81,7 @@ psql_server() { psql -h 127.0.0.1 -p "$pgport" -U postgres -X -q -A -t "$@"; }
 #                   POSIX file modes, which Wine maps onto Windows' attributes only in part
 #   test_location   the folders a Linux desk keeps its data in (~/.local/share, /etc/sorvane)
 #                   and their modes
-not_under_wine='^test_(crash|two_desks|trouble|location)$'
+not_under_wine='^test_(two_desks|trouble|location)$'
 server_suites='^test_(data|server|availability|checkin|checkout|history|pickers|departments|rooms|queries_.*|datapage)$'
 
 step "offscreen suites under Wine"
@@ -102,8 +105,6 @@ wineserver -k 2>/dev/null || true
 # 3. The silent install into a new prefix
 # ---------------------------------------------------------------------------------------------
 step "silent install"
-start_xvfb "$out/xvfb.log" || fail "no X server could be started"
-for _ in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
 prefix=$out/prefix
 wine_env "$prefix"
 # The program is tested as installed: the build's folders are not on its path.
