@@ -14,6 +14,8 @@
 #
 #   wine_test.sh BUILD_FOLDER INSTALLER
 #
+# SORVANE_WINE_PARTS=installed runs 3 to 6 only (the suites take most of the time).
+#
 # Screenshots, logs and the exported files are kept in BUILD_FOLDER/wine-test/.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -84,6 +86,8 @@ psql_server() { psql -h 127.0.0.1 -p "$pgport" -U postgres -X -q -A -t "$@"; }
 not_under_wine='^test_(two_desks|trouble|location)$'
 server_suites='^test_(data|server|availability|checkin|checkout|history|pickers|departments|rooms|queries_.*|datapage)$'
 
+parts=${SORVANE_WINE_PARTS:-all}
+if [ "$parts" = all ]; then
 step "offscreen suites under Wine"
 wine_env "$cache/wine"
 suites_start=$SECONDS
@@ -100,6 +104,7 @@ SORVANE_TEST_PGHOST=127.0.0.1 SORVANE_TEST_PGPORT=$pgport SORVANE_TEST_PGUSER=po
 grep -q '100% tests passed' "$out/server-suites.log" || status=1
 echo "server suites under Wine: $((SECONDS - server_start)) s"
 wineserver -k 2>/dev/null || true
+fi
 
 # ---------------------------------------------------------------------------------------------
 # 3. The silent install into a new prefix
