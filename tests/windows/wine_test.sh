@@ -177,27 +177,31 @@ shot() { import -window root "$out/$1.png"; }
 program_windows() { xdotool search --onlyvisible --classname 'sorvane.exe' 2>/dev/null || true; }
 
 # Makes the focused box hold exactly $1: pasted through the clipboard (Wine takes the X
-# clipboard's UTF-8 text), then read back the same way.
+# clipboard's UTF-8 text), then read back the same way. The box's text is selected with Ctrl+A,
+# or with the keys given after the text (Windows' own one-line boxes take no Ctrl+A).
 put_text() {
-  local attempt shown
+  local attempt shown text=$1
+  shift
+  local select=("$@")
+  [ ${#select[@]} -gt 0 ] || select=(ctrl+a)
   for attempt in 1 2 3 4 5; do
-    printf '%s' "$1" | xclip -selection clipboard
+    printf '%s' "$text" | xclip -selection clipboard
     sleep 0.2
-    key ctrl+a
+    key "${select[@]}"
     key ctrl+v
     printf '<nothing copied>' | xclip -selection clipboard
     sleep 0.2
-    key ctrl+a
+    key "${select[@]}"
     key ctrl+c
     shown=$(timeout 5 xclip -o -selection clipboard 2>/dev/null || true)
-    if [ "$shown" = "$1" ]; then
+    if [ "$shown" = "$text" ]; then
       key End
       return 0
     fi
-    echo "pasted $(printf %q "$1"), the box shows $(printf %q "$shown") (attempt $attempt)" >&2
+    echo "pasted $(printf %q "$text"), the box shows $(printf %q "$shown") (attempt $attempt)" >&2
     sleep 0.5
   done
-  fail "the box does not show \"$1\""
+  fail "the box does not show \"$text\""
 }
 
 # Waits for a visible window whose title matches and prints its id.
@@ -330,8 +334,7 @@ export_list() { # ENTRY TITLE FILE
 
 step "export to .xlsx and CSV, print to PDF"
 export_list 1 '导出为Excel文件' rooms.xlsx
-unzip -p "$drive/exports/rooms.xlsx" xl/sharedStrings.xml xl/worksheets/sheet1.xml >"$out/rooms-xlsx.xml" ||
-  fail "rooms.xlsx is not a workbook"
+unzip -p "$drive/exports/rooms.xlsx" 'xl/*' >"$out/rooms-xlsx.xml" || fail "rooms.xlsx is not a workbook"
 grep -q '1203' "$out/rooms-xlsx.xml" && grep -q '热水器1台' "$out/rooms-xlsx.xml" || fail "rooms.xlsx does not hold room 1203"
 pass "rooms.xlsx: $(stat -c %s "$drive/exports/rooms.xlsx") bytes, holds 1203"
 export_list 2 '导出为CSV文件' rooms.csv
@@ -343,13 +346,16 @@ list_menu 3
 pdfbox=$(wait_window '^打印到PDF文件$') || { shot no_pdf_dialog; fail "the PDF file dialog did not appear"; }
 sleep 1
 shot pdf_dialog
-put_text 'C:\exports\rooms.pdf'
+# Its file name box (Alt+N, "File name:"), with the proposed name in it.
+xdotool windowfocus --sync "$pdfbox" 2>/dev/null || true
+key alt+n
+put_text 'C:\exports\rooms.pdf' Home shift+End
 key Return
 wait_file "$drive/exports/rooms.pdf" || { shot no_pdf; fail "no file C:\\exports\\rooms.pdf"; }
-answer_message_box printed || true
+
 pdftotext "$drive/exports/rooms.pdf" "$out/rooms.txt"
 grep -q '1203' "$out/rooms.txt" || fail "rooms.pdf does not show 1203"
-grep -q '第 1 页 / 共 1 页' "$out/rooms.txt" || fail "rooms.pdf has no page line"
+grep -q '第 *1 *页 */ *共 *1 *页' "$out/rooms.txt" || fail "rooms.pdf has no page line"
 pass "rooms.pdf: $(pdfinfo "$drive/exports/rooms.pdf" | sed -n 's/^Pages: *//p') page(s), shows 1203"
 shot after_lists
 close_program
