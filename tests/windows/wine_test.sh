@@ -161,10 +161,14 @@ start_program() {
 
 # Closes the program as the user would (Alt+F4 on the main window) and checks it ended with 0.
 close_program() {
-  xdotool windowfocus --sync "$WID" 2>/dev/null || true
-  xdotool key alt+F4
-  local rc=0
-  timeout 30 tail --pid="$APP_PID" -f /dev/null || fail "the program did not end"
+  local rc=0 attempt
+  for attempt in 1 2 3; do
+    # The footer takes the click: the window has the keyboard, whatever had it before.
+    click_at 300 560
+    xdotool key alt+F4
+    timeout 10 tail --pid="$APP_PID" -f /dev/null && break
+    [ $attempt = 3 ] && { shot not_ended; fail "the program did not end"; }
+  done
   wait "$APP_PID" || rc=$?
   APP_PID=""
   [ "$rc" -eq 0 ] || fail "the program ended with exit code $rc"
