@@ -272,7 +272,17 @@ std::vector<Action> pageActions(const Context &c)
                         },
                     .observe = messages,
                     .floorPrepare = checkedIn("2096"),
-                    .floor = [db, student](int run) { return Floor::Table::of(Floor::checkOut(db, student("2096", run).studentNo)); },
+                    // The floor's student has a number of its own; its messages, which name who
+                    // leaves, name them by the program's student's number.
+                    .floor =
+                        [db, student](int run) {
+                            Rows rows = Floor::checkOut(db, student("2096", run).studentNo);
+                            for (Floor::Row &row : rows)
+                                for (Floor::Text &cell : row)
+                                    if (const size_t at = cell.find(student("2096", run).studentNo); at != Floor::Text::npos)
+                                        cell.replace(at, student("2096", run).studentNo.size(), student("2097", run).studentNo);
+                            return Floor::Table::of(rows);
+                        },
                     .floorAfter = checkedOut("2096")});
     return list;
 }

@@ -79,6 +79,20 @@ Result<List> search(Database &db, Field field, const QString &key, size_t most)
     return out;
 }
 
+Result<std::optional<Sql::Resident>> find(Database &db, const QString &studentNo)
+{
+    Result<std::optional<Sql::Resident>> out;
+    try {
+        RecordSet rs = db.query(Sql::selectResident(studentNo));
+        if (!rs.isNone() && !rs.isEnd())
+            out.value = fromRow(rs);
+        out.outcome = rs.status();
+    } catch (const SchemaMismatch &mismatch) {
+        out.outcome = Outcome::failure(Cause::WrongForm, mismatch.detail);
+    }
+    return out;
+}
+
 Result<CheckInQuestions> questionsBeforeCheckIn(Database &db, const PendingCheckIn &record)
 {
     const Result<RoomRules::Room> room = RoomRules::readRoom(db, record.RoomNo);

@@ -12,6 +12,7 @@
 
 #include <QString>
 #include <limits>
+#include <optional>
 #include <vector>
 
 namespace Residents {
@@ -25,6 +26,9 @@ enum class Field { StudentNo, Name, RoomNo };
 // `most` of them.
 Result<List> search(Database &db, Field field, const QString &key,
                     size_t most = std::numeric_limits<size_t>::max());
+
+// The resident stored under exactly this student number, if any (empty when none is).
+Result<std::optional<Sql::Resident>> find(Database &db, const QString &studentNo);
 
 // The same search as the texts a list of residents shows, packed (see PackedRows): per resident
 // 姓名, 学号, 性别, 院系, 专业, 班级, 个人联系方式, 入住日期 and 宿舍号, as stored.
