@@ -31,6 +31,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMimeDatabase>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QProcess>
@@ -557,6 +558,7 @@ private slots:
     void confirmWindowKeys_data();
     void confirmWindowKeys();
     void translatedButtons();
+    void chineseWhateverTheDesksLocale();
     void gradeAndClassChoices();
     void emptyDatabaseHint();
 };
@@ -1503,6 +1505,17 @@ void TestLists::emptyDatabaseHint()
     click(child<QPushButton>(&win.w, "按钮_查询空房"));
     QCOMPARE(list->rowCount(), 1);
     QCOMPARE(list->placeholderText(), QString());
+}
+
+// Dates and the file dialogs' names of file kinds are Chinese under any locale of the desk.
+void TestLists::chineseWhateverTheDesksLocale()
+{
+    const QLocale before;
+    QLocale::setDefault(QLocale::c());
+    QVERIFY(installToolkitTranslation(*qApp));
+    QCOMPARE(QLocale().toString(QDate(2026, 12, 14), QStringLiteral("d MMM")), QStringLiteral("14 12月"));
+    QCOMPARE(QMimeDatabase().mimeTypeForName(QStringLiteral("inode/directory")).comment(), QStringLiteral("文件夹"));
+    QLocale::setDefault(before);
 }
 
 SORVANE_TEST_MAIN(TestLists)
