@@ -441,7 +441,7 @@ void TestCheckIn::failureStoresNothing_data()
 {
     QTest::addColumn<QString>("situation");
     QTest::addColumn<QString>("message");
-    QTest::newRow("student number already checked in") << "duplicate" << "录入失败,请检查学号是否重复";
+    QTest::newRow("student number already checked in") << "duplicate" << "录入失败,请检查学号是否重复(学号2006010001已登记为张三,宿舍102)";
     QTest::newRow("another desk holds the write lock") << "locked" << "数据库正忙,请稍后再试";
     QTest::newRow("the count update is refused") << "update refused" << "录入失败";
     QTest::newRow("a count that is not a number") << "text count" << kSchemaMismatchMessage;

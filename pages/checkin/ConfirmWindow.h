@@ -36,6 +36,7 @@ signals:
 private:
     void confirm();
     void cancel();
+    QString duplicateText(const QString &studentNo);
 
     std::unique_ptr<Ui::ConfirmWindow> m_ui;
     WindowState &m_state;
