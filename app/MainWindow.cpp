@@ -102,6 +102,7 @@ MainWindow::MainWindow(const DatabaseFile &database, QWidget *parent)
     show();
     SafeWrite::limitToReadersOf(m_state.DatabasePath);
     setWindowTitle(kTitle);
+    Messages::setProgramTitle(kTitle);
     m_clock->start();
     m_tray = std::make_unique<Tray>(*this, [this] { showPage(kAboutTab); });
 }

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
@@ -46,6 +47,7 @@ private slots:
     void closingEndsTheProgramWithZero();
     void listsTakeALargerWindowsRoom();
     void ourWindowsOpenCentredAndKeepTheirSize();
+    void realBoxesCarryTheTitleAndSafeDefaults();
 };
 
 void TestMainWindow::frame()
@@ -392,6 +394,36 @@ void TestMainWindow::ourWindowsOpenCentredAndKeepTheirSize()
     const QRect g = history->frameGeometry();
     QVERIFY2(free.contains(g), qPrintable(QStringLiteral("%1,%2 %3x%4 in %5,%6 %7x%8").arg(g.x()).arg(g.y()).arg(g.width()).arg(g.height()).arg(free.x()).arg(free.y()).arg(free.width()).arg(free.height())));
     delete history;
+}
+
+// The real message boxes (not the tests' stand-in): a box without a title of its own carries the
+// program's title; a question that cannot be taken back defaults to 取消, a 是/否 question to 否.
+void TestMainWindow::realBoxesCarryTheTitleAndSafeDefaults()
+{
+    TestSupport::Workspace ws;
+    MainWindow w(ws.dir());
+    Messages::setResponder({});
+    struct Seen {
+        QString title, defaultButton;
+    };
+    const auto shown = [&w](Messages::Buttons buttons) {
+        Seen seen;
+        QTimer::singleShot(0, [&seen] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            seen.title = box->windowTitle();
+            seen.defaultButton = box->defaultButton() ? box->defaultButton()->text() : QString();
+            box->done(0);
+        });
+        Messages::show(&w, QStringLiteral("问题"), QString(), buttons);
+        return seen;
+    };
+    const Seen plain = shown(Messages::Buttons::Ok);
+    QCOMPARE(plain.title, MainWindow::kTitle);
+    const Seen safe = shown(Messages::Buttons::OkCancelSafe);
+    QCOMPARE(safe.title, MainWindow::kTitle);
+    QVERIFY2(safe.defaultButton.contains(QStringLiteral("Cancel")) || safe.defaultButton.contains(QStringLiteral("取消")), qPrintable(safe.defaultButton));
+    QCOMPARE(shown(Messages::Buttons::YesNo).defaultButton, QStringLiteral("否(&N)"));
 }
 
 SORVANE_TEST_MAIN(TestMainWindow)

@@ -13,6 +13,17 @@ Responder &responder()
 }
 } // namespace
 
+QString &programTitle()
+{
+    static QString title;
+    return title;
+}
+
+void setProgramTitle(const QString &title)
+{
+    programTitle() = title;
+}
+
 void setResponder(Responder r)
 {
     responder() = std::move(r);
@@ -25,7 +36,7 @@ Answer show(QWidget *parent, const QString &text, const QString &title, Buttons 
         return responder()(box);
     QMessageBox mb(parent);
     mb.setText(text);
-    mb.setWindowTitle(title);
+    mb.setWindowTitle(title.isEmpty() ? programTitle() : title);
     mb.setIcon(QMessageBox::NoIcon);
     if (buttons == Buttons::YesNo) {
         // Y and N answer from the keyboard, as the desk's own message boxes do.

@@ -16,7 +16,7 @@ enum class Answer { Ok, Cancel, Yes, No };
 
 struct Box {
     QString text;
-    QString title; // empty: the toolkit's default title
+    QString title; // empty: the program's title (see setProgramTitle)
     Buttons buttons = Buttons::Ok;
 };
 
@@ -38,6 +38,10 @@ inline bool askYesNo(QWidget *parent, const QString &text)
 {
     return show(parent, text, QString(), Buttons::YesNo) == Answer::Yes;
 }
+
+// The title a box without one of its own carries on the screen: the program's title in full, so
+// a box is never taken for another program's.
+void setProgramTitle(const QString &title);
 
 using Responder = std::function<Answer(const Box &)>;
 // Replaces the real box (tests); an empty responder restores it.
