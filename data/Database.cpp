@@ -261,7 +261,7 @@ Database::Database(QObject *parent)
 
 Database::~Database()
 {
-    close();
+    disconnect();
     if (QSqlDatabase::contains(m_name))
         QSqlDatabase::removeDatabase(m_name);
 }
@@ -308,7 +308,7 @@ bool Database::lostServer()
     // Nothing more can run on a broken link: the connection is closed before the user is told,
     // and the next action connects anew.
     const QString error = m_lastError;
-    close();
+    disconnect();
     fail(QStringLiteral("connection"), Cause::ServerUnreachable, QStringLiteral("connection to the server lost: ") + error);
     tellProblemOnce(unreachableText(m_serverText));
     return true;
@@ -334,6 +334,18 @@ bool Database::open(const QString &path)
     if (isOpen())
         return true;
     const ServerSettings settings = ServerSettings::forDatabaseFile(path);
+    if (linkOpen()) {
+        // The link kept from the last action is used again when the settings still name its
+        // server and nothing came on it while it was idle: a server that ends a session says
+        // so, and a link that breaks shows as closed. Otherwise it is closed and made anew.
+        if (settings.source == ServerSettings::Source::Server && m_onServer && m_linkKey == settings.linkKey()
+            && ServerLink::idleAndSound(handle())) {
+            m_inUse = true;
+            m_openToken = std::make_shared<int>(0);
+            return true;
+        }
+        disconnect();
+    }
     switch (settings.source) {
     case ServerSettings::Source::File:
         return openFile(path);
@@ -427,6 +439,7 @@ bool Database::openFile(const QString &path)
         return false;
     }
     m_openToken = std::make_shared<int>(0);
+    m_inUse = true;
     return true;
 }
 
@@ -479,6 +492,9 @@ bool Database::openServer(const ServerSettings &settings)
     }
     m_problemShown = false;
     m_openToken = std::make_shared<int>(0);
+    m_inUse = true;
+    m_linkKey = settings.linkKey();
+    m_historyTableSeen = false;
     return true;
 }
 
@@ -490,9 +506,14 @@ void Database::tellProblemOnce(const QString &text)
     emit connectionProblem(text);
 }
 
-bool Database::isOpen() const
+bool Database::linkOpen() const
 {
     return QSqlDatabase::contains(m_name) && handle().isOpen();
+}
+
+bool Database::isOpen() const
+{
+    return m_inUse && linkOpen();
 }
 
 RecordSet Database::query(const QString &sql)
@@ -899,15 +920,18 @@ bool Database::begin(bool write)
     // back one higher. The table lock taken first thing makes write transactions follow one
     // another, as the file's write lock does, while plain reads of other desks go on. A read
     // transaction asks for one snapshot instead.
+    // A read transaction asks for its snapshot in the begin itself: one exchange. (Sent as one
+    // text, a begin and the lock would be answered by the driver once the begin is done, before
+    // the lock is granted.)
     const ServerLink::WaitBound bound(handle(), serverBoundMs());
-    if (!handle().transaction()) {
+    if (write && !handle().transaction()) {
         fail(QStringLiteral("begin"), handle().lastError());
         lostServer();
         return false;
     }
     m_inTransaction = true;
     m_writing = write;
-    if (!q.exec(write ? Sql::lockRoomsForWrite() : Sql::readOneMoment())) {
+    if (!q.exec(write ? Sql::lockRoomsForWrite() : Sql::beginReadOneMoment())) {
         fail(write ? QStringLiteral("lock 宿舍信息") : QStringLiteral("begin"), q.lastError());
         q.finish();
         if (!lostServer())
@@ -974,11 +998,28 @@ void Database::rollback()
 void Database::close()
 {
     rollback();
+    for (auto &[sql, statement] : m_fileStatements)
+        sqliteLibrary().finalize(statement);
+    m_fileStatements.clear();
+    m_openToken.reset();
+    m_inUse = false;
+    // On a server the link stays, with its statements prepared; the file is closed, so that no
+    // lock or read stays on it between actions.
+    if (m_onServer && linkOpen() && !ServerLink::isLost(handle()))
+        return;
+    disconnect();
+}
+
+void Database::disconnect()
+{
+    rollback();
     m_prepared.clear();
     for (auto &[sql, statement] : m_fileStatements)
         sqliteLibrary().finalize(statement);
     m_fileStatements.clear();
     m_openToken.reset();
-    if (isOpen())
+    m_inUse = false;
+    m_historyTableSeen = false;
+    if (linkOpen())
         handle().close();
 }

@@ -183,8 +183,18 @@ public:
     void rollback();
     bool inTransaction() const { return m_inTransaction; }
 
-    // Ends any transaction (rolled back), releases every record set, closes the file.
+    // Ends any transaction (rolled back), releases every record set, closes the file. On a
+    // server the link itself is kept for the next open, which then pays no connection set-up: it
+    // is checked first (a server that restarted or a link that broke meanwhile is connected
+    // anew), and closed for good when the settings name another server or the file.
     void close();
+    // Closes the link to the server too (close() keeps it); on the file the same as close().
+    void disconnect();
+
+    // On a server: whether the stay history's table has been seen on this link (a table is never
+    // dropped while desks work), so that it is not asked again on every action.
+    bool historyTableSeen() const { return m_historyTableSeen; }
+    void noteHistoryTable() { m_historyTableSeen = m_onServer; }
 
     QString lastError() const { return m_lastError; }
     // The failure of the last open, statement, begin or commit that failed, with its cause.
@@ -223,6 +233,11 @@ private:
     bool m_writing = false; // the open transaction is a write
     bool m_onServer = false;
     bool m_problemShown = false; // the user has been told that the server cannot be reached
+    bool m_inUse = false;        // opened for an action (on a server the link outlasts it)
+    QString m_linkKey;           // on a server: the settings the kept link was made with
+    bool m_historyTableSeen = false;
+    // Whether the driver's connection is open (on a server also between actions).
+    bool linkOpen() const;
     QString m_serverText;        // the server as named to the user
     bool begin(bool write);
     bool openFile(const QString &path);

@@ -340,9 +340,9 @@ QString lockRoomsForWrite()
     return QStringLiteral("lock table 宿舍信息 in share row exclusive mode");
 }
 
-QString readOneMoment()
+QString beginReadOneMoment()
 {
-    return QStringLiteral("set transaction isolation level repeatable read, read only");
+    return QStringLiteral("begin transaction isolation level repeatable read, read only");
 }
 
 QString setLockTimeout(int ms)

@@ -126,9 +126,9 @@ QString selectCurrentStays(Dialect d, const StayFilter &filter);
 // the rooms until it ends (other desks still read), and the session setting that makes a
 // statement give up after waiting ms milliseconds for another desk's lock.
 QString lockRoomsForWrite();
-// The first statement of a read transaction on the server: every read in it sees the database as
-// one moment left it. (On the file a transaction's reads do so by themselves.)
-QString readOneMoment();
+// The begin of a read transaction on the server: every read in it sees the database as one moment
+// left it. (On the file a transaction's reads do so by themselves.)
+QString beginReadOneMoment();
 QString setLockTimeout(int ms);
 
 // Statements run many times in one transaction with their values apart, one "?" each, in the

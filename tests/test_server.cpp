@@ -4,6 +4,7 @@
 // the tool that moves a file's rows onto the server.
 #include "app/MainWindow.h"
 #include "core/Residents.h"
+#include "core/StayHistory.h"
 #include "data/Database.h"
 #include "data/MajorList.h"
 #include "data/Statements.h"
@@ -355,6 +356,7 @@ private slots:
     void severalRecordSetsAtOnce();
     void listsKeepTheStoredOrder();
     void writeTransactionsFollowOneAnother();
+    void linkIsKeptBetweenActionsAndMadeAnewWhenTheServerEndsIt();
     void failureHalfWayStoresNothing();
     void twoDesksLoseNoCount();
     void copyToolMovesEveryRow();
@@ -755,6 +757,47 @@ void TestServerMode::listsKeepTheStoredOrder()
     RecordSet departments = db.query(Sql::selectDepartments(db.dialect()));
     QCOMPARE(departments.text("院系分类"), QString("乙"));
     db.close();
+}
+
+// A desk keeps its link between actions: the actions after the first pay no connection. A
+// session the server ends meanwhile (as when it restarts) is noticed before the next action, which
+// connects anew without bothering the user; the history table is asked for once per link.
+void TestServerMode::linkIsKeptBetweenActionsAndMadeAnewWhenTheServerEndsIt()
+{
+    REQUIRE_SERVER();
+    Workspace ws;
+    ws.exec("insert into 宿舍信息(宿舍号,可住人数,已住人数) values ('101',4,2)");
+    Relay relay(Relay::Mode::Passing, TestServer::fromEnvironment());
+    writeFile(QDir(ws.dir()).filePath("Sorvane.conf"), relay.conf(ws.serverDatabase()));
+    Database db;
+    QStringList problems;
+    QObject::connect(&db, &Database::connectionProblem, [&problems](const QString &text) { problems << text; });
+    const auto oneAction = [&] {
+        QVERIFY(db.open(ws.databasePath()));
+        QVERIFY(db.isOpen());
+        QVERIFY(db.beginRead());
+        QCOMPARE(db.query(Sql::selectOccupancy("101")).integer("已住人数"), 2);
+        const Result<bool> history = StayHistory::exists(db);
+        QVERIFY(history.outcome.ok);
+        QVERIFY(history.value);
+        QVERIFY(db.commit());
+        db.close();
+        QVERIFY(!db.isOpen());
+    };
+    for (int action = 0; action < 3; ++action)
+        oneAction();
+    QCOMPARE(relay.connections(), 1);
+
+    ws.exec(QStringLiteral("select pg_terminate_backend(pid) from pg_stat_activity where datname='%1' and application_name='sorvane'")
+                .arg(ws.serverDatabase()));
+    QTRY_COMPARE(ws.rows(QStringLiteral("select count(*) from pg_stat_activity where datname='%1' and application_name='sorvane'")
+                             .arg(ws.serverDatabase())),
+                 QList<QStringList>({{"0"}}));
+    QTest::qWait(50); // the server's farewell reaches the idle link
+    oneAction();
+    oneAction();
+    QCOMPARE(relay.connections(), 2);
+    QVERIFY(problems.isEmpty());
 }
 
 // On the server as on the file, one desk's write transaction holds off another's until it ends:
