@@ -106,15 +106,17 @@ void TestCheckOut::wholeCheckInAndCheckOut()
     QVERIFY(!w.database().isOpen());
 }
 
-// The look-up shows the first resident whose number contains the typed text; without one it
-// says so and the group keeps what it showed.
+// The look-up shows the resident of the whole number typed, or else the first resident whose
+// number contains the typed text; without one it says so and the group keeps what it showed.
 void TestCheckOut::lookUp_data()
 {
     QTest::addColumn<QString>("key");
     QTest::addColumn<QStringList>("expected"); // empty: the failure message, group unchanged
     const QStringList first{"姓名:  王伟", "入住日期为:  2008-09-01 08:00:00", "101"};
     const QStringList second{"姓名:  O'Brien", "入住日期为:  2009-09-01 09:30:00", "20_2"};
+    const QStringList third{"姓名:  李雷", "入住日期为:  2010-09-01 10:00:00", "305"};
     QTest::newRow("whole number") << "2006010001" << first;
+    QTest::newRow("whole number held in earlier numbers") << "01" << third;
     QTest::newRow("part of a number") << "0100" << first;
     QTest::newRow("part of another number") << "0200" << second;
     QTest::newRow("% matches everyone") << "%" << first;
@@ -130,6 +132,7 @@ void TestCheckOut::lookUp()
     TestSupport::Workspace ws;
     addResident(ws, "2006010001", "王伟", "101");
     addResident(ws, "2007020002", "O''Brien", "20_2", "2009-09-01 09:30:00");
+    addResident(ws, "01", "李雷", "305", "2010-09-01 10:00:00");
     const QString before = ws.snapshot();
     TestSupport::MessageLog log;
     MainWindow w(ws.dir());

@@ -26,9 +26,8 @@ void CheckOut::lookUp()
         return;
     }
     Session session(m_page);
-    // The first resident the database gives; further matches are not shown.
-    const Result<Residents::List> found =
-        Residents::search(session.db(), Residents::Field::StudentNo, ui.编辑框_登记迁出_学号查询->text(), 1);
+    // The student of that whole number, or the first the database gives whose number holds it.
+    const Result<Residents::List> found = Residents::lookUpForCheckOut(session.db(), ui.编辑框_登记迁出_学号查询->text());
     session.end();
     if (reportReadFailure(m_page, found.outcome))
         return;
