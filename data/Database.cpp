@@ -538,6 +538,18 @@ RecordSet Database::query(const QString &sql)
     return RecordSet(std::move(q), m_openToken);
 }
 
+RecordSet Database::queryWriting(const QString &sql)
+{
+    const bool wasOpen = isOpen();
+    RecordSet rs = query(sql);
+    if (rs.isNone() && wasOpen && !isOpen() && m_onServer && m_lastCause == Cause::ServerUnreachable) {
+        // The statement went out and the link was lost before its answer came.
+        m_lastCause = Cause::OutcomeUnknown;
+        return RecordSet(lastFailure());
+    }
+    return rs;
+}
+
 Database::Outcome Database::each(const QString &sql, const std::function<void(const RecordSet &)> &row)
 {
     try {

@@ -139,6 +139,10 @@ public:
     Sql::Dialect dialect() const { return m_onServer ? Sql::Dialect::Server : Sql::Dialect::File; }
     // Runs a query; a record set on its first row, or none when the statement cannot run.
     RecordSet query(const QString &sql);
+    // Runs a statement that writes and gives rows (a whole write in one statement on a server).
+    // When the link is lost while it runs, the server may have stored it all the same: the
+    // failure's cause is then Cause::OutcomeUnknown, as for a commit whose answer never came.
+    RecordSet queryWriting(const QString &sql);
     // Runs an insert, update or delete.
     Outcome execute(const QString &sql);
     // Runs an insert, update or delete whose values stand apart from its text, one "?" mark each,

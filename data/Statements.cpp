@@ -350,6 +350,69 @@ QString setLockTimeout(int ms)
     return QStringLiteral("set lock_timeout = ") + QString::number(ms);
 }
 
+namespace AtOnce {
+
+namespace {
+QString listOf(const QStringList &texts)
+{
+    QString out;
+    out.reserve(texts.size() * 14);
+    for (const QString &t : texts) {
+        if (!out.isEmpty())
+            out += u',';
+        out += u'\'' + quote(t) + u'\'';
+    }
+    return out;
+}
+} // namespace
+
+QString checkIn(const Resident &r)
+{
+    const QString room = u'\'' + quote(r.roomNo) + u'\'';
+    return QStringLiteral("with room as (update 宿舍信息 set 已住人数=least(greatest(已住人数::bigint+1,0),2147483647) where 宿舍号=")
+        + room + QStringLiteral(" returning 宿舍号), added as (insert into 个人信息(") + kResidentColumns + QStringLiteral(") select ")
+        + listOf({r.studentNo, r.name, r.roomNo, r.gender, r.department, r.major, r.gradeClass, r.contact, r.checkInTime})
+        + QStringLiteral(" from room returning 学号) select (select count(*) from room) as 房间, (select count(*) from added) as 入住");
+}
+
+QString checkOut(const QString &studentNo, bool history, const QString &endedAt, const QString &how)
+{
+    QString sql = QStringLiteral("with gone as (delete from 个人信息 where 学号='") + quote(studentNo) + QStringLiteral("' returning *), ");
+    if (history)
+        sql += QStringLiteral("kept as (insert into 住宿记录(") + kResidentColumns + QStringLiteral(",迁出日期,迁出方式) select ") + kResidentColumns
+            + QStringLiteral(",'") + quote(endedAt) + QStringLiteral("','") + quote(how) + QStringLiteral("' from gone), ");
+    return sql
+        + QStringLiteral("room as (update 宿舍信息 r set 已住人数=greatest(r.已住人数::bigint-g.n,0) from "
+                         "(select 宿舍号, count(*) as n from gone group by 宿舍号) g where r.宿舍号=g.宿舍号) "
+                         "select count(*) as 迁出 from gone");
+}
+
+QString recordEnds(const QStringList &studentNos, const QString &endedAt, const QString &how)
+{
+    return QStringLiteral("insert into 住宿记录(") + kResidentColumns + QStringLiteral(",迁出日期,迁出方式) select ") + kResidentColumns
+        + QStringLiteral(",'") + quote(endedAt) + QStringLiteral("','") + quote(how) + QStringLiteral("' from 个人信息 where 学号 in (")
+        + listOf(studentNos) + QStringLiteral(") order by rowid");
+}
+
+QString deleteResidents(const QStringList &studentNos)
+{
+    return QStringLiteral("delete from 个人信息 where 学号 in (") + listOf(studentNos) + u')';
+}
+
+QString setOccupancies(const QList<QPair<QString, qint32>> &counts)
+{
+    QString values;
+    for (const auto &[room, count] : counts) {
+        if (!values.isEmpty())
+            values += u',';
+        values += QStringLiteral("('") + quote(room) + QStringLiteral("',") + QString::number(count) + u')';
+    }
+    return QStringLiteral("update 宿舍信息 r set 已住人数=v.n from (values ") + values
+        + QStringLiteral(") as v(宿舍号, n) where r.宿舍号=v.宿舍号");
+}
+
+} // namespace AtOnce
+
 namespace Marked {
 
 QString insertHistoryOfResident()
