@@ -15,13 +15,41 @@
 #include <QSqlQuery>
 #include <QUrl>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 #include <sqlite3.h>
 
 Q_LOGGING_CATEGORY(lcData, "sorvane.data")
 
 namespace {
 QAtomicInt g_connectionSerial;
+
+QString newConnectionName()
+{
+    return QStringLiteral("sorvane-%1").arg(g_connectionSerial.fetchAndAddRelaxed(1));
+}
+
+// The links to a server that connections of this thread have finished with, newest last: the next
+// action of any connection of the thread (the main window's, or a window's own) takes one up
+// instead of connecting anew. A driver connection belongs to the thread that made it.
+struct KeptLink {
+    QString name; // the driver connection's name
+    QString key;  // the settings it was made with (ServerSettings::linkKey)
+    bool historyTableSeen = false;
+};
+thread_local std::vector<KeptLink> t_keptLinks;
+constexpr size_t kMostKeptLinks = 4;
+
+void dropLink(const QString &name)
+{
+    {
+        QSqlDatabase db = QSqlDatabase::database(name, false);
+        if (db.isOpen())
+            db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+}
 int g_busyTimeoutMs = 5000;
 int g_statementTimeoutMs = 10000;
 
@@ -255,7 +283,7 @@ void RecordSet::close()
 
 Database::Database(QObject *parent)
     : QObject(parent)
-    , m_name(QStringLiteral("sorvane-%1").arg(g_connectionSerial.fetchAndAddRelaxed(1)))
+    , m_name(newConnectionName())
 {
 }
 
@@ -334,18 +362,10 @@ bool Database::open(const QString &path)
     if (isOpen())
         return true;
     const ServerSettings settings = ServerSettings::forDatabaseFile(path);
-    if (linkOpen()) {
-        // The link kept from the last action is used again when the settings still name its
-        // server and nothing came on it while it was idle: a server that ends a session says
-        // so, and a link that breaks shows as closed. Otherwise it is closed and made anew.
-        if (settings.source == ServerSettings::Source::Server && m_onServer && m_linkKey == settings.linkKey()
-            && ServerLink::idleAndSound(handle())) {
-            m_inUse = true;
-            m_openToken = std::make_shared<int>(0);
-            return true;
-        }
+    if (linkOpen())
         disconnect();
-    }
+    if (settings.source == ServerSettings::Source::Server && adoptKeptLink(settings))
+        return true;
     switch (settings.source) {
     case ServerSettings::Source::File:
         return openFile(path);
@@ -504,6 +524,40 @@ void Database::tellProblemOnce(const QString &text)
         return;
     m_problemShown = true;
     emit connectionProblem(text);
+}
+
+bool Database::adoptKeptLink(const ServerSettings &settings)
+{
+    // A link kept from an earlier action is used again when it was made with the same settings
+    // and nothing came on it while it was idle: a server that ends a session says so, and a link
+    // that breaks shows as closed. Any other kept link of those settings is closed.
+    const QString key = settings.linkKey();
+    while (true) {
+        const auto kept = std::find_if(t_keptLinks.rbegin(), t_keptLinks.rend(), [&key](const KeptLink &k) { return k.key == key; });
+        if (kept == t_keptLinks.rend())
+            return false;
+        const KeptLink link = *kept;
+        t_keptLinks.erase(std::next(kept).base());
+        bool sound = false;
+        {
+            const QSqlDatabase db = QSqlDatabase::database(link.name, false);
+            sound = db.isOpen() && ServerLink::idleAndSound(db);
+        }
+        if (!sound) {
+            dropLink(link.name);
+            continue;
+        }
+        if (QSqlDatabase::contains(m_name))
+            QSqlDatabase::removeDatabase(m_name);
+        m_name = link.name;
+        m_onServer = true;
+        m_serverText = settings.serverText();
+        m_linkKey = key;
+        m_historyTableSeen = link.historyTableSeen;
+        m_inUse = true;
+        m_openToken = std::make_shared<int>(0);
+        return true;
+    }
 }
 
 bool Database::linkOpen() const
@@ -1015,10 +1069,19 @@ void Database::close()
     m_fileStatements.clear();
     m_openToken.reset();
     m_inUse = false;
-    // On a server the link stays, with its statements prepared; the file is closed, so that no
+    // On a server the link is kept for the thread's next action; the file is closed, so that no
     // lock or read stays on it between actions.
-    if (m_onServer && linkOpen() && !ServerLink::isLost(handle()))
+    if (m_onServer && linkOpen() && !ServerLink::isLost(handle())) {
+        m_prepared.clear();
+        t_keptLinks.push_back({m_name, m_linkKey, m_historyTableSeen});
+        if (t_keptLinks.size() > kMostKeptLinks) {
+            dropLink(t_keptLinks.front().name);
+            t_keptLinks.erase(t_keptLinks.begin());
+        }
+        m_name = newConnectionName();
+        m_historyTableSeen = false;
         return;
+    }
     disconnect();
 }
 

@@ -188,9 +188,10 @@ public:
     bool inTransaction() const { return m_inTransaction; }
 
     // Ends any transaction (rolled back), releases every record set, closes the file. On a
-    // server the link itself is kept for the next open, which then pays no connection set-up: it
-    // is checked first (a server that restarted or a link that broke meanwhile is connected
-    // anew), and closed for good when the settings name another server or the file.
+    // server the link itself is kept for the next open of any connection of the thread (a
+    // window's own too), which then pays no connection set-up: it is checked first (a server
+    // that restarted or a link that broke meanwhile is connected anew), and used only by an open
+    // with the same settings.
     void close();
     // Closes the link to the server too (close() keeps it); on the file the same as close().
     void disconnect();
@@ -240,8 +241,10 @@ private:
     bool m_inUse = false;        // opened for an action (on a server the link outlasts it)
     QString m_linkKey;           // on a server: the settings the kept link was made with
     bool m_historyTableSeen = false;
-    // Whether the driver's connection is open (on a server also between actions).
+    // Whether the driver's connection is open.
     bool linkOpen() const;
+    // Takes up a link to the server of these settings kept by an earlier action of this thread.
+    bool adoptKeptLink(const ServerSettings &settings);
     QString m_serverText;        // the server as named to the user
     bool begin(bool write);
     bool openFile(const QString &path);

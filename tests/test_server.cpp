@@ -760,9 +760,9 @@ void TestServerMode::listsKeepTheStoredOrder()
     db.close();
 }
 
-// A desk keeps its link between actions: the actions after the first pay no connection. A
-// session the server ends meanwhile (as when it restarts) is noticed before the next action, which
-// connects anew without bothering the user; the history table is asked for once per link.
+// A desk keeps its link between actions: the actions after the first pay no connection, also
+// those of a window's own connection. A session the server ends meanwhile (as when it restarts)
+// is noticed before the next action, which connects anew without bothering the user.
 void TestServerMode::linkIsKeptBetweenActionsAndMadeAnewWhenTheServerEndsIt()
 {
     REQUIRE_SERVER();
@@ -773,7 +773,7 @@ void TestServerMode::linkIsKeptBetweenActionsAndMadeAnewWhenTheServerEndsIt()
     Database db;
     QStringList problems;
     QObject::connect(&db, &Database::connectionProblem, [&problems](const QString &text) { problems << text; });
-    const auto oneAction = [&] {
+    const auto oneAction = [&](Database &db) {
         QVERIFY(db.open(ws.databasePath()));
         QVERIFY(db.isOpen());
         QVERIFY(db.beginRead());
@@ -786,7 +786,12 @@ void TestServerMode::linkIsKeptBetweenActionsAndMadeAnewWhenTheServerEndsIt()
         QVERIFY(!db.isOpen());
     };
     for (int action = 0; action < 3; ++action)
-        oneAction();
+        oneAction(db);
+    {
+        Database window; // as a window of its own connects
+        oneAction(window);
+    }
+    oneAction(db);
     QCOMPARE(relay.connections(), 1);
 
     ws.exec(QStringLiteral("select pg_terminate_backend(pid) from pg_stat_activity where datname='%1' and application_name='sorvane'")
@@ -795,8 +800,8 @@ void TestServerMode::linkIsKeptBetweenActionsAndMadeAnewWhenTheServerEndsIt()
                              .arg(ws.serverDatabase())),
                  QList<QStringList>({{"0"}}));
     QTest::qWait(50); // the server's farewell reaches the idle link
-    oneAction();
-    oneAction();
+    oneAction(db);
+    oneAction(db);
     QCOMPARE(relay.connections(), 2);
     QVERIFY(problems.isEmpty());
 }
