@@ -87,9 +87,10 @@ MainWindow::MainWindow(const DatabaseFile &database, QWidget *parent)
     m_clock->setInterval(1000);
     connect(m_clock, &QTimer::timeout, this, &MainWindow::tick);
 
-    // The created steps: visible, the database path, the title, the tray icon.
-    show();
+    // The created steps: the database path (before the window is visible: the lists shown on
+    // sight read from it), visible, the title, the tray icon.
     m_state.DatabasePath = database.path;
+    show();
     SafeWrite::limitToReadersOf(m_state.DatabasePath);
     setWindowTitle(kTitle);
     m_clock->start();

@@ -274,9 +274,17 @@ struct Measured {
 
 std::string describeDiff(const Rows &program, const Rows &floor)
 {
-    if (program.size() != floor.size())
-        return "rows " + std::to_string(program.size()) + " against " + std::to_string(floor.size());
-    for (size_t r = 0; r < program.size(); ++r) {
+    // Rows of a different count are still compared up to the first that differs, so the table
+    // says where the two part.
+    const std::string counts = program.size() == floor.size()
+                                   ? std::string()
+                                   : "rows " + std::to_string(program.size()) + " against " + std::to_string(floor.size()) + ", ";
+    for (size_t r = 0; r < std::max(program.size(), floor.size()); ++r) {
+        if (r >= program.size() || r >= floor.size()) {
+            const Floor::Row &extra = r < program.size() ? program[r] : floor[r];
+            return counts + "row " + std::to_string(r) + " only in the " + (r < program.size() ? "program" : "floor") + ": \""
+                   + (extra.empty() ? std::string() : Floor::utf8(extra[0])) + "\"";
+        }
         if (program[r] == floor[r])
             continue;
         const size_t n = std::max(program[r].size(), floor[r].size());
@@ -284,7 +292,7 @@ std::string describeDiff(const Rows &program, const Rows &floor)
             const std::string a = c < program[r].size() ? Floor::utf8(program[r][c]) : "<none>";
             const std::string b = c < floor[r].size() ? Floor::utf8(floor[r][c]) : "<none>";
             if (a != b)
-                return "row " + std::to_string(r) + " column " + std::to_string(c) + ": \"" + a + "\" against \"" + b + "\"";
+                return counts + "row " + std::to_string(r) + " column " + std::to_string(c) + ": \"" + a + "\" against \"" + b + "\"";
         }
     }
     return {};
@@ -517,7 +525,8 @@ Measured measureOnServer(QTabWidget *tabs, const Action &a, const Options &o, Se
     // The same action's cells on the file, outside the clock.
     if (a.floorPrepare)
         a.floorPrepare(kBestRuns);
-    const Rows onFile = a.floor(kBestRuns).rows();
+    const Floor::Table fileTable = a.floor(kBestRuns);
+    const Rows onFile = a.floorObserve ? a.floorObserve() : fileTable.rows();
     if (a.floorAfter)
         a.floorAfter(kBestRuns);
 

@@ -54,22 +54,6 @@ QString searchStatement(const Database &db, Field field, const QString &key)
 
 } // namespace
 
-Result<List> lookUpForCheckOut(Database &db, const QString &key)
-{
-    Result<List> out;
-    try {
-        RecordSet rs = db.query(Sql::selectResident(key));
-        if (!rs.isEnd())
-            out.value.push_back(fromRow(rs));
-        out.outcome = rs.status();
-    } catch (const SchemaMismatch &mismatch) {
-        out.outcome = Outcome::failure(Cause::WrongForm, mismatch.detail);
-    }
-    if (!out.outcome.ok || !out.value.empty())
-        return out;
-    return search(db, Field::StudentNo, key, 1);
-}
-
 Result<PackedRows> searchRows(Database &db, Field field, const QString &key)
 {
     static const QStringList columns{QStringLiteral("姓名"), QStringLiteral("学号"),     QStringLiteral("性别"),
@@ -88,6 +72,20 @@ Result<List> search(Database &db, Field field, const QString &key, size_t most)
         RecordSet rs = db.query(sql);
         for (; !rs.isEnd() && out.value.size() < most; rs.moveNext())
             out.value.push_back(fromRow(rs));
+        out.outcome = rs.status();
+    } catch (const SchemaMismatch &mismatch) {
+        out.outcome = Outcome::failure(Cause::WrongForm, mismatch.detail);
+    }
+    return out;
+}
+
+Result<std::optional<Sql::Resident>> find(Database &db, const QString &studentNo)
+{
+    Result<std::optional<Sql::Resident>> out;
+    try {
+        RecordSet rs = db.query(Sql::selectResident(studentNo));
+        if (!rs.isNone() && !rs.isEnd())
+            out.value = fromRow(rs);
         out.outcome = rs.status();
     } catch (const SchemaMismatch &mismatch) {
         out.outcome = Outcome::failure(Cause::WrongForm, mismatch.detail);

@@ -12,6 +12,7 @@
 
 #include <QString>
 #include <limits>
+#include <optional>
 #include <vector>
 
 namespace Residents {
@@ -26,10 +27,8 @@ enum class Field { StudentNo, Name, RoomNo };
 Result<List> search(Database &db, Field field, const QString &key,
                     size_t most = std::numeric_limits<size_t>::max());
 
-// The resident a check-out is for: the one whose whole 学号 is the key (answered by the unique
-// index), or else the first whose 学号 holds the key, in the order the database gives them; none
-// when neither finds one.
-Result<List> lookUpForCheckOut(Database &db, const QString &key);
+// The resident stored under exactly this student number, if any (empty when none is).
+Result<std::optional<Sql::Resident>> find(Database &db, const QString &studentNo);
 
 // The same search as the texts a list of residents shows, packed (see PackedRows): per resident
 // 姓名, 学号, 性别, 院系, 专业, 班级, 个人联系方式, 入住日期 and 宿舍号, as stored.

@@ -234,12 +234,13 @@ void TestHistory::checkOutKeepsTheStay()
     ws.exec(kRecount);
     const QStringList before = resident(ws, "2006010001");
     TestSupport::MessageLog log;
+    log.unqueuedYesNo = Messages::Answer::Yes;
     MainWindow w(ws.dir());
     const QString t0 = now();
     typeInto(child<QLineEdit>(&w, "编辑框_登记迁出_学号查询"), "2006010001");
     click(child<QPushButton>(&w, "按钮_确认迁出"));
     const QString t1 = now();
-    QCOMPARE(describeAll(log.boxes), QStringList{plainBox("删除成功")});
+    QCOMPARE(describeAll(log.boxes), (QStringList{checkOutQuestion("王伟", "2006010001", room), checkedOut("王伟", "2006010001", room)}));
     QCOMPARE(history(ws), (QList<QStringList>{before + QStringList{"迁出"}}));
     const QString ended = ws.scalar("select 迁出日期 from 住宿记录");
     QVERIFY2(ended >= t0 && ended <= t1, qPrintable(ended));
@@ -270,6 +271,7 @@ void TestHistory::failingCheckOutKeepsNothing()
     addResident(ws, "2006010001", "王伟", "101");
     const QString before = stateOf(ws);
     TestSupport::MessageLog log;
+    log.unqueuedYesNo = Messages::Answer::Yes;
     MainWindow w(ws.dir());
     std::unique_ptr<TestSupport::AnotherDeskWriting> lock;
     if (locked)
@@ -277,7 +279,10 @@ void TestHistory::failingCheckOutKeepsNothing()
     typeInto(child<QLineEdit>(&w, "编辑框_登记迁出_学号查询"), typed);
     click(child<QPushButton>(&w, "按钮_确认迁出"));
     lock.reset();
-    QCOMPARE(describeAll(log.boxes), QStringList{plainBox(message)});
+    QStringList expected{plainBox(message)};
+    if (locked) // who leaves is read while the other desk writes, and asked about
+        expected.prepend(checkOutQuestion("王伟", "2006010001", "101"));
+    QCOMPARE(describeAll(log.boxes), expected);
     QCOMPARE(stateOf(ws), before);
     QCOMPARE(ws.scalar("select count(*) from 住宿记录"), QString("0"));
     QCOMPARE(countsOff(ws), QStringList{});
@@ -307,11 +312,12 @@ void TestHistory::olderFileGainsTheTableOnItsFirstCheckOut()
     }
     closeWindows();
     {
+        log.unqueuedYesNo = Messages::Answer::Yes;
         MainWindow w(ws.dir());
         typeInto(child<QLineEdit>(&w, "编辑框_登记迁出_学号查询"), "2006010001");
         click(child<QPushButton>(&w, "按钮_确认迁出"));
     }
-    QCOMPARE(describeAll(log.boxes), QStringList{plainBox("删除成功")});
+    QCOMPARE(describeAll(log.boxes), (QStringList{checkOutQuestion("王伟", "2006010001", "101"), checkedOut("王伟", "2006010001", "101")}));
     QCOMPARE(ws.scalar(tables), QString("3")); // the table and its two indexes
     QCOMPARE(history(ws).size(), 1);
     QCOMPARE(history(ws).first().last(), QString("迁出"));
@@ -341,6 +347,7 @@ void TestHistory::serverWithoutTheTableWarnsAndWorks()
     addResident(ws, "2006010003", "张强", "102");
     ws.exec("update 宿舍信息 set 已住人数=1 where 宿舍号='102'");
     TestSupport::MessageLog log;
+    log.unqueuedYesNo = Messages::Answer::Yes;
     MainWindow w(ws.dir());
     const QString notice = plainBox(StayHistory::kNotKeptMessage);
     QVERIFY(StayHistory::kNotKeptMessage.contains("database/upgrade-postgresql-history.sql"));
@@ -348,7 +355,8 @@ void TestHistory::serverWithoutTheTableWarnsAndWorks()
         typeInto(child<QLineEdit>(&w, "编辑框_登记迁出_学号查询"), no);
         click(child<QPushButton>(&w, "按钮_确认迁出"));
     }
-    QCOMPARE(describeAll(log.boxes), (QStringList{notice, plainBox("删除成功"), plainBox("删除成功")}));
+    QCOMPARE(describeAll(log.boxes), (QStringList{checkOutQuestion("王伟", "2006010001", "101"), notice, checkedOut("王伟", "2006010001", "101"),
+                                                  checkOutQuestion("李娜", "2006010002", "101"), checkedOut("李娜", "2006010002", "101")}));
     QCOMPARE(occupancy(ws, "101"), QString("0"));
 
     log.clear();
@@ -384,6 +392,7 @@ void TestHistory::historyOfAStudentAndOfARoom()
     addFinishedStay(ws, "2020010001", "王伟", "102", "2020-09-01 08:00:00", "2021-07-01 09:00:00", "调宿");
     addFinishedStay(ws, "2018010009", "陈刚", "101", "2018-09-01 08:00:00", "2022-07-01 10:00:00", "毕业迁出");
     TestSupport::MessageLog log;
+    log.unqueuedYesNo = Messages::Answer::Yes;
     MainWindow w(ws.dir());
     const QString t0 = now();
     typeInto(child<QLineEdit>(&w, "编辑框_登记迁出_学号查询"), "2020010002");
@@ -429,7 +438,7 @@ void TestHistory::historyOfAStudentAndOfARoom()
                                    {"2020010003", "赵磊", "1010", "2020-09-01 09:00:00", "", ""},
                                    roomRows.at(2),
                                }));
-    QCOMPARE(describeAll(log.boxes), QStringList{plainBox("删除成功")});
+    QCOMPARE(describeAll(log.boxes), (QStringList{checkOutQuestion("李强", "2020010002", "101"), checkedOut("李强", "2020010002", "101")}));
     QCOMPARE(countsOff(ws), QStringList{});
 }
 
@@ -476,6 +485,7 @@ void TestHistory::undoCheckOut()
     TestSupport::MessageLog log;
     MainWindow w(ws.dir());
     typeInto(child<QLineEdit>(&w, "编辑框_登记迁出_学号查询"), "2006010001");
+    log.answers.push_back(Messages::Answer::Yes);
     click(child<QPushButton>(&w, "按钮_确认迁出"));
     QCOMPARE(history(ws).size(), 2);
     HistoryWindow *h = historyOfRoom(w, "101");
@@ -517,6 +527,7 @@ void TestHistory::undoOnASortedList()
     MainWindow w(ws.dir());
     for (const QString no : {"2006010001", "2006010002"}) {
         typeInto(child<QLineEdit>(&w, "编辑框_登记迁出_学号查询"), no);
+        log.answers.push_back(Messages::Answer::Yes);
         click(child<QPushButton>(&w, "按钮_确认迁出"));
     }
     QCOMPARE(history(ws).size(), 2);

@@ -174,6 +174,8 @@ int perform(MainWindow &w, const QString &action)
 }
 
 const QString kAsk = QStringLiteral("删除该项也将删除所有对应的专业分类,是否继续?");
+// Who leaves is read and asked about before the check-out writes.
+const QString kCheckOutQuestion = QStringLiteral("确定为张三(S1)办理迁出吗?宿舍号:101");
 // Stands in an expected message for the text that names the fixture's cause.
 const QString kCause = QStringLiteral("<cause>");
 const QString kMajorsNotSaved = QStringLiteral("专业分类未保存,数据未作任何修改: <cause>");
@@ -201,7 +203,7 @@ const QList<Expectation> &expectations()
         {"free rooms by number", {kCause}, 0, {}, 2},
         {"check in", {kCause}, -1, {kCause}, -1},
         {"look up resident", {kCause}, 0, {}, 1},
-        {"check out", {kCause}, -1, {kCause}, -1},
+        {"check out", {kCause}, -1, {kCheckOutQuestion, kCause}, -1},
         {"resident search", {kCause}, 0, {}, 1},
         {"resident count", {kCause}, -1, {"数据库中共有1条人物信息记录"}, -1},
         {"room search", {kCause}, 0, {}, 3},
@@ -463,7 +465,7 @@ void TestTrouble::wrongForm_data()
         {"text capacity: room search", capacityText, "room search", {damaged}},
         {"text capacity: vacancy search", capacityText, "vacancy search", {damaged}},
         {"text occupancy: check in", occupancyText, "check in", {damaged}},
-        {"text occupancy: check out", occupancyText, "check out", {damaged}},
+        {"text occupancy: check out", occupancyText, "check out", {kCheckOutQuestion, damaged}},
         {"text occupancy: free rooms", occupancyText, "free rooms", {damaged}},
         {"no port column: all rooms", noPort, "all rooms", {damaged}},
         {"no port column: room search", noPort, "room search", {damaged}},
@@ -488,6 +490,7 @@ void TestTrouble::wrongForm()
     ws.exec(damage);
     const QString before = ws.snapshot();
     TestSupport::MessageLog log;
+    log.unqueuedYesNo = Messages::Answer::Yes;
     MainWindow w(ws.dir());
     perform(w, action);
     QCOMPARE(texts(log.boxes), messages);

@@ -28,8 +28,9 @@ Answer show(QWidget *parent, const QString &text, const QString &title, Buttons 
     mb.setWindowTitle(title);
     mb.setIcon(QMessageBox::NoIcon);
     if (buttons == Buttons::YesNo) {
-        QPushButton *yes = mb.addButton(QStringLiteral("是"), QMessageBox::YesRole);
-        QPushButton *no = mb.addButton(QStringLiteral("否"), QMessageBox::NoRole);
+        // Y and N answer from the keyboard, as the desk's own message boxes do.
+        QPushButton *yes = mb.addButton(QStringLiteral("是(&Y)"), QMessageBox::YesRole);
+        QPushButton *no = mb.addButton(QStringLiteral("否(&N)"), QMessageBox::NoRole);
         mb.setDefaultButton(no);
         mb.setEscapeButton(no);
         mb.exec();

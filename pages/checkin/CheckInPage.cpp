@@ -83,8 +83,21 @@ void CheckInPage::submit()
         open->showSummary();
     } else {
         m_confirm = new ConfirmWindow(m_page.state);
+        connect(m_confirm, &ConfirmWindow::stored, this, &CheckInPage::clearStudent);
         m_confirm->show();
     }
     m_confirm->raise();
     m_confirm->activateWindow();
+}
+
+// After a stored check-in the student's own fields are emptied for the next student; the
+// gender, department, major, grade and class stay picked, as a class is checked in in a row.
+// A form already holding another student's number is left alone.
+void CheckInPage::clearStudent(const QString &studentNo)
+{
+    Ui::CheckInPageForm &ui = *m_ui;
+    if (ui.编辑框_入住学号->text() != studentNo)
+        return;
+    for (QLineEdit *own : {ui.编辑框_入住姓名, ui.编辑框_入住学号, ui.编辑框_入住联系电话, ui.编辑框_入住房号})
+        own->clear();
 }

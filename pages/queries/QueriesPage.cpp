@@ -5,6 +5,7 @@
 #include "pages/stays/StayMenus.h"
 #include "widgets/EnterKey.h"
 #include "widgets/Failure.h"
+#include "widgets/ListRefresh.h"
 #include "widgets/ReportListView.h"
 #include "widgets/Session.h"
 #include "ui_QueriesPage.h"
@@ -18,6 +19,8 @@ QueriesPage::QueriesPage(QWidget *page, const PageContext &context)
     , m_page(context)
 {
     m_ui->setupUi(page);
+    m_residentsShown = std::make_unique<RepeatedRead>(m_ui->超级列表框4, m_page, [this](const PackedRows &rows) { FillStudentQueryList(rows); });
+    m_roomsShown = std::make_unique<RepeatedRead>(m_ui->超级列表框5, m_page, [this](const PackedRows &rows) { FillRoomQueryList(rows); });
     Ui::QueriesPageForm &ui = *m_ui;
     ui.超级列表框4->setColumns({
         {QStringLiteral("姓名"), 65, 0},
@@ -81,10 +84,7 @@ void QueriesPage::searchResidents()
         return;
     }
 
-    Session session(m_page);
-    const Result<PackedRows> found = Residents::searchRows(session.db(), *field, key);
-    session.end();
-    showRead(m_page, found, [&](const PackedRows &shown) { FillStudentQueryList(shown); });
+    m_residentsShown->run([field = *field, key](Database &db) { return Residents::searchRows(db, field, key); });
 }
 
 void QueriesPage::FillStudentQueryList(const PackedRows &residents)
@@ -134,10 +134,7 @@ void QueriesPage::searchRooms()
         return;
     }
 
-    Session session(m_page);
-    const Result<PackedRows> found = Rooms::searchRows(session.db(), *selection);
-    session.end();
-    showRead(m_page, found, [&](const PackedRows &shown) { FillRoomQueryList(shown); });
+    m_roomsShown->run([selection = *selection](Database &db) { return Rooms::searchRows(db, selection); });
 }
 
 void QueriesPage::FillRoomQueryList(const PackedRows &rooms)

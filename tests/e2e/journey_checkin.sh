@@ -35,12 +35,13 @@ wait_message_box() {
 }
 
 # Answers the message box now shown with its OK button (the Return key).
+# Answers the next message box with the key given (Return, its default button, unless named).
 answer_message_box() {
     local box
     box=$(wait_message_box) || fail "no message box appeared ($1)"
     screenshot "checkin_$1"
     xdotool windowfocus --sync "$box" 2>/dev/null || true
-    key Return
+    key "${2:-Return}"
     for _ in $(seq 50); do
         xdotool search --onlyvisible --pid "$APP_PID" 2>/dev/null | grep -qx "$box" || return 0
         sleep 0.1
@@ -108,6 +109,11 @@ click_control $OUT_X $OUT_Y 216 15 60 24                           # 按钮5 查
 sleep 0.5
 screenshot checkin_lookup
 click_control $OUT_X $OUT_Y 576 32 75 40                           # 按钮_确认迁出
+# First the question naming who leaves: Return answers its default 否, and nobody leaves.
+answer_message_box check_out_question
+[ "$(sql "select count(*) from 个人信息")" = 1 ] || fail "the student left although the question was answered 否"
+click_control $OUT_X $OUT_Y 576 32 75 40                           # 按钮_确认迁出
+answer_message_box check_out_question_yes alt+y                      # 是(Y)
 answer_message_box checked_out
 [ "$(sql "select count(*) from 个人信息")" = 0 ] || fail "the student was not removed"
 [ "$(sql "select 已住人数 from 宿舍信息 where 宿舍号='1203'")" = 2 ] || fail "count of 1203 did not fall back to 2"
