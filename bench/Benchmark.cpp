@@ -522,13 +522,13 @@ Measured measureOnServer(QTabWidget *tabs, const Action &a, const Options &o, Se
             std::printf("      %s\n", sql.substr(0, 300).c_str());
     }
 
-    // The same action's cells on the file, outside the clock.
+    // The same action's cells on the file, outside the clock, as its last run made them.
     if (a.floorPrepare)
-        a.floorPrepare(kBestRuns);
-    const Floor::Table fileTable = a.floor(kBestRuns);
+        a.floorPrepare(lastRun);
+    const Floor::Table fileTable = a.floor(lastRun);
     const Rows onFile = a.floorObserve ? a.floorObserve() : fileTable.rows();
     if (a.floorAfter)
-        a.floorAfter(kBestRuns);
+        a.floorAfter(lastRun);
 
     m.program = counted(program);
     m.handler = counted(handler);
@@ -540,8 +540,7 @@ Measured measureOnServer(QTabWidget *tabs, const Action &a, const Options &o, Se
     m.connections = last.connections;
     if (shown != onFile) {
         m.cells = shown == before ? "not built" : "DIFF";
-        if (m.cells == "DIFF")
-            m.diff = describeDiff(shown, onFile);
+        m.diff = describeDiff(shown, onFile);
     } else {
         m.cells = "same";
     }
@@ -884,7 +883,9 @@ int printServerTable(std::map<double, std::vector<Measured>> &results, const Opt
                 r.push_back(fixed(m.program.wall) + (m.programRuns < o.runs ? " (" + std::to_string(m.programRuns) + ")" : ""));
                 r.push_back(fixed(m.floor.wall, 2));
                 r.push_back(std::to_string(m.roundTrips) + (m.connections ? "+" + std::to_string(m.connections) + "c" : ""));
-                r.push_back(m.floor.wall > 0 ? fixed(m.program.wall / m.floor.wall) : "-");
+                // An action that sends nothing (an export of the list shown) has no floor here.
+                const bool sends = m.roundTrips > 0 || m.connections > 0;
+                r.push_back(sends && m.floor.wall > 0 ? fixed(m.program.wall / m.floor.wall) : "-");
                 if (m.cells != "same" && cells != "DIFF")
                     cells = m.cells;
                 if (s < 1 || s > 4)
@@ -894,8 +895,10 @@ int printServerTable(std::map<double, std::vector<Measured>> &results, const Opt
                 const double base = m.limitMs * (m.limitGrowsWithScale ? std::max(1.0, s) : 1.0);
                 const double limit = m.limitMs <= 100 ? (m.delayMs > 0 ? 150 : 100) : base * 1.5;
                 const std::string where = "@" + scaleName(s) + "/" + linkName(m.delayMs);
-                for (const auto &[ok, what] : {std::pair{m.program.wall <= limit, "<=" + fixed(limit, 0) + "ms" + where},
-                                               std::pair{m.program.wall <= 1.5 * m.floor.wall, "<=1.5x" + where}}) {
+                std::vector<std::pair<bool, std::string>> checks{{m.program.wall <= limit, "<=" + fixed(limit, 0) + "ms" + where}};
+                if (sends)
+                    checks.emplace_back(m.program.wall <= 1.5 * m.floor.wall, "<=1.5x" + where);
+                for (const auto &[ok, what] : checks) {
                     verdict += (verdict.empty() ? "" : " ") + std::string(ok ? "ok:" : "MISSED:") + what;
                     ok ? ++met : ++missed;
                     if (!ok)
@@ -935,6 +938,10 @@ int main(int argc, char **argv)
     applyAppearance(app);
     app.setQuitOnLastWindowClosed(false);
     const Options o = parse(app.arguments());
+    if (o.server && o.pg.host.empty()) {
+        std::fprintf(stderr, "sorvane-bench: --server needs a server (--pghost, or SORVANE_TEST_PGHOST); skipped\n");
+        return 77;
+    }
     Bench::recordMessages();
     const bool counting = instructions().available();
     auto clockOf = [&o](const Sample &s) { return o.cpuClock ? s.cpu : s.wall; };

@@ -139,10 +139,12 @@ Outcome checkIn(Database &db, const PendingCheckIn &record)
         const Sql::Resident resident{record.StudentNo, record.Name,        record.RoomNo,
                                      record.Gender,    record.Department,  record.Major,
                                      record.GradeClass, record.Contact,    dateTimeText(record.CheckInTime)};
-        const Result<qint64> stored = figureOf(db, Sql::AtOnce::checkIn(resident), QStringLiteral("入住"));
-        if (!stored.ok())
-            return stored.outcome;
-        return stored.value == 1 ? Outcome::success(1) : Outcome::failure(Cause::NoSuchRow);
+        return retriedOnConflict(db, [&] {
+            const Result<qint64> stored = figureOf(db, Sql::AtOnce::checkIn(resident), QStringLiteral("入住"));
+            if (!stored.ok())
+                return stored.outcome;
+            return stored.value == 1 ? Outcome::success(1) : Outcome::failure(Cause::NoSuchRow);
+        });
     }
     return inWriteTransaction(db, [&] {
         // The room is checked again under the lock: another desk may have deleted it since the
@@ -165,16 +167,18 @@ Outcome checkOut(Database &db, const QString &studentNo, bool *historyKept)
         const Result<bool> table = StayHistory::exists(db);
         if (!table.ok())
             return table.outcome;
-        const Result<qint64> removed = figureOf(
-            db, Sql::AtOnce::checkOut(studentNo, table.value, dateTimeText(QDateTime::currentDateTime()), StayHistory::kCheckOut),
-            QStringLiteral("迁出"));
-        if (!removed.ok())
-            return removed.outcome;
-        if (removed.value == 0)
-            return Outcome::failure(Cause::NoSuchRow);
-        if (historyKept)
-            *historyKept = table.value;
-        return Outcome::success(int(removed.value));
+        return retriedOnConflict(db, [&] {
+            const Result<qint64> removed = figureOf(
+                db, Sql::AtOnce::checkOut(studentNo, table.value, dateTimeText(QDateTime::currentDateTime()), StayHistory::kCheckOut),
+                QStringLiteral("迁出"));
+            if (!removed.ok())
+                return removed.outcome;
+            if (removed.value == 0)
+                return Outcome::failure(Cause::NoSuchRow);
+            if (historyKept)
+                *historyKept = table.value;
+            return Outcome::success(int(removed.value));
+        });
     }
     return inWriteTransaction(db, [&] {
         // The rooms of the residents about to be removed, read under the same lock as the removal.

@@ -434,10 +434,12 @@ Cause Database::causeOf(const QSqlError &error, bool onServer)
 void Database::fail(const QString &kind, const QSqlError &error)
 {
     fail(kind, causeOf(error, m_onServer), error.text());
+    m_lastConflict = m_onServer && (error.nativeErrorCode() == QLatin1String("40001") || error.nativeErrorCode() == QLatin1String("40P01"));
 }
 
 void Database::fail(const QString &kind, Cause cause, const QString &text)
 {
+    m_lastConflict = false;
     m_lastCause = cause;
     m_lastError = text;
     qCWarning(lcData).noquote() << kind << "failed:" << text;
@@ -594,13 +596,18 @@ RecordSet Database::query(const QString &sql)
 
 RecordSet Database::queryWriting(const QString &sql)
 {
+    m_lastConflict = false;
     const bool wasOpen = isOpen();
     RecordSet rs = query(sql);
     if (rs.isNone() && wasOpen && !isOpen() && m_onServer && m_lastCause == Cause::ServerUnreachable) {
-        // The statement went out and the link was lost before its answer came.
+        // The statement went out and the link was lost before its answer came: it may be stored.
         m_lastCause = Cause::OutcomeUnknown;
+        ++m_writesCommitted;
         return RecordSet(lastFailure());
     }
+    // Outside a transaction the statement is one of its own, committed once it has answered.
+    if (!rs.isNone() && !m_inTransaction)
+        ++m_writesCommitted;
     return rs;
 }
 
@@ -962,6 +969,7 @@ bool Database::beginRead()
 
 bool Database::begin(bool write)
 {
+    m_lastConflict = false;
     if (!isOpen()) {
         m_lastError = QStringLiteral("database not open");
         return false;

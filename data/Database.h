@@ -186,9 +186,10 @@ public:
     bool commit();
     void rollback();
     bool inTransaction() const { return m_inTransaction; }
-    // How many write transactions this connection has committed since it was made. A commit on
-    // the server whose answer never came counts too: it may have been stored. The lists on
-    // screen are read again when it moves.
+    // How many write transactions this connection has committed since it was made (a write of
+    // one statement outside a transaction, queryWriting, counts as one). A commit on the server
+    // whose answer never came counts too: it may have been stored. The lists on screen are read
+    // again when it moves.
     quint64 writesCommitted() const { return m_writesCommitted; }
 
     // Ends any transaction (rolled back), releases every record set, closes the file. On a
@@ -206,6 +207,10 @@ public:
     void noteHistoryTable() { m_historyTableSeen = m_onServer; }
 
     QString lastError() const { return m_lastError; }
+    // Whether the last failure was the server refusing a transaction because of another desk's at
+    // the same moment (a serialization failure or a deadlock): the same transaction run again
+    // may go through.
+    bool lastFailureWasConflict() const { return m_lastConflict; }
     // The failure of the last open, statement, begin or commit that failed, with its cause.
     Outcome lastFailure() const { return Outcome::failure(m_lastCause, m_lastError); }
 
@@ -235,6 +240,7 @@ private:
     QString m_name;
     QString m_lastError;
     Cause m_lastCause = Cause::Other;
+    bool m_lastConflict = false;
     // Notes a failure of the statement (or step) of the given kind: cause, text, and the log.
     void fail(const QString &kind, const QSqlError &error);
     void fail(const QString &kind, Cause cause, const QString &text);

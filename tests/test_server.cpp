@@ -4,6 +4,8 @@
 // the tool that moves a file's rows onto the server.
 #include "app/MainWindow.h"
 #include "core/Residents.h"
+#include "core/Departments.h"
+#include "core/PendingCheckIn.h"
 #include "core/StayHistory.h"
 #include "data/Database.h"
 #include "data/MajorList.h"
@@ -357,6 +359,8 @@ private slots:
     void listsKeepTheStoredOrder();
     void writeTransactionsFollowOneAnother();
     void linkIsKeptBetweenActionsAndMadeAnewWhenTheServerEndsIt();
+    void conflictsAreRetriedThreeTimes_data();
+    void conflictsAreRetriedThreeTimes();
     void failureHalfWayStoresNothing();
     void twoDesksLoseNoCount();
     void copyToolMovesEveryRow();
@@ -806,6 +810,59 @@ void TestServerMode::linkIsKeptBetweenActionsAndMadeAnewWhenTheServerEndsIt()
     oneAction(db);
     QCOMPARE(relay.connections(), 2);
     QVERIFY(problems.isEmpty());
+}
+
+// A write the server refuses for a conflict with another desk's (a serialization failure or a
+// deadlock) is run again, at most three times; a fourth refusal is told as busy and stores
+// nothing. Both kinds of write: a check-in (one statement on the server) and a write transaction.
+void TestServerMode::conflictsAreRetriedThreeTimes_data()
+{
+    QTest::addColumn<bool>("checkIn"); // else the removal of a department, a write transaction
+    QTest::addColumn<QString>("state"); // the refusal's SQLSTATE
+    QTest::addColumn<int>("refusals");
+    QTest::newRow("check-in refused three times") << true << "40001" << 3;
+    QTest::newRow("check-in refused four times") << true << "40001" << 4;
+    QTest::newRow("transaction in a deadlock three times") << false << "40P01" << 3;
+    QTest::newRow("transaction refused four times") << false << "40001" << 4;
+}
+
+void TestServerMode::conflictsAreRetriedThreeTimes()
+{
+    REQUIRE_SERVER();
+    QFETCH(bool, checkIn);
+    QFETCH(QString, state);
+    QFETCH(int, refusals);
+    Workspace ws;
+    ws.exec("insert into 宿舍信息(宿舍号,可住人数,已住人数) values ('101',4,0)");
+    ws.exec("insert into 院系专业(院系分类) values ('旧院系')");
+    // Each attempt draws a number; the first `refusals` attempts are refused (a sequence keeps
+    // counting through a rollback).
+    ws.exec("create sequence attempts");
+    ws.exec(QStringLiteral("create function refuse_some() returns trigger language plpgsql as $$ begin "
+                           "if nextval('attempts') <= %1 then raise exception 'conflict' using errcode = '%2'; end if; "
+                           "return null; end $$")
+                .arg(refusals)
+                .arg(state));
+    ws.exec(QStringLiteral("create trigger refuse_some after insert or delete on %1 for each row execute function refuse_some()")
+                .arg(checkIn ? "个人信息" : "院系专业"));
+    Database db;
+    QVERIFY(db.open(ws.databasePath()));
+    PendingCheckIn record;
+    record.StudentNo = "N1";
+    record.Name = "新生";
+    record.RoomNo = "101";
+    record.Gender = "男";
+    record.CheckInTime = QDateTime::currentDateTime();
+    const Outcome done = checkIn ? Residents::checkIn(db, record) : Departments::remove(db, "旧院系");
+    db.close();
+    const bool stored = refusals <= 3;
+    QCOMPARE(done.ok, stored);
+    if (!stored)
+        QCOMPARE(done.cause, Cause::Busy);
+    QCOMPARE(ws.scalar("select last_value from attempts"), QString::number(stored ? refusals + 1 : 4));
+    QCOMPARE(ws.scalar("select count(*) from 个人信息"), QString::number(checkIn && stored ? 1 : 0));
+    QCOMPARE(ws.scalar("select 已住人数 from 宿舍信息"), QString::number(checkIn && stored ? 1 : 0));
+    QCOMPARE(ws.scalar("select count(*) from 院系专业"), QString::number(!checkIn && stored ? 0 : 1));
 }
 
 // On the server as on the file, one desk's write transaction holds off another's until it ends:
