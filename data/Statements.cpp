@@ -411,6 +411,53 @@ QString setOccupancies(const QList<QPair<QString, qint32>> &counts)
         + QStringLiteral(") as v(宿舍号, n) where r.宿舍号=v.宿舍号");
 }
 
+QString raiseOccupancies(const QList<QPair<QString, qint32>> &added)
+{
+    QString values;
+    for (const auto &[room, count] : added) {
+        if (!values.isEmpty())
+            values += u',';
+        values += QStringLiteral("('") + quote(room) + QStringLiteral("',") + QString::number(count) + u')';
+    }
+    return QStringLiteral("update 宿舍信息 r set 已住人数=least(r.已住人数::bigint+v.n,2147483647) from (values ") + values
+        + QStringLiteral(") as v(宿舍号, n) where r.宿舍号=v.宿舍号");
+}
+
+QString insertResidents(const QList<Resident> &residents)
+{
+    QString sql = QStringLiteral("insert into 个人信息(") + kResidentColumns + QStringLiteral(") values ");
+    bool first = true;
+    for (const Resident &r : residents) {
+        sql += first ? QStringLiteral("(") : QStringLiteral(",(");
+        first = false;
+        sql += listOf({r.studentNo, r.name, r.roomNo, r.gender, r.department, r.major, r.gradeClass, r.contact, r.checkInTime}) + u')';
+    }
+    return sql;
+}
+
+QString insertRooms(const QList<Room> &rooms)
+{
+    QString sql = QStringLiteral("insert into 宿舍信息(宿舍号,可住人数,已住人数,宿舍设施,宿舍电话,网线端口,入住性别) values ");
+    bool first = true;
+    for (const Room &r : rooms) {
+        sql += first ? QStringLiteral("('") : QStringLiteral(",('");
+        first = false;
+        sql += quote(r.roomNo) + QStringLiteral("',") + QString::number(r.capacity) + QStringLiteral(",0,")
+            + listOf({r.facilities, r.telephone, r.networkPort, r.gender}) + u')';
+    }
+    return sql;
+}
+
+QString selectStoredStudentNumbers(const QStringList &studentNos)
+{
+    return QStringLiteral("select 学号 from 个人信息 where 学号 in (") + listOf(studentNos) + u')';
+}
+
+QString selectStoredRoomNumbers(const QStringList &roomNos)
+{
+    return QStringLiteral("select 宿舍号 from 宿舍信息 where 宿舍号 in (") + listOf(roomNos) + u')';
+}
+
 } // namespace AtOnce
 
 namespace Marked {

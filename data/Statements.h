@@ -149,6 +149,15 @@ QString recordEnds(const QStringList &studentNos, const QString &endedAt, const 
 QString deleteResidents(const QStringList &studentNos);
 // Each room's count set to its new value: pairs of room number and count.
 QString setOccupancies(const QList<QPair<QString, qint32>> &counts);
+// Each room's count raised by its number: pairs of room number and how many came.
+QString raiseOccupancies(const QList<QPair<QString, qint32>> &added);
+// The residents stored in one statement, in order (an empty 入住日期 as given).
+QString insertResidents(const QList<Resident> &residents);
+// The rooms stored in one statement, in order, each with 已住人数 0.
+QString insertRooms(const QList<Room> &rooms);
+// Which of these student numbers (room numbers) are stored: column 学号 (宿舍号).
+QString selectStoredStudentNumbers(const QStringList &studentNos);
+QString selectStoredRoomNumbers(const QStringList &roomNos);
 } // namespace AtOnce
 
 // Statements run many times in one transaction with their values apart, one "?" each, in the
