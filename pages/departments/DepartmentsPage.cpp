@@ -2,6 +2,7 @@
 
 #include "lists/ListActions.h"
 #include "widgets/Failure.h"
+#include "widgets/Anchors.h"
 #include "widgets/ListRefresh.h"
 #include "widgets/Session.h"
 #include "ui_DepartmentsPage.h"
@@ -83,6 +84,21 @@ DepartmentsPage::DepartmentsPage(QWidget *page, const PageContext &context)
     connect(ui.按钮_专业分类删除, &QPushButton::clicked, this, [this] { RemoveMajor(); });
     ListActions::attach(ui.列表框1, QStringLiteral("院系分类"));
     ListActions::attach(ui.列表框2, QStringLiteral("专业分类"));
+    // The two lists share a larger window's room side by side; the boxes and buttons below and
+    // beside them keep to them.
+    constexpr Anchors::Share leftHalf{0, 0, 0.5, 1}, rightHalf{0.5, 0, 0.5, 1}, besideLeft{0.5, 1, 0, 0},
+        belowLeft{0, 1, 0.5, 0}, belowRight{0.5, 1, 0.5, 0}, besideRight{1, 1, 0, 0};
+    Anchors::follow(page, {{ui.分组框10, Anchors::kGrow}});
+    Anchors::follow(ui.分组框10, {{ui.列表框1, leftHalf},
+                                 {ui.按钮_院系分类刷新, besideLeft},
+                                 {ui.按钮_院系分类删除, besideLeft},
+                                 {ui.编辑框_院系分类添加, belowLeft},
+                                 {ui.按钮_院系分类添加, besideLeft},
+                                 {ui.标签37, {0.5, 0, 0, 0}},
+                                 {ui.列表框2, rightHalf},
+                                 {ui.按钮_专业分类删除, besideRight},
+                                 {ui.编辑框_专业分类添加, belowRight},
+                                 {ui.按钮_专业分类添加, besideRight}});
     // The departments are listed when the page is first shown, and again after every write.
     ListRefresh::keep(ui.列表框1, [this] { readDepartmentsAgain(); });
     ListRefresh::readWhenShown(ui.列表框1);

@@ -5,6 +5,7 @@
 #include "pages/stays/StayMenus.h"
 #include "widgets/EnterKey.h"
 #include "widgets/Failure.h"
+#include "widgets/Anchors.h"
 #include "widgets/ListRefresh.h"
 #include "widgets/ReportListView.h"
 #include "widgets/Session.h"
@@ -54,6 +55,11 @@ QueriesPage::QueriesPage(QWidget *page, const PageContext &context)
     ListActions::attach(ui.超级列表框5);
     StayMenus::equipResidentList(ui.超级列表框4, m_page.state);
     StayMenus::equipRoomList(ui.超级列表框5, m_page.state);
+    // The two searches share a larger window's room, each list taking half the added height.
+    constexpr Anchors::Share upperHalf{0, 0, 1, 0.5}, lowerHalf{0, 0.5, 1, 0.5};
+    Anchors::follow(page, {{ui.分组框8, upperHalf}, {ui.分组框9, lowerHalf}});
+    Anchors::follow(ui.分组框8, {{ui.超级列表框4, upperHalf}});
+    Anchors::follow(ui.分组框9, {{ui.超级列表框5, {0, 0, 1, 0.5}}});
 }
 
 QueriesPage::~QueriesPage() = default;

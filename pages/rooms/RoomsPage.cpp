@@ -4,6 +4,7 @@
 #include "lists/ListActions.h"
 #include "pages/stays/StayMenus.h"
 #include "widgets/Failure.h"
+#include "widgets/Anchors.h"
 #include "widgets/ListRefresh.h"
 #include "widgets/ReportListView.h"
 #include "widgets/Session.h"
@@ -37,6 +38,10 @@ RoomsPage::RoomsPage(QWidget *page, const PageContext &context)
     ui.编辑框_宿舍设施登记->setTabChangesFocus(true);
     ListActions::attach(ui.超级列表框2);
     StayMenus::equipRoomList(ui.超级列表框2, m_page.state);
+    Anchors::follow(page, {{ui.分组框4, Anchors::kGrow}, {ui.分组框5, Anchors::kStayRight}});
+    Anchors::follow(ui.分组框4, {{ui.超级列表框2, Anchors::kGrow},
+                                {ui.按钮所有房间列表, Anchors::kStayBelow},
+                                {ui.按钮_删除房间, Anchors::kStayBelow}});
 }
 
 RoomsPage::~RoomsPage() = default;
