@@ -61,13 +61,18 @@ struct Action {
     // proportion above it.
     double limitMs = 100;
     bool limitGrowsWithScale = false;
+    // Whether the row also runs on a server although its floor changes the file: its prepare and
+    // after make their set-up on the server (Context::server) when there is one.
+    bool serverReady = false;
 };
 
 struct Context {
     MainWindow &window;
     QWidget *root;      // the main window
-    std::string db;     // the database file the window uses
+    std::string db;     // the database file the window uses (on a server: the file it was copied from)
     double scale;
+    // On a server: runs statements there directly, for set-up outside the clock; empty on the file.
+    std::function<void(const std::vector<std::string> &)> server{};
 };
 
 using RowSource = std::vector<Action> (*)(const Context &);

@@ -110,8 +110,42 @@ Result<CheckInQuestions> questionsBeforeCheckIn(Database &db, const PendingCheck
     return out;
 }
 
+namespace {
+// The one row of a whole write made in one statement on the server: the figure in column, or the
+// statement's failure.
+Result<qint64> figureOf(Database &db, const QString &sql, const QString &column)
+{
+    Result<qint64> out;
+    out.value = 0;
+    try {
+        RecordSet rs = db.queryWriting(sql);
+        if (!rs.isEnd()) {
+            const Convert::Number n = rs.number(column);
+            out.value = n.whole ? n.integer : qint64(n.real);
+        }
+        out.outcome = rs.status();
+    } catch (const SchemaMismatch &mismatch) {
+        out.outcome = Outcome::failure(Cause::WrongForm, mismatch.detail);
+    }
+    return out;
+}
+} // namespace
+
 Outcome checkIn(Database &db, const PendingCheckIn &record)
 {
+    if (db.onServer() && !db.inTransaction()) {
+        // One statement, so one round trip: the room's count raised and the resident stored, or
+        // nothing when the room is not there (a duplicate number fails the whole statement).
+        const Sql::Resident resident{record.StudentNo, record.Name,        record.RoomNo,
+                                     record.Gender,    record.Department,  record.Major,
+                                     record.GradeClass, record.Contact,    dateTimeText(record.CheckInTime)};
+        return retriedOnConflict(db, [&] {
+            const Result<qint64> stored = figureOf(db, Sql::AtOnce::checkIn(resident), QStringLiteral("入住"));
+            if (!stored.ok())
+                return stored.outcome;
+            return stored.value == 1 ? Outcome::success(1) : Outcome::failure(Cause::NoSuchRow);
+        });
+    }
     return inWriteTransaction(db, [&] {
         // The room is checked again under the lock: another desk may have deleted it since the
         // questions were read. The count is raised first, so a missing room stores nothing.
@@ -127,6 +161,25 @@ Outcome checkIn(Database &db, const PendingCheckIn &record)
 
 Outcome checkOut(Database &db, const QString &studentNo, bool *historyKept)
 {
+    if (db.onServer() && !db.inTransaction()) {
+        // One statement, so one round trip once the history table is known: the resident
+        // removed, the stay kept in the history, the room's count lowered.
+        const Result<bool> table = StayHistory::exists(db);
+        if (!table.ok())
+            return table.outcome;
+        return retriedOnConflict(db, [&] {
+            const Result<qint64> removed = figureOf(
+                db, Sql::AtOnce::checkOut(studentNo, table.value, dateTimeText(QDateTime::currentDateTime()), StayHistory::kCheckOut),
+                QStringLiteral("迁出"));
+            if (!removed.ok())
+                return removed.outcome;
+            if (removed.value == 0)
+                return Outcome::failure(Cause::NoSuchRow);
+            if (historyKept)
+                *historyKept = table.value;
+            return Outcome::success(int(removed.value));
+        });
+    }
     return inWriteTransaction(db, [&] {
         // The rooms of the residents about to be removed, read under the same lock as the removal.
         QStringList rooms;

@@ -126,10 +126,39 @@ QString selectCurrentStays(Dialect d, const StayFilter &filter);
 // the rooms until it ends (other desks still read), and the session setting that makes a
 // statement give up after waiting ms milliseconds for another desk's lock.
 QString lockRoomsForWrite();
-// The first statement of a read transaction on the server: every read in it sees the database as
-// one moment left it. (On the file a transaction's reads do so by themselves.)
-QString readOneMoment();
+// The begin of a read transaction on the server: every read in it sees the database as one moment
+// left it. (On the file a transaction's reads do so by themselves.)
+QString beginReadOneMoment();
 QString setLockTimeout(int ms);
+
+// On a server, whole writes in one statement each, so that a desk pays one round trip for them
+// (a statement is a transaction of its own; each takes the room table's row-exclusive lock first,
+// so it waits for another desk's write transaction as a begun write does). Each gives one row.
+namespace AtOnce {
+// The room's count raised by one and the resident stored, or neither when the room is not there.
+// Columns: 房间 (rooms raised: 0 or 1), 入住 (residents stored).
+QString checkIn(const Resident &r);
+// The resident of exactly this number removed, its stay copied into the history when history is
+// true (with the end time and how it ended), and its room's count lowered by one (never below 0; a
+// room no longer there is left alone). Column: 迁出 (residents removed).
+QString checkOut(const QString &studentNo, bool history, const QString &endedAt, const QString &how);
+// The residents of these numbers (a few thousand at most a statement) copied into the history in
+// their stored order, ending at the same time in the same way.
+QString recordEnds(const QStringList &studentNos, const QString &endedAt, const QString &how);
+// The residents of these numbers removed.
+QString deleteResidents(const QStringList &studentNos);
+// Each room's count set to its new value: pairs of room number and count.
+QString setOccupancies(const QList<QPair<QString, qint32>> &counts);
+// Each room's count raised by its number: pairs of room number and how many came.
+QString raiseOccupancies(const QList<QPair<QString, qint32>> &added);
+// The residents stored in one statement, in order (an empty 入住日期 as given).
+QString insertResidents(const QList<Resident> &residents);
+// The rooms stored in one statement, in order, each with 已住人数 0.
+QString insertRooms(const QList<Room> &rooms);
+// Which of these student numbers (room numbers) are stored: column 学号 (宿舍号).
+QString selectStoredStudentNumbers(const QStringList &studentNos);
+QString selectStoredRoomNumbers(const QStringList &roomNos);
+} // namespace AtOnce
 
 // Statements run many times in one transaction with their values apart, one "?" each, in the
 // order given (Database::execute with values).
