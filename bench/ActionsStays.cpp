@@ -1,5 +1,6 @@
 // The stays of the students: the history window (住宿记录) opened from a list's context menu on a
-// student or a room, its searches, the undo of a check-out in it, and the room change (调换宿舍).
+// student or a room, its searches, the undo of a check-out in it, the room change (调换宿舍) and the
+// correction of a resident (修改学生信息).
 // Every floor opens the file, runs the program's own statement texts (taken from data/Statements
 // outside the clock, or built the same way where a value is only known inside it), reads the
 // cells in the file's encoding (UTF-16) and closes the file. The moves keep each room's 已住人数
@@ -649,6 +650,92 @@ Floor::Table changeFloor(const std::string &db, const ChangeStatements &s)
     return said(u"调换成功");
 }
 
+// ---- the correction of a resident's details
+
+struct Correction {
+    std::string studentNo, renumbered, phone, newPhone;
+};
+
+// The resident back under the old number with the old phone, and the stays with it (outside the
+// clock; nothing to do when the correction was not stored).
+void correctedBack(const std::string &db, const Correction &m)
+{
+    execute(db, {"update 个人信息 set 学号='" + m.studentNo + "',个人联系方式='" + Floor::quote(m.phone) + "' where 学号='" + m.renumbered + "'",
+                 "update 住宿记录 set 学号='" + m.studentNo + "' where 学号='" + m.renumbered + "'"});
+}
+
+// What a stored correction left, as rows to show: nothing when the resident is under the new
+// number with the new phone and every stay of the student went along.
+Rows correctionFaults(const std::string &db, const Correction &m, const std::string &stays)
+{
+    Connection c(db);
+    Rows faults;
+    if (one(c, "select 个人联系方式 from 个人信息 where 学号='" + m.renumbered + "'") != m.newPhone)
+        faults.push_back({Floor::u16("the resident is not stored under the new number with the new phone")});
+    if (one(c, "select count(*) from 住宿记录 where 学号='" + m.renumbered + "'") != stays
+        || one(c, "select count(*) from 住宿记录 where 学号='" + m.studentNo + "'") != "0")
+        faults.push_back({Floor::u16("the stays did not go along with the number")});
+    return faults;
+}
+
+struct CorrectionStatements {
+    Text hasHistory, resident, holder, update, count, renumber;
+};
+
+// The statements of the correction, as the program makes them (the update writes neither the
+// room nor the check-in time, so it is known before the transaction).
+CorrectionStatements correctionStatements(const Correction &m, const std::vector<std::string> &row)
+{
+    const QString oldNo = qstring(m.studentNo), newNo = qstring(m.renumbered);
+    const Sql::Resident now{newNo, qstring(row[0]), {}, qstring(row[1]), qstring(row[2]), qstring(row[3]), qstring(row[4]),
+                            qstring(m.newPhone), {}};
+    return {text16(Sql::selectHistoryTableExists(Sql::Dialect::File)), text16(Sql::selectResident(oldNo)), text16(Sql::selectResident(newNo)),
+            text16(Sql::updateResidentDetails(oldNo, now)), text16(Sql::countHistoryOfStudent(oldNo)), text16(Sql::renumberHistory(oldNo, newNo))};
+}
+
+// The floor of the correction: in one write transaction the resident looked for under the old
+// number and the new one, the row written, then whether there is a history, the student's stays
+// counted and moved to the new number; then the message.
+Floor::Table correctionFloor(const std::string &db, const CorrectionStatements &s)
+{
+    Connection c(db);
+    const auto failed = [&](const char16_t *why) {
+        run(c, u"ROLLBACK");
+        return Floor::Table::of({{why}});
+    };
+    if (run(c, u"BEGIN IMMEDIATE") < 0)
+        return failed(u"floor: no write lock");
+    {
+        Statement q(c, s.resident);
+        if (!q.step())
+            return failed(u"floor: no such resident");
+    }
+    {
+        Statement q(c, s.holder);
+        if (q.step())
+            return failed(u"floor: the number is taken");
+    }
+    if (run(c, s.update) != 1)
+        return failed(u"floor: not stored");
+    long long stays = 0;
+    {
+        Statement q(c, s.hasHistory);
+        if (!q.step() || q.whole(0) != 1)
+            return failed(u"floor: no history table");
+    }
+    {
+        Statement q(c, s.count);
+        if (!q.step())
+            return failed(u"floor: stays not counted");
+        stays = q.whole(0);
+    }
+    if (run(c, s.renumber) != stays)
+        return failed(u"floor: stays not moved");
+    if (run(c, u"COMMIT") < 0)
+        return failed(u"floor: not stored");
+    return Floor::Table::of({{u"修改成功"}});
+}
+
 } // namespace
 
 std::vector<Action> stayActions(const Context &c)
@@ -827,6 +914,73 @@ std::vector<Action> stayActions(const Context &c)
                             },
                         .floor = [db, statements](int) { return changeFloor(db, statements); },
                         .floorAfter = [db, move](int) { changedBack(db, move); }});
+    }
+
+    // The correction of a resident's details (修改学生信息): the window is opened outside the clock
+    // from the resident list's context menu on a resident with finished stays, and a new number
+    // and phone typed in; the click on 保存 stores them in one transaction that takes the
+    // student's stays along to the new number, says so and closes the window. Afterwards the
+    // number, the phone and the stays are put back.
+    {
+        Correction m;
+        std::vector<std::string> row;
+        std::string stays;
+        {
+            Connection f(db);
+            const auto rows = f.rows("select 学号, 个人联系方式, 姓名, 性别, 院系, 专业, 班级 from 个人信息 "
+                                     "where 学号 in (select 学号 from 住宿记录) order by rowid desc limit 1");
+            if (!rows.empty()) {
+                m = {rows[0][0], rows[0][0] + "9", rows[0][1], "13900000000"};
+                row.assign(rows[0].begin() + 2, rows[0].end());
+                stays = one(f, "select count(*) from 住宿记录 where 学号='" + m.studentNo + "'");
+            }
+        }
+        if (row.size() < 5)
+            row.resize(5);
+        auto faults = std::make_shared<Rows>();
+        const CorrectionStatements statements = correctionStatements(m, row);
+        const auto button = [] { return findWidget(topLevel("窗口_修改学生信息"), "按钮_修改学生信息_保存"); };
+        const auto closeWindow = [] {
+            if (QWidget *w = topLevel("窗口_修改学生信息"))
+                w->close();
+            settle();
+        };
+        list.push_back({.name = "修改学生信息 保存", .key = m.studentNo + "→" + m.renumbered, .page = 2,
+                        .prepare =
+                            [root, m, residentBoxes, faults](int) {
+                                faults->clear();
+                                const int at = shownRow(root, "超级列表框4", 1, m.studentNo, "编辑框_个人信息查询_按学号", "按钮_个人信息查询",
+                                                        residentBoxes);
+                                QMenu *menu = contextMenu(find<ReportListView>(root, "超级列表框4"), at);
+                                clickEntry(menu, entryOf(menu, StayMenus::kEdit));
+                                settle();
+                                if (QWidget *w = topLevel("窗口_修改学生信息")) {
+                                    setText(w, "编辑框_修改学生信息_学号", m.renumbered);
+                                    setText(w, "编辑框_修改学生信息_电话", m.newPhone);
+                                }
+                                settle();
+                            },
+                        .act = [button](int) { click(button()); },
+                        .after =
+                            [db, m, stays, faults, closeWindow](int) {
+                                closeWindow();
+                                *faults = correctionFaults(db, m, stays);
+                                correctedBack(db, m);
+                            },
+                        // The window closes once the correction is stored, so it is closed here too.
+                        .input =
+                            [button, closeWindow](int) {
+                                clickHeldBack(button());
+                                closeWindow();
+                            },
+                        .observe =
+                            [faults] {
+                                Rows rows = messages();
+                                rows.insert(rows.end(), faults->begin(), faults->end());
+                                return rows;
+                            },
+                        .floor = [db, statements](int) { return correctionFloor(db, statements); },
+                        .floorAfter = [db, m](int) { correctedBack(db, m); }});
     }
     return list;
 }
