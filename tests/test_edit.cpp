@@ -153,6 +153,17 @@ void pressKey(MainWindow &w, QWidget *focus, const QKeySequence &key)
     QTest::keySequence(focus, key);
 }
 
+// A double click on a row as the mouse gives it: press, release, then the second press that is
+// the double click, and its release.
+void doubleClick(ReportListView *list, int row)
+{
+    QWidget *viewport = list->viewport();
+    const QPoint at = list->visualRect(list->model()->index(row, 2)).center();
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, at);
+    QTest::mouseDClick(viewport, Qt::LeftButton, {}, at);
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, at);
+}
+
 // The correction window on the student, opened the given way.
 QWidget *openEdit(MainWindow &w, const QString &studentNo, const QString &way = "context menu")
 {
@@ -163,7 +174,7 @@ QWidget *openEdit(MainWindow &w, const QString &studentNo, const QString &way = 
     if (way == "context menu") {
         contextMenu(list, row, StayMenus::kEdit);
     } else if (way == "double click") {
-        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(row, 2)).center());
+        doubleClick(list, row);
     } else {
         list->selectRow(row);
         if (way == "tool button")
@@ -215,7 +226,7 @@ void save(QWidget *edit)
     click(child<QPushButton>(edit, "按钮_修改学生信息_保存"));
 }
 
-QString genderQuestion(const QString &room, const QString &roomGender, const QString &newGender)
+QString genderBox(const QString &room, const QString &roomGender, const QString &newGender)
 {
     return yesNoBox(QStringLiteral("宿舍%1为%2生宿舍,仍要把性别改为%3吗?").arg(room, roomGender, newGender));
 }
@@ -356,7 +367,8 @@ void TestEdit::refusedChangesNothing_data()
     QTest::newRow("number of another resident") << "学号" << "2022010002" << QString() << "修改失败,学号2022010002已被李娜(宿舍201)使用";
     QTest::newRow("no name") << "姓名" << " " << QString() << "请填写姓名和学号!";
     QTest::newRow("no number") << "学号" << "" << QString() << "请填写姓名和学号!";
-    QTest::newRow("checked out meanwhile") << "电话" << "1" << "delete from 个人信息 where 学号='2022010001'"
+    QTest::newRow("checked out meanwhile") << "电话" << "1"
+                                           << "delete from 个人信息 where 学号='2022010001'; update 宿舍信息 set 已住人数=1 where 宿舍号='101'"
                                            << "修改失败,没有这个学号的入住信息";
     QTest::newRow("another resident got the number meanwhile")
         << "学号" << "2022010005"
@@ -397,9 +409,9 @@ void TestEdit::genderQuestion_data()
     QTest::addColumn<QStringList>("boxes");
     QTest::addColumn<QString>("stored");
     const QString done = plainBox("修改成功");
-    QTest::newRow("男 room, to 女, 是") << "2022010001" << 1 << 1 << QStringList{genderQuestion("101", "男", "女"), done} << "女";
-    QTest::newRow("男 room, to 女, 否") << "2022010001" << 1 << 0 << QStringList{genderQuestion("101", "男", "女")} << "男";
-    QTest::newRow("女 room, to 男, 是") << "2022010002" << 0 << 1 << QStringList{genderQuestion("201", "女", "男"), done} << "男";
+    QTest::newRow("男 room, to 女, 是") << "2022010001" << 1 << 1 << QStringList{genderBox("101", "男", "女"), done} << "女";
+    QTest::newRow("男 room, to 女, 否") << "2022010001" << 1 << 0 << QStringList{genderBox("101", "男", "女")} << "男";
+    QTest::newRow("女 room, to 男, 是") << "2022010002" << 0 << 1 << QStringList{genderBox("201", "女", "男"), done} << "男";
     QTest::newRow("room without a gender") << "2022010003" << 1 << -1 << QStringList{done} << "女";
     QTest::newRow("to the room's gender") << "2022010004" << 0 << -1 << QStringList{done} << "男";
     QTest::newRow("gender as it was, other than the room's") << "2022010004" << 1 << -1 << QStringList{done} << "女";

@@ -119,7 +119,10 @@ int perform(MainWindow &w, const QString &action)
         auto *list = child<ReportListView>(&w, "超级列表框4");
         if (list->rowCount() == 0)
             return -1;
-        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(0, 1)).center());
+        const QPoint at = list->visualRect(list->model()->index(0, 1)).center();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, at);
         QWidget *edit = nullptr;
         for (QWidget *top : QApplication::topLevelWidgets()) {
             if (top->objectName() == "窗口_修改学生信息" && top->isVisible())
