@@ -242,6 +242,7 @@ private slots:
     void savesTheCorrection();
     void keepsWhatItDoesNotOffer();
     void newNumberTakesTheHistoryAlong();
+    void withoutAHistoryTable();
     void refusedChangesNothing_data();
     void refusedChangesNothing();
     void genderQuestion_data();
@@ -354,6 +355,29 @@ void TestEdit::newNumberTakesTheHistoryAlong()
     QWidget *history = window("窗口_住宿记录");
     QVERIFY(history);
     QCOMPARE(TestSupport::shownColumn(child<ReportListView>(history, "超级列表框_住宿记录"), 2), (QStringList{"101", "201", "301"}));
+    QCOMPARE(countsOff(ws), QStringList{});
+}
+
+// A file made before the history, or a server database without its table: a new number is
+// stored, and no table is made.
+void TestEdit::withoutAHistoryTable()
+{
+    TestSupport::Workspace ws;
+    fill(ws);
+    ws.exec("drop table 住宿记录");
+    const QString hasTable = TestSupport::Workspace::onServer()
+        ? "select count(*) from pg_catalog.pg_class where oid = to_regclass('住宿记录')"
+        : "select count(*) from sqlite_master where name like '住宿记录%'";
+    QCOMPARE(ws.scalar(hasTable), QString("0"));
+    TestSupport::MessageLog log;
+    MainWindow w(ws.dir());
+    QWidget *edit = openEdit(w, "2022010001");
+    QVERIFY(edit);
+    typeInto(child<QLineEdit>(edit, "编辑框_修改学生信息_学号"), "2022019999");
+    save(edit);
+    QCOMPARE(describeAll(log.boxes), QStringList{plainBox("修改成功")});
+    QCOMPARE(resident(ws, "2022019999").value(1), QString("王伟"));
+    QCOMPARE(ws.scalar(hasTable), QString("0"));
     QCOMPARE(countsOff(ws), QStringList{});
 }
 
