@@ -22,7 +22,7 @@ StayTools::StayTools(QWidget *window, QTabWidget *tabs, const WindowState &state
     m_corner->setObjectName(QStringLiteral("工具栏_住宿"));
     auto *row = new QHBoxLayout(m_corner);
     row->setContentsMargins(0, 0, 2, 0);
-    row->setSpacing(0);
+    row->setSpacing(2);
     add("动作_住宿记录", "按钮_工具_住宿记录", QStringLiteral("住宿记录"), QKeySequence(Qt::CTRL | Qt::Key_H),
         QStringLiteral("选中学生的住宿记录;未选中学生时为全部住宿记录"),
         [this] { StayMenus::openHistory(m_state.DatabasePath, m_picked()); });
@@ -58,7 +58,6 @@ QAction *StayTools::add(const char *objectName, const char *buttonName, const QS
     auto *button = new QToolButton(m_corner);
     button->setObjectName(QString::fromUtf8(buttonName));
     button->setDefaultAction(action);
-    button->setAutoRaise(true);
     button->setToolButtonStyle(Qt::ToolButtonTextOnly);
     m_corner->layout()->addWidget(button);
     return action;
