@@ -22,10 +22,12 @@
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDateEdit>
+#include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
 #include <QMenu>
@@ -736,6 +738,101 @@ Floor::Table correctionFloor(const std::string &db, const CorrectionStatements &
     return Floor::Table::of({{u"修改成功"}});
 }
 
+// What the correction window shows of its student, as one row: 姓名, 性别, 院系, 专业, 学号, 年级,
+// 班级, 电话 and the room line; with the messages shown after it.
+Rows correctionShown()
+{
+    Rows rows;
+    if (QWidget *w = topLevel("窗口_修改学生信息")) {
+        const auto line = [w](const char *name) {
+            auto *edit = find<QLineEdit>(w, name);
+            return edit ? text16(edit->text()) : Text(u"none");
+        };
+        const auto picked = [w](const char *name) {
+            auto *combo = find<QComboBox>(w, name);
+            return !combo ? Text(u"none") : combo->currentIndex() < 0 ? Text() : text16(combo->currentText());
+        };
+        auto *room = find<QLabel>(w, "标签_修改学生信息_宿舍");
+        rows.push_back({line("编辑框_修改学生信息_姓名"), picked("组合框_修改学生信息_性别"), picked("组合框_修改学生信息_院系"),
+                        picked("组合框_修改学生信息_专业"), line("编辑框_修改学生信息_学号"), picked("组合框_修改学生信息_年级"),
+                        picked("组合框_修改学生信息_班级"), line("编辑框_修改学生信息_电话"), room ? text16(room->text()) : Text(u"none")});
+    }
+    for (const Floor::Row &m : messages())
+        rows.push_back({u"message: " + m[0], {}, {}, {}, {}, {}, {}, {}, {}});
+    return rows;
+}
+
+// The floor of opening the correction window: the resident read with the program's statement and
+// the window's cells made from the row (班级 split after its 级).
+Floor::Table correctionOpeningFloor(const std::string &db, const Text &statement)
+{
+    Connection c(db);
+    Floor::Table out(9);
+    Statement q(c, statement);
+    if (!q.step())
+        return out;
+    const std::u16string_view gradeClass = q.view(q.column("班级"));
+    const size_t mark = gradeClass.find(u'级');
+    out.cell(q.view(q.column("姓名")));
+    out.cell(q.view(q.column("性别")));
+    out.cell(q.view(q.column("院系")));
+    out.cell(q.view(q.column("专业")));
+    out.cell(q.view(q.column("学号")));
+    out.cell(mark == std::u16string_view::npos ? gradeClass : gradeClass.substr(0, mark + 1));
+    out.cell(mark == std::u16string_view::npos ? std::u16string_view() : gradeClass.substr(mark + 1));
+    out.cell(q.view(q.column("个人联系方式")));
+    out.cell(u"宿舍号: " + Text(q.view(q.column("宿舍号"))) + u"    入住日期: " + Text(q.view(q.column("入住日期"))));
+    return out;
+}
+
+// The window the correction's opening must show at least, of plain Qt controls: a form of three
+// edit boxes and six drop-downs (the grades and classes the check-in form offers), the room line
+// and two buttons, filled with the student's cells.
+std::unique_ptr<QWidget> plainCorrectionWindow(const Floor::Table &cells)
+{
+    auto w = std::make_unique<QWidget>();
+    w->setWindowTitle(QStringLiteral("修改学生信息"));
+    const auto cell = [&cells](size_t i) {
+        const std::u16string_view v = cells.rowCount() ? cells.at(0, i) : std::u16string_view();
+        return QString::fromUtf16(v.data(), qsizetype(v.size()));
+    };
+    const auto edit = [&w](const QString &text) { return new QLineEdit(text, w.get()); };
+    const auto combo = [&w](const QStringList &items, const QString &picked) {
+        auto *box = new QComboBox(w.get());
+        box->addItems(items);
+        box->setCurrentIndex(box->findText(picked));
+        return box;
+    };
+    QStringList grades, classes;
+    for (int year = 2006; year <= QDate::currentDate().year() + 1; ++year)
+        grades << QString::number(year) + QStringLiteral("级");
+    for (int n = 1; n <= 30; ++n)
+        classes << QString::number(n) + QStringLiteral("班");
+    auto *form = new QFormLayout;
+    form->addRow(QStringLiteral("姓名:"), edit(cell(0)));
+    form->addRow(QStringLiteral("性别:"), combo({QStringLiteral("男"), QStringLiteral("女")}, cell(1)));
+    form->addRow(QStringLiteral("院系:"), combo({cell(2)}, cell(2)));
+    form->addRow(QStringLiteral("专业:"), combo({cell(3)}, cell(3)));
+    form->addRow(QStringLiteral("学号:"), edit(cell(4)));
+    auto *gradeClass = new QHBoxLayout;
+    gradeClass->addWidget(combo(grades, cell(5)), 3);
+    gradeClass->addWidget(combo(classes, cell(6)), 2);
+    form->addRow(QStringLiteral("班级:"), gradeClass);
+    form->addRow(QStringLiteral("电话:"), edit(cell(7)));
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(new QPushButton(QStringLiteral("保存"), w.get()));
+    buttons->addWidget(new QPushButton(QStringLiteral("取消"), w.get()));
+    auto *layout = new QVBoxLayout(w.get());
+    layout->addLayout(form);
+    layout->addWidget(new QLabel(cell(8), w.get()));
+    layout->addStretch(1);
+    layout->addLayout(buttons);
+    w->resize(340, w->sizeHint().height());
+    w->show();
+    return w;
+}
+
 } // namespace
 
 std::vector<Action> stayActions(const Context &c)
@@ -914,6 +1011,59 @@ std::vector<Action> stayActions(const Context &c)
                             },
                         .floor = [db, statements](int) { return changeFloor(db, statements); },
                         .floorAfter = [db, move](int) { changedBack(db, move); }});
+    }
+
+    // Opening the correction window by its tool beside the tabs, on the student picked in the
+    // resident list (searched for and selected outside the clock): the window reads the student
+    // and fills its fields and pickers, so the clock runs until it shows them. The best
+    // achievable clicks the tool with its signal held back and shows a window of plain controls
+    // like the correction window's, filled with the student's cells.
+    {
+        std::string who;
+        {
+            Connection f(db);
+            who = one(f, "select 学号 from 个人信息 order by rowid limit 1 offset 7");
+        }
+        const Text statement = text16(Sql::selectResident(qstring(who)));
+        const auto cells = std::make_shared<const Floor::Table>(correctionOpeningFloor(db, statement));
+        auto bare = std::make_shared<std::unique_ptr<QWidget>>();
+        const auto closeWindow = [] {
+            if (QWidget *w = topLevel("窗口_修改学生信息"))
+                w->close();
+            settle();
+        };
+        list.push_back({.name = "修改学生信息 打开 (F2 工具)", .key = who, .page = 2,
+                        .prepare =
+                            [root, who, residentBoxes, closeWindow](int) {
+                                closeWindow();
+                                auto *residents = find<ReportListView>(root, "超级列表框4");
+                                const int at = shownRow(root, "超级列表框4", 1, who, "编辑框_个人信息查询_按学号", "按钮_个人信息查询",
+                                                        residentBoxes);
+                                if (residents && at >= 0)
+                                    residents->selectRow(at);
+                                settle();
+                            },
+                        .act = [root](int) { click(findWidget(root, "按钮_工具_修改学生信息")); },
+                        // The window of the last run stays open until the next run's set-up: what
+                        // it shows is read after the runs.
+                        .after =
+                            [bare](int) {
+                                bare->reset();
+                                settle();
+                            },
+                        // The floor's reading is part of the best achievable on its own; the plain
+                        // window is filled with its cells, read once beforehand.
+                        .input =
+                            [root, cells, bare](int) {
+                                // A tool button triggers its action itself: the action is held back too.
+                                auto *tool = find<QToolButton>(root, "按钮_工具_修改学生信息");
+                                const QSignalBlocker heldAction(tool ? tool->defaultAction() : nullptr);
+                                clickHeldBack(tool);
+                                *bare = plainCorrectionWindow(*cells);
+                                settle();
+                            },
+                        .observe = correctionShown,
+                        .floor = [db, statement](int) { return correctionOpeningFloor(db, statement); }});
     }
 
     // The correction of a resident's details (修改学生信息): the window is opened outside the clock
