@@ -787,10 +787,12 @@ Floor::Table correctionOpeningFloor(const std::string &db, const Text &statement
 
 // The window the correction's opening must show at least, of plain Qt controls: a form of three
 // edit boxes and six drop-downs (the grades and classes the check-in form offers), the room line
-// and two buttons, filled with the student's cells.
+// and two buttons, filled with the student's cells; modal to the program, as a window that
+// changes a student while the lists stay open behind it must be.
 std::unique_ptr<QWidget> plainCorrectionWindow(const Floor::Table &cells)
 {
     auto w = std::make_unique<QWidget>();
+    w->setWindowModality(Qt::ApplicationModal);
     w->setWindowTitle(QStringLiteral("修改学生信息"));
     const auto cell = [&cells](size_t i) {
         const std::u16string_view v = cells.rowCount() ? cells.at(0, i) : std::u16string_view();
