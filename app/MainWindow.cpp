@@ -1,4 +1,5 @@
 #include "app/MainWindow.h"
+#include "widgets/Anchors.h"
 
 #include "app/StayTools.h"
 #include "app/Tray.h"
@@ -46,6 +47,14 @@ MainWindow::MainWindow(const DatabaseFile &database, QWidget *parent)
     m_ui->setupUi(this);
     setWindowIcon(MakerInfo::programIcon());
     move(50, 50); // the form's position; the layout file gives top-level windows only a size
+    // The window opens at its designed size and may be made larger or maximised: the pages' lists
+    // take the room. It is never made smaller than designed.
+    Anchors::setDesignedSize(this, size());
+    setMinimumSize(size());
+    Anchors::follow(this, {{m_ui->高级选择夹1, Anchors::kGrow},
+                           {m_ui->标签11, Anchors::kStayBelow},
+                           {m_ui->标签12, Anchors::kStayBelow},
+                           {m_ui->标签_时间, Anchors::kStayBelow}});
     m_ui->标签12->setText(kMakerWebAddress);
 
     m_database = new Database(this); // the check-in page puts it into its group box
@@ -97,9 +106,10 @@ MainWindow::MainWindow(const DatabaseFile &database, QWidget *parent)
     m_clock->setInterval(1000);
     connect(m_clock, &QTimer::timeout, this, &MainWindow::tick);
 
-    // The created steps: visible, the database path, the title, the tray icon.
-    show();
+    // The created steps: the database path (before the window is visible: the lists shown on
+    // sight read from it), visible, the title, the tray icon.
     m_state.DatabasePath = database.path;
+    show();
     SafeWrite::limitToReadersOf(m_state.DatabasePath);
     setWindowTitle(kTitle);
     m_clock->start();
@@ -150,7 +160,7 @@ void MainWindow::buildPage(int tab)
 void MainWindow::holdGroupBoxesOnTabControl(QWidget *page)
 {
     for (QGroupBox *box : page->findChildren<QGroupBox *>(QString(), Qt::FindDirectChildrenOnly))
-        box->setProperty(kTabOffsetProperty, box->pos());
+        box->setProperty(kTabOffsetProperty, Anchors::designedPosition(box));
     placeGroupBoxes(page);
 }
 
@@ -158,7 +168,7 @@ void MainWindow::placeGroupBoxes(QWidget *page)
 {
     const QPoint pageOffset = m_pageArea->mapTo(m_ui->高级选择夹1, m_pageArea->contentsRect().topLeft());
     for (QGroupBox *box : page->findChildren<QGroupBox *>(QString(), Qt::FindDirectChildrenOnly))
-        box->move(box->property(kTabOffsetProperty).toPoint() - pageOffset);
+        Anchors::moveDesignedPosition(box, box->property(kTabOffsetProperty).toPoint() - pageOffset);
 }
 
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)

@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace Bench {
@@ -210,9 +211,16 @@ std::vector<Action> pageActions(const Context &c)
             Floor::execute(db, {"delete from 住宿记录 where 学号='" + Floor::utf8(studentNo) + "'"});
         };
     };
-    list.push_back({.name = "登记入住 + 确认", .key = Floor::utf8(room), .page = 0,
+    // The page's room list shows the free rooms when the check-in is confirmed (listed again
+    // before each run, outside the clock): the check-in reads them again after it is stored, as
+    // every list on screen is, and the floor does the same read.
+    auto shownAfterCheckIn = std::make_shared<Rows>();
+    list.push_back({.name = "登记入住 + 确认", .key = Floor::utf8(room) + " + 空房列表", .page = 0,
+                    .shownIn = "超级列表框1",
                     .prepare =
                         [root, room](int run) {
+                            click(findWidget(root, "按钮_查询空房"));
+                            settle();
                             setText(root, "编辑框_入住姓名", "测试学生");
                             setText(root, "编辑框_入住学号", "2099" + std::to_string(100000 + run));
                             setText(root, "编辑框_入住联系电话", "13800000000");
@@ -246,13 +254,34 @@ std::vector<Action> pageActions(const Context &c)
                                 confirm->close();
                             }
                         },
-                    .observe = messages,
-                    .floor = [db, student](int run) { return Floor::Table::of({{Floor::checkIn(db, student("2098", run))}}); },
-                    .floorAfter = checkedOut("2098")});
-    list.push_back({.name = "查询 + 确认迁出", .page = 0,
+                    .observe =
+                        [root] {
+                            Rows rows = messages();
+                            const Rows shown = report(root, "超级列表框1")();
+                            rows.insert(rows.end(), shown.begin(), shown.end());
+                            return rows;
+                        },
+                    .floor =
+                        [db, student, shownAfterCheckIn](int run) {
+                            const Floor::Text done = Floor::checkIn(db, student("2098", run));
+                            Floor::Table rooms = Floor::availability(db, Floor::Availability::Free);
+                            *shownAfterCheckIn = {{done}};
+                            const Rows listed = rooms.rows();
+                            shownAfterCheckIn->insert(shownAfterCheckIn->end(), listed.begin(), listed.end());
+                            return rooms;
+                        },
+                    .floorAfter = checkedOut("2098"),
+                    .floorObserve = [shownAfterCheckIn] { return *shownAfterCheckIn; }});
+    // The check-out, with the free rooms on the page's list read again after it, as for the
+    // check-in.
+    auto shownAfterCheckOut = std::make_shared<Rows>();
+    list.push_back({.name = "查询 + 确认迁出", .key = "空房列表", .page = 0,
+                    .shownIn = "超级列表框1",
                     .prepare =
                         [root, checkedIn](int run) {
                             checkedIn("2097")(run);
+                            click(findWidget(root, "按钮_查询空房"));
+                            settle();
                             setText(root, "编辑框_登记迁出_学号查询", "2097" + std::to_string(100000 + run));
                         },
                     .act =
@@ -270,20 +299,31 @@ std::vector<Action> pageActions(const Context &c)
                             settle();
                             clickHeldBack(findWidget(root, "按钮_确认迁出"));
                         },
-                    .observe = messages,
+                    .observe =
+                        [root] {
+                            Rows rows = messages();
+                            const Rows shown = report(root, "超级列表框1")();
+                            rows.insert(rows.end(), shown.begin(), shown.end());
+                            return rows;
+                        },
                     .floorPrepare = checkedIn("2096"),
                     // The floor's student has a number of its own; its messages, which name who
                     // leaves, name them by the program's student's number.
                     .floor =
-                        [db, student](int run) {
+                        [db, student, shownAfterCheckOut](int run) {
                             Rows rows = Floor::checkOut(db, student("2096", run).studentNo);
                             for (Floor::Row &row : rows)
                                 for (Floor::Text &cell : row)
                                     if (const size_t at = cell.find(student("2096", run).studentNo); at != Floor::Text::npos)
                                         cell.replace(at, student("2096", run).studentNo.size(), student("2097", run).studentNo);
-                            return Floor::Table::of(rows);
+                            Floor::Table rooms = Floor::availability(db, Floor::Availability::Free);
+                            const Rows listed = rooms.rows();
+                            rows.insert(rows.end(), listed.begin(), listed.end());
+                            *shownAfterCheckOut = std::move(rows);
+                            return rooms;
                         },
-                    .floorAfter = checkedOut("2096")});
+                    .floorAfter = checkedOut("2096"),
+                    .floorObserve = [shownAfterCheckOut] { return *shownAfterCheckOut; }});
     return list;
 }
 

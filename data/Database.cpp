@@ -934,8 +934,10 @@ bool Database::commit()
             const bool writing = m_writing;
             if (lostServer()) {
                 // The commit went out and its answer never came: the server may have stored it.
-                if (writing)
+                if (writing) {
                     m_lastCause = Cause::OutcomeUnknown;
+                    ++m_writesCommitted;
+                }
                 return false;
             }
         }
@@ -949,6 +951,8 @@ bool Database::commit()
         rollback();
         return false;
     }
+    if (m_writing)
+        ++m_writesCommitted;
     m_inTransaction = false;
     m_writing = false;
     return true;

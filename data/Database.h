@@ -182,6 +182,10 @@ public:
     bool commit();
     void rollback();
     bool inTransaction() const { return m_inTransaction; }
+    // How many write transactions this connection has committed since it was made. A commit on
+    // the server whose answer never came counts too: it may have been stored. The lists on
+    // screen are read again when it moves.
+    quint64 writesCommitted() const { return m_writesCommitted; }
 
     // Ends any transaction (rolled back), releases every record set, closes the file.
     void close();
@@ -220,7 +224,8 @@ private:
     void fail(const QString &kind, const QSqlError &error);
     void fail(const QString &kind, Cause cause, const QString &text);
     bool m_inTransaction = false;
-    bool m_writing = false; // the open transaction is a write
+    bool m_writing = false;
+    quint64 m_writesCommitted = 0; // the open transaction is a write
     bool m_onServer = false;
     bool m_problemShown = false; // the user has been told that the server cannot be reached
     QString m_serverText;        // the server as named to the user

@@ -27,6 +27,8 @@ using TestSupport::click;
 using TestSupport::pick;
 using TestSupport::shownRows;
 using TestSupport::typeInto;
+using TestSupport::contextMenu;
+using TestSupport::window;
 
 namespace {
 
@@ -90,18 +92,6 @@ void addFinishedStay(const TestSupport::Workspace &ws, const QString &no, const 
                 .arg(no, name, room, from, to, how));
 }
 
-// A visible top-level window by its object name (the newest one).
-template <typename T>
-T *window(const QString &name)
-{
-    T *found = nullptr;
-    for (QWidget *w : QApplication::topLevelWidgets()) {
-        if (w->objectName() == name && w->isVisible())
-            found = qobject_cast<T *>(w);
-    }
-    return found;
-}
-
 void closeWindows()
 {
     for (QWidget *w : QApplication::topLevelWidgets()) {
@@ -109,26 +99,6 @@ void closeWindows()
             w->close();
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
-// Right-clicks a row of a list (or below its rows when row is -1) and picks an entry of the menu.
-void contextMenu(ReportListView *list, int row, const QString &entry)
-{
-    const QPoint pos = row >= 0 ? list->visualRect(list->model()->index(row, 0)).center()
-                                : QPoint(5, list->viewport()->height() - 3);
-    QContextMenuEvent event(QContextMenuEvent::Mouse, pos, list->viewport()->mapToGlobal(pos));
-    QApplication::sendEvent(list->viewport(), &event);
-    QMenu *menu = nullptr;
-    QTRY_VERIFY((menu = list->findChild<QMenu *>("菜单_列表")) && menu->isVisible());
-    for (QAction *a : menu->actions()) {
-        if (a->text() == entry) {
-            QVERIFY2(a->isEnabled(), qPrintable(entry));
-            menu->close();
-            a->trigger();
-            return;
-        }
-    }
-    QFAIL(qPrintable("no menu entry " + entry));
 }
 
 // The resident list showing the residents whose number contains key.

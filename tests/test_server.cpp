@@ -505,14 +505,16 @@ void TestServerMode::serverThatNeverAnswersFailsWithinTheConnectLimit()
     writeFile(f.conf(), relay.conf(QStringLiteral("sorvane"), 2));
     MessageLog log;
     MainWindow w(f.dir.path());
+    // The page's list, filled when the page is first shown, tries once and says nothing.
     TestSupport::child<QTabWidget>(&w, "高级选择夹1")->setCurrentIndex(3);
+    const int before = relay.connections();
     TestSupport::typeInto(TestSupport::child<QLineEdit>(&w, "编辑框_院系分类添加"), "新院系");
     QElapsedTimer waited;
     waited.start();
     TestSupport::click(TestSupport::child<QPushButton>(&w, "按钮_院系分类添加"));
     const qint64 ms = waited.elapsed();
     QVERIFY2(ms >= 1900 && ms < 4500, qPrintable(QString::number(ms)));
-    QCOMPARE(relay.connections(), 1);
+    QCOMPARE(relay.connections(), before + 1);
     QCOMPARE(log.boxes.size(), 2);
     QCOMPARE(log.boxes[0].text, QStringLiteral("无法连接数据库服务器 127.0.0.1:%1/sorvane,请检查网络和服务器设置。").arg(relay.port()));
     QCOMPARE(log.boxes[1].text, QString("添加失败!"));

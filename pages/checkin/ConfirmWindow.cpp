@@ -103,11 +103,13 @@ void ConfirmWindow::confirm()
         Messages::show(this, noSuchRoom);
         return;
     }
-    if (stored.ok)
+    if (stored.ok) {
+        emit this->stored(record.StudentNo);
         Messages::show(this, QStringLiteral("录入成功"));
-    else
+    } else {
         Messages::show(this, writeFailureMessage(stored, m_state.DatabasePath, QStringLiteral("录入失败,请检查学号是否重复"),
                                                  QStringLiteral("录入失败")));
+    }
     close();
 }
 

@@ -29,6 +29,10 @@ public:
 
     Database &database() { return *m_database; }
 
+signals:
+    // The check-in of this student was stored.
+    void stored(const QString &studentNo);
+
 private:
     void confirm();
     void cancel();

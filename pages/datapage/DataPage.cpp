@@ -5,6 +5,7 @@
 #include "pages/datapage/ImportPreview.h"
 #include "lists/ListActions.h"
 #include "widgets/DatabaseInUse.h"
+#include "widgets/Anchors.h"
 #include "widgets/Failure.h"
 #include "widgets/FileDialogs.h"
 #include "widgets/Named.h"
@@ -161,6 +162,12 @@ void DataPage::build()
     m_databaseInUse->setWordWrap(true);
     m_databaseInUse->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_databaseInUse->setTextInteractionFlags(Qt::TextSelectableByMouse);
+
+    // A larger window widens the overview and its department list and gives the check's list
+    // the added height; the import and backup groups keep to the right.
+    Anchors::follow(this, {{overview, Anchors::kGrowWide}, {check, {0, 0, 0, 1}}, {import, Anchors::kStayRight}, {backup, Anchors::kStayRight}});
+    Anchors::follow(overview, {{m_departments, Anchors::kGrowWide}});
+    Anchors::follow(check, {{m_check, {0, 0, 0, 1}}, {checkButton, Anchors::kStayBelow}, {m_correct, Anchors::kStayBelow}, {m_checkResult, Anchors::kStayBelow}});
 
     connect(refresh, &QPushButton::clicked, this, [this] { refreshOverview(); });
     connect(checkButton, &QPushButton::clicked, this, [this] { checkCounts(); });

@@ -7,6 +7,9 @@
 #include "pages/stays/RoomChangeWindow.h"
 #include "widgets/PageContext.h"
 #include "widgets/ReportListView.h"
+#include "widgets/WindowPlace.h"
+
+#include <QApplication>
 
 #include <QMenu>
 
@@ -17,6 +20,8 @@ namespace {
 template <typename Window>
 Window *open(Window *window)
 {
+    // Centred on the window whose list opened it, at its last size.
+    WindowPlace::open(window, QApplication::activeWindow(), window->size());
     window->show();
     window->raise();
     window->activateWindow();

@@ -102,6 +102,15 @@ echo "stored: $row"
 sql "select 入住日期 from 个人信息" | grep -Eq '^[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}$' || fail "bad check-in time"
 [ "$(sql "select 已住人数 from 宿舍信息 where 宿舍号='1203'")" = 3 ] || fail "count of 1203 did not rise to 3"
 [ "$(sql "select 已住人数 from 宿舍信息 where 宿舍号='1204'")" = 4 ] || fail "count of 1204 changed"
+screenshot checkin_after_stored
+
+# The form is ready for the next student: name, number, phone and room are empty (an empty box
+# has nothing to copy, so the clipboard keeps its mark); the picks stay.
+for box in "47 32 128 20" "47 185 128 20" "47 264 132 20" "48 298 131 20"; do
+    # shellcheck disable=SC2086
+    click_control $FORM_X $FORM_Y $box
+    [ "$(box_text)" = "<nothing copied>" ] || fail "a student's field at $box kept its value after the check-in"
+done
 
 # The check-out: look the student up, then confirm.
 click_control $OUT_X $OUT_Y 56 16 136 20; type_text "2006010001"   # 编辑框_登记迁出_学号查询
