@@ -126,10 +126,11 @@ QStringList contextMenu(ReportListView *list, int row, const QString &entry = QS
     return entries;
 }
 
-// The resident list showing the residents whose number holds key.
+// The resident list showing the residents whose number holds key, its page in front.
 ReportListView *residents(MainWindow &w, const QString &key)
 {
     w.buildEveryPage();
+    w.showPage(2);
     typeInto(child<QLineEdit>(&w, "编辑框_个人信息查询_按学号"), key);
     click(child<QPushButton>(&w, "按钮_个人信息查询"));
     return child<ReportListView>(&w, "超级列表框4");
@@ -307,6 +308,10 @@ void TestEdit::savesTheCorrection()
                                                       "13912345678", "2022-09-01 08:00:00"}));
     QCOMPARE(ws.scalar("select count(*) from 个人信息"), QString("4"));
     QCOMPARE(ws.rows(stays), history); // the history keeps the stays as they were
+    // The resident list that opened the window shows the corrected row.
+    QCOMPARE(shownRows(child<ReportListView>(&w, "超级列表框4")),
+             (QList<QStringList>{{"王 伟", "2022010001", "男", "信息工程分院", "网络技术", "2023级12班", "13912345678",
+                                  "2022-09-01 08:00:00", "101"}}));
     QCOMPARE(countsOff(ws), QStringList{});
 }
 
