@@ -1068,28 +1068,33 @@ std::vector<Action> stayActions(const Context &c)
                         .floor = [db, statement](int) { return correctionOpeningFloor(db, statement); }});
     }
 
-    // The correction of a resident's details (修改学生信息): the window is opened outside the clock
-    // from the resident list's context menu on a resident with finished stays, and a new number
-    // and phone typed in; the click on 保存 stores them in one transaction that takes the
-    // student's stays along to the new number, says so and closes the window. Afterwards the
-    // number, the phone and the stays are put back.
+    // The correction of a resident's details (修改学生信息): the resident list shows the student
+    // (searched for by number) and the room list the student's room (searched for by number)
+    // outside the clock; the window is opened from the resident list's context menu on the
+    // student, who has finished stays, and a new number and phone typed in. The click on 保存
+    // stores them in one transaction that takes the student's stays along to the new number, says
+    // so and closes the window; both lists on the page are read again after the write, as every
+    // list on screen is, and the floor does the same reads. Afterwards the number, the phone and
+    // the stays are put back.
     {
         Correction m;
         std::vector<std::string> row;
-        std::string stays;
+        std::string stays, studentRoom;
         {
             Connection f(db);
-            const auto rows = f.rows("select 学号, 个人联系方式, 姓名, 性别, 院系, 专业, 班级 from 个人信息 "
+            const auto rows = f.rows("select 学号, 个人联系方式, 姓名, 性别, 院系, 专业, 班级, 宿舍号 from 个人信息 "
                                      "where 学号 in (select 学号 from 住宿记录) order by rowid desc limit 1");
             if (!rows.empty()) {
                 m = {rows[0][0], rows[0][0] + "9", rows[0][1], "13900000000"};
-                row.assign(rows[0].begin() + 2, rows[0].end());
+                row.assign(rows[0].begin() + 2, rows[0].end() - 1);
+                studentRoom = rows[0].back();
                 stays = one(f, "select count(*) from 住宿记录 where 学号='" + m.studentNo + "'");
             }
         }
         if (row.size() < 5)
             row.resize(5);
         auto faults = std::make_shared<Rows>();
+        auto floorShown = std::make_shared<Rows>();
         const CorrectionStatements statements = correctionStatements(m, row);
         const auto button = [] { return findWidget(topLevel("窗口_修改学生信息"), "按钮_修改学生信息_保存"); };
         const auto closeWindow = [] {
@@ -1097,13 +1102,15 @@ std::vector<Action> stayActions(const Context &c)
                 w->close();
             settle();
         };
-        list.push_back({.name = "修改学生信息 保存", .key = m.studentNo + "→" + m.renumbered, .page = 2,
+        list.push_back({.name = "修改学生信息 保存", .key = m.studentNo + "→" + m.renumbered + " + 两个列表", .page = 2,
+                        .shownIn = "超级列表框4",
                         .prepare =
-                            [root, m, residentBoxes, faults](int) {
+                            [root, m, studentRoom, residentBoxes, roomBoxes, faults](int) {
                                 faults->clear();
-                                const int at = shownRow(root, "超级列表框4", 1, m.studentNo, "编辑框_个人信息查询_按学号", "按钮_个人信息查询",
-                                                        residentBoxes);
-                                QMenu *menu = contextMenu(find<ReportListView>(root, "超级列表框4"), at);
+                                search(root, "编辑框_宿舍信息查询_按宿舍号", "按钮_宿舍信息查询", roomBoxes, studentRoom);
+                                search(root, "编辑框_个人信息查询_按学号", "按钮_个人信息查询", residentBoxes, m.studentNo);
+                                auto *residents = find<ReportListView>(root, "超级列表框4");
+                                QMenu *menu = contextMenu(residents, rowWith(residents, 1, qstring(m.studentNo)));
                                 clickEntry(menu, entryOf(menu, StayMenus::kEdit));
                                 settle();
                                 if (QWidget *w = topLevel("窗口_修改学生信息")) {
@@ -1126,13 +1133,29 @@ std::vector<Action> stayActions(const Context &c)
                                 closeWindow();
                             },
                         .observe =
-                            [faults] {
+                            [root, faults] {
                                 Rows rows = messages();
                                 rows.insert(rows.end(), faults->begin(), faults->end());
+                                for (const char *list : {"超级列表框4", "超级列表框5"}) {
+                                    const Rows shown = report(root, list)();
+                                    rows.insert(rows.end(), shown.begin(), shown.end());
+                                }
                                 return rows;
                             },
-                        .floor = [db, statements](int) { return correctionFloor(db, statements); },
-                        .floorAfter = [db, m](int) { correctedBack(db, m); }});
+                        .floor =
+                            [db, m, studentRoom, statements, floorShown](int) {
+                                const Floor::Table said = correctionFloor(db, statements);
+                                const Floor::Table residents = Floor::residents(db, u"学号", Floor::u16(m.studentNo));
+                                const Floor::Table rooms = Floor::roomQuery(db, Floor::RoomKey::Number, Floor::u16(studentRoom));
+                                *floorShown = said.rows();
+                                for (const Floor::Table *t : {&residents, &rooms}) {
+                                    const Rows listed = t->rows();
+                                    floorShown->insert(floorShown->end(), listed.begin(), listed.end());
+                                }
+                                return residents;
+                            },
+                        .floorAfter = [db, m](int) { correctedBack(db, m); },
+                        .floorObserve = [floorShown] { return *floorShown; }});
     }
     return list;
 }
