@@ -1069,7 +1069,7 @@ std::vector<Action> stayActions(const Context &c)
     }
 
     // The correction of a resident's details (修改学生信息): the resident list shows the student
-    // (searched for by number) and the room list the student's room (searched for by number)
+    // (searched for by number) and the room list the result of a room search that found none,
     // outside the clock; the window is opened from the resident list's context menu on the
     // student, who has finished stays, and a new number and phone typed in. The click on 保存
     // stores them in one transaction that takes the student's stays along to the new number, says
@@ -1079,15 +1079,17 @@ std::vector<Action> stayActions(const Context &c)
     {
         Correction m;
         std::vector<std::string> row;
-        std::string stays, studentRoom;
+        std::string stays;
+        // The room search's list shows the result of a search that found no room: it is read again
+        // after the write all the same.
+        static const std::string kNoRoom = "无此房";
         {
             Connection f(db);
-            const auto rows = f.rows("select 学号, 个人联系方式, 姓名, 性别, 院系, 专业, 班级, 宿舍号 from 个人信息 "
+            const auto rows = f.rows("select 学号, 个人联系方式, 姓名, 性别, 院系, 专业, 班级 from 个人信息 "
                                      "where 学号 in (select 学号 from 住宿记录) order by rowid desc limit 1");
             if (!rows.empty()) {
                 m = {rows[0][0], rows[0][0] + "9", rows[0][1], "13900000000"};
-                row.assign(rows[0].begin() + 2, rows[0].end() - 1);
-                studentRoom = rows[0].back();
+                row.assign(rows[0].begin() + 2, rows[0].end());
                 stays = one(f, "select count(*) from 住宿记录 where 学号='" + m.studentNo + "'");
             }
         }
@@ -1105,9 +1107,9 @@ std::vector<Action> stayActions(const Context &c)
         list.push_back({.name = "修改学生信息 保存", .key = m.studentNo + "→" + m.renumbered + " + 两个列表", .page = 2,
                         .shownIn = "超级列表框4",
                         .prepare =
-                            [root, m, studentRoom, residentBoxes, roomBoxes, faults](int) {
+                            [root, m, residentBoxes, roomBoxes, faults](int) {
                                 faults->clear();
-                                search(root, "编辑框_宿舍信息查询_按宿舍号", "按钮_宿舍信息查询", roomBoxes, studentRoom);
+                                search(root, "编辑框_宿舍信息查询_按宿舍号", "按钮_宿舍信息查询", roomBoxes, kNoRoom);
                                 search(root, "编辑框_个人信息查询_按学号", "按钮_个人信息查询", residentBoxes, m.studentNo);
                                 auto *residents = find<ReportListView>(root, "超级列表框4");
                                 QMenu *menu = contextMenu(residents, rowWith(residents, 1, qstring(m.studentNo)));
@@ -1143,10 +1145,10 @@ std::vector<Action> stayActions(const Context &c)
                                 return rows;
                             },
                         .floor =
-                            [db, m, studentRoom, statements, floorShown](int) {
+                            [db, m, statements, floorShown](int) {
                                 const Floor::Table said = correctionFloor(db, statements);
                                 const Floor::Table residents = Floor::residents(db, u"学号", Floor::u16(m.studentNo));
-                                const Floor::Table rooms = Floor::roomQuery(db, Floor::RoomKey::Number, Floor::u16(studentRoom));
+                                const Floor::Table rooms = Floor::roomQuery(db, Floor::RoomKey::Number, Floor::u16(kNoRoom));
                                 *floorShown = said.rows();
                                 for (const Floor::Table *t : {&residents, &rooms}) {
                                     const Rows listed = t->rows();
