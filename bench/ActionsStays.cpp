@@ -594,7 +594,7 @@ ChangeStatements changeStatements(const Change &m)
 // The floor of the room change: in one write transaction the resident read, the new room read and
 // judged, the history table made if missing, the stay copied into the history as 调宿, the
 // resident given the new room and the time now, each room's count read and moved by one; then
-// the message.
+// the message naming the student and both rooms.
 Floor::Table changeFloor(const std::string &db, const ChangeStatements &s)
 {
     Connection c(db);
@@ -607,13 +607,14 @@ Floor::Table changeFloor(const std::string &db, const ChangeStatements &s)
     };
     if (run(c, u"BEGIN IMMEDIATE") < 0)
         return failed(u"floor: no write lock");
-    Text gender, from;
+    Text gender, from, name;
     {
         Statement q(c, s.resident);
         if (!q.step())
             return failed(u"floor: no such resident");
         gender = q.view(q.column("性别"));
         from = q.view(q.column("宿舍号"));
+        name = q.view(q.column("姓名"));
     }
     if (from == s.to)
         return failed(u"floor: the same room");
@@ -649,7 +650,7 @@ Floor::Table changeFloor(const std::string &db, const ChangeStatements &s)
         return failed(u"floor: count not stored");
     if (run(c, u"COMMIT") < 0)
         return failed(u"floor: not stored");
-    return said(u"调换成功");
+    return Floor::Table::of({{u"调换成功:" + name + u"(" + s.student + u")由宿舍" + from + u"调到宿舍" + s.to}});
 }
 
 // ---- the correction of a resident's details

@@ -248,6 +248,9 @@ Result changeRoom(Database &db, const QString &studentNo, const QString &newRoom
             out.value.departments << department.toString();
         }
     }
+    // The newest grade first: the grade leaving is most often among the last ones listed
+    // otherwise, and a long list is read from its top.
+    std::sort(out.value.grades.begin(), out.value.grades.end(), [](const QString &a, const QString &b) { return b < a; });
     return out;
 }
 

@@ -39,6 +39,7 @@ inline QString describe(const Messages::Box &box)
 {
     const QString buttons = box.buttons == Messages::Buttons::Ok         ? QStringLiteral("OK")
                             : box.buttons == Messages::Buttons::OkCancel ? QStringLiteral("OK/Cancel")
+                            : box.buttons == Messages::Buttons::OkCancelSafe ? QStringLiteral("OK/Cancel, Cancel the default")
                                                                          : QStringLiteral("是/否");
     return QStringLiteral("[%1] %2 (%3)").arg(box.title, box.text, buttons);
 }

@@ -336,7 +336,7 @@ void TestHistory::serverWithoutTheTableWarnsAndWorks()
     QVERIFY(change);
     typeInto(child<QLineEdit>(change, "编辑框_调换宿舍_新房号"), "101");
     click(child<QPushButton>(change, "按钮_调换宿舍_确认"));
-    QCOMPARE(describeAll(log.boxes), (QStringList{notice, plainBox("调换成功")}));
+    QCOMPARE(describeAll(log.boxes), (QStringList{notice, plainBox("调换成功:张强(2006010003)由宿舍102调到宿舍101")}));
     QCOMPARE(resident(ws, "2006010003").value(2), QString("101"));
 
     log.clear();
@@ -530,14 +530,14 @@ void TestHistory::roomChange_data()
     QTest::addColumn<QStringList>("boxes");
     QTest::addColumn<bool>("moved");
     QTest::addColumn<bool>("locked"); // another desk is writing while 确认 is pressed
-    const QString done = plainBox("调换成功");
-    QTest::newRow("free room") << "102" << QList<int>{} << QStringList{done} << true << false;
-    QTest::newRow("full room, desk says yes") << "201" << QList<int>{1} << QStringList{fullBox(2, 2), done} << true << false;
+    const auto done = [](const QString &to) { return plainBox("调换成功:王伟(2006010001)由宿舍101调到宿舍" + to); };
+    QTest::newRow("free room") << "102" << QList<int>{} << QStringList{done("102")} << true << false;
+    QTest::newRow("full room, desk says yes") << "201" << QList<int>{1} << QStringList{fullBox(2, 2), done("201")} << true << false;
     QTest::newRow("full room, desk says no") << "201" << QList<int>{0} << QStringList{fullBox(2, 2)} << false << false;
-    QTest::newRow("girls' room, desk says yes") << "301" << QList<int>{1} << QStringList{genderBox("女"), done} << true << false;
+    QTest::newRow("girls' room, desk says yes") << "301" << QList<int>{1} << QStringList{genderBox("女"), done("301")} << true << false;
     QTest::newRow("girls' room, desk says no") << "301" << QList<int>{0} << QStringList{genderBox("女")} << false << false;
     QTest::newRow("full girls' room, both yes") << "302" << QList<int>{1, 1}
-                                                << QStringList{fullBox(1, 1), genderBox("女"), done} << true << false;
+                                                << QStringList{fullBox(1, 1), genderBox("女"), done("302")} << true << false;
     QTest::newRow("no such room") << "999" << QList<int>{} << QStringList{plainBox("调换失败,宿舍号不存在")} << false << false;
     QTest::newRow("the same room") << "101" << QList<int>{} << QStringList{plainBox("调换失败,新宿舍号与现住宿舍相同")} << false << false;
     QTest::newRow("another desk is writing") << "102" << QList<int>{} << QStringList{plainBox("数据库正忙,请稍后再试")} << false << true;
@@ -642,7 +642,11 @@ void TestHistory::graduation()
     GraduationWindow *g = window<GraduationWindow>("窗口_毕业迁出");
     QVERIFY(g);
     auto *grades = child<QComboBox>(g, "组合框_毕业迁出_年级");
-    QCOMPARE(grades->count(), 3); // 2022级, 12022级, 2023级
+    // The newest grade first.
+    QStringList offered;
+    for (int i = 0; i < grades->count(); ++i)
+        offered << grades->itemText(i);
+    QCOMPARE(offered, (QStringList{"2023级", "2022级", "12022级"}));
     if (byDepartment)
         child<QRadioButton>(g, "单选框_毕业迁出_按院系")->setChecked(true);
     QComboBox *combo = byDepartment ? child<QComboBox>(g, "组合框_毕业迁出_院系") : grades;
@@ -656,7 +660,7 @@ void TestHistory::graduation()
     const QString t0 = now();
     click(child<QPushButton>(g, "按钮_毕业迁出_确认"));
     QCOMPARE(describeAll(log.boxes),
-             (QStringList{describe({"确定为" + choice + "的30名学生办理毕业迁出吗?", "毕业迁出", Messages::Buttons::OkCancel}),
+             (QStringList{describe({"确定为" + choice + "的30名学生办理毕业迁出吗?", "毕业迁出", Messages::Buttons::OkCancelSafe}),
                           plainBox("毕业迁出完成,共迁出30名学生")}));
     QStringList left;
     for (const QStringList &r : ws.rows("select 学号 from 个人信息 order by 学号"))
@@ -679,7 +683,7 @@ void TestHistory::graduation()
     auto *departments = child<QComboBox>(g, "组合框_毕业迁出_院系");
     for (int i = 0; i < departments->count(); ++i)
         departmentsLeft << departments->itemText(i);
-    QCOMPARE(gradesLeft, (QStringList{"12022级", "2023级"}));
+    QCOMPARE(gradesLeft, (QStringList{"2023级", "12022级"}));
     QCOMPARE(departmentsLeft, QStringList{"经济技术分院"});
 }
 

@@ -36,7 +36,11 @@ Answer show(QWidget *parent, const QString &text, const QString &title, Buttons 
         mb.exec();
         return mb.clickedButton() == yes ? Answer::Yes : Answer::No;
     }
-    if (buttons == Buttons::OkCancel) {
+    if (buttons == Buttons::OkCancelSafe) {
+        mb.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+        mb.setDefaultButton(QMessageBox::Cancel);
+        mb.setEscapeButton(QMessageBox::Cancel);
+    } else if (buttons == Buttons::OkCancel) {
         mb.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
         mb.setDefaultButton(QMessageBox::Ok);
         mb.setEscapeButton(QMessageBox::Cancel);

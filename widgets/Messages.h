@@ -9,7 +9,9 @@ class QWidget;
 
 namespace Messages {
 
-enum class Buttons { Ok, OkCancel, YesNo };
+// OkCancelSafe: 确定 and 取消 with 取消 the default (Enter and Escape both answer 取消), for a
+// question whose 确定 cannot be taken back by the desk (a graduation, a restore).
+enum class Buttons { Ok, OkCancel, YesNo, OkCancelSafe };
 enum class Answer { Ok, Cancel, Yes, No };
 
 struct Box {
@@ -23,6 +25,12 @@ Answer show(QWidget *parent, const QString &text, const QString &title = QString
 inline Answer ask(QWidget *parent, const QString &text, const QString &title)
 {
     return show(parent, text, title, Buttons::OkCancel);
+}
+
+// A question whose 确定 cannot be taken back: 取消 is the default.
+inline bool askSafely(QWidget *parent, const QString &text, const QString &title)
+{
+    return show(parent, text, title, Buttons::OkCancelSafe) == Answer::Ok;
 }
 
 // A question with 是 and 否, 否 the default (Enter and Escape both answer 否); no title.

@@ -1,5 +1,7 @@
 #include "widgets/WindowPlace.h"
 
+#include "widgets/UserSettings.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QScreen>
@@ -9,17 +11,12 @@
 namespace WindowPlace {
 namespace {
 
-QSettings settings()
-{
-    return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Sorvane"), QStringLiteral("windows"));
-}
-
 // The room the window manager's frame and title bar take around a window, at most.
 constexpr QSize kFrame(16, 48);
 
 QString keyOf(const QWidget *window)
 {
-    return QStringLiteral("size/") + window->objectName();
+    return QStringLiteral("windowSize/") + window->objectName();
 }
 
 // Keeps the window's size when it is closed or hidden.
@@ -37,7 +34,7 @@ protected:
         if (event->type() == QEvent::Close || event->type() == QEvent::Hide) {
             const auto *window = static_cast<QWidget *>(watched);
             if (!window->objectName().isEmpty() && !window->isMaximized())
-                settings().setValue(keyOf(window), window->size());
+                userSettings().setValue(keyOf(window), window->size());
         }
         return false;
     }
@@ -53,7 +50,7 @@ void open(QWidget *window, QWidget *over, QSize standard)
     const QRect free = screen ? screen->availableGeometry() : QRect(0, 0, 1366, 768);
     QSize size = standard;
     if (!window->objectName().isEmpty()) {
-        const QSize kept = settings().value(keyOf(window)).toSize();
+        const QSize kept = userSettings().value(keyOf(window)).toSize();
         if (kept.isValid())
             size = kept;
     }

@@ -465,9 +465,10 @@ void DataPage::restore()
     const QString extras = leftOut.isEmpty() ? QString()
                                              : QStringLiteral("所选文件中的%1不属于本程序的数据,不会恢复。").arg(leftOut.join(QStringLiteral("、")));
     const QDateTime now = QDateTime::currentDateTime();
-    if (!m_page.confirm(QStringLiteral("恢复后,数据库中的全部数据将换成所选文件 %1 中的数据;当前的数据库文件另存为 %2。%3确定恢复吗?")
-                            .arg(QFileInfo(chosen).fileName(), Backup::replacedCopyNameFor(now), extras),
-                        QStringLiteral("恢复数据库")))
+    if (!Messages::askSafely(&m_page.window,
+                             QStringLiteral("恢复后,数据库中的全部数据将换成所选文件 %1 中的数据;当前的数据库文件另存为 %2。%3确定恢复吗?")
+                                 .arg(QFileInfo(chosen).fileName(), Backup::replacedCopyNameFor(now), extras),
+                             QStringLiteral("恢复数据库")))
         return;
     Backup::Copy restored;
     {

@@ -268,6 +268,8 @@ MessageLog::MessageLog()
             answers.pop_front();
             return a;
         }
+        if (box.buttons == Messages::Buttons::OkCancelSafe)
+            return Messages::Answer::Cancel; // its default
         return box.buttons == Messages::Buttons::YesNo ? unqueuedYesNo : Messages::Answer::Ok;
     });
 }

@@ -77,7 +77,7 @@ struct TestServer {
 };
 
 // Records every message box and answers it: questions take the queued answers; otherwise OK, or
-// 否 for a 是/否 question (its default).
+// their default where that is 否 (a 是/否 question) or 取消 (a question that cannot be taken back).
 class MessageLog {
 public:
     MessageLog();
