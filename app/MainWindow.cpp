@@ -1,6 +1,7 @@
 #include "app/MainWindow.h"
 #include "widgets/Anchors.h"
 
+#include "app/StayTools.h"
 #include "app/Tray.h"
 #include "core/DateTimeText.h"
 #include "data/Database.h"
@@ -12,6 +13,7 @@
 #include "pages/queries/QueriesPage.h"
 #include "pages/rooms/RoomsPage.h"
 #include "widgets/MakerInfo.h"
+#include "widgets/ReportListView.h"
 #include "widgets/Messages.h"
 #include "ui_MainWindow.h"
 
@@ -74,7 +76,7 @@ MainWindow::MainWindow(const DatabaseFile &database, QWidget *parent)
              controller(std::move(checkIn));
          }},
         {1, [this, controller](QWidget *page) { controller(std::make_unique<RoomsPage>(page, *m_context)); }},
-        {2, [this, controller](QWidget *page) { controller(std::make_unique<QueriesPage>(page, *m_context)); }},
+        {kQueriesTab, [this, controller](QWidget *page) { controller(std::make_unique<QueriesPage>(page, *m_context)); }},
         {3, [this, controller](QWidget *page) { controller(std::make_unique<DepartmentsPage>(page, *m_context)); }},
         {kAboutTab, [this, controller](QWidget *page) { controller(std::make_unique<AboutPage>(page, *m_context)); }},
         {5, [this](QWidget *) { m_dataPage->build(); }},
@@ -90,6 +92,14 @@ MainWindow::MainWindow(const DatabaseFile &database, QWidget *parent)
         if (!page.built)
             tabs->widget(page.tab)->installEventFilter(this);
     }
+
+    // The stay windows in sight, in the tab bar's free corner; the picked student is the row
+    // selected in the resident list of the 信息查询 page (none before that page is built).
+    new StayTools(this, tabs, m_state, [tabs] {
+        const auto *list = tabs->widget(kQueriesTab)->findChild<ReportListView *>(QStringLiteral("超级列表框4"));
+        const int row = list ? list->selectedRow() : -1;
+        return row >= 0 ? list->cell(row, 1) : QString();
+    }, [this] { showPage(kQueriesTab); });
 
     m_clock = new QTimer(m_ui->页面4);
     m_clock->setObjectName(QStringLiteral("时钟1"));

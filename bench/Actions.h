@@ -93,7 +93,7 @@ std::vector<Action> pageOpenings(const Context &c);
 // (bench/ActionsDataTools.cpp).
 std::vector<Action> dataToolActions(const Context &c);
 // The stay history window (its searches, its opening from a list's context menu, the undo of a
-// check-out) and the room change (bench/ActionsStays.cpp).
+// check-out), the room change and the correction of a resident (bench/ActionsStays.cpp).
 std::vector<Action> stayActions(const Context &c);
 // Printing, previewing and copying the resident list from its menu (bench/ActionsPrinting.cpp).
 std::vector<Action> printingActions(const Context &c);

@@ -220,4 +220,68 @@ Outcome checkOut(Database &db, const QString &studentNo, bool *historyKept)
     });
 }
 
+Correction correct(Database &db, const QString &studentNo, const Details &details, bool otherGenderAgreed)
+{
+    Correction c;
+    using Verdict = Correction::Verdict;
+    Verdict verdict = Verdict::Done;
+    const Outcome done = inWriteTransaction(db, [&]() -> Outcome {
+        const auto stop = [&](Verdict why) {
+            verdict = why;
+            return Outcome::failure(Cause::Other);
+        };
+        const Result<std::optional<Sql::Resident>> current = find(db, studentNo);
+        if (!current.ok())
+            return current.outcome;
+        if (!current.value)
+            return stop(Verdict::Gone);
+        const Sql::Resident &was = *current.value;
+        const bool renumbered = details.studentNo != studentNo;
+        if (renumbered) {
+            const Result<std::optional<Sql::Resident>> holder = find(db, details.studentNo);
+            if (!holder.ok())
+                return holder.outcome;
+            if (holder.value) {
+                c.holder = *holder.value;
+                return stop(Verdict::NumberTaken);
+            }
+        }
+        if (details.gender != was.gender && !otherGenderAgreed) {
+            const Result<RoomRules::Room> room = RoomRules::readRoom(db, was.roomNo);
+            if (!room.ok())
+                return room.outcome;
+            c.room = room.value;
+            if (room.value.exists && RoomRules::otherGender(room.value, details.gender))
+                return stop(Verdict::OtherGender);
+        }
+        const Sql::Resident now{details.studentNo, details.name,       was.roomNo,     details.gender, details.department,
+                                details.major,     details.gradeClass, details.contact, was.checkInTime};
+        const Outcome written = changedOneRow(db.execute(Sql::updateResidentDetails(studentNo, now)));
+        if (!written.ok || !renumbered)
+            return written;
+        // The finished stays follow the student to the new number: every one of them, or nothing.
+        const Result<bool> table = StayHistory::exists(db);
+        if (!table.ok())
+            return table.outcome;
+        if (!table.value)
+            return written;
+        qint64 stays = 0;
+        const Outcome counted = db.each(Sql::countHistoryOfStudent(studentNo),
+                                        [&](const RecordSet &row) { stays = row.number(QStringLiteral("数")).integer; });
+        if (!counted.ok)
+            return counted;
+        const Outcome moved = db.execute(Sql::renumberHistory(studentNo, details.studentNo));
+        if (moved.ok && moved.rowsChanged != stays)
+            return Outcome::failure(Cause::NotStored, QStringLiteral("the history update changed %1 of %2 rows").arg(moved.rowsChanged).arg(stays));
+        return moved.ok ? written : moved;
+    });
+    if (verdict != Verdict::Done) {
+        c.verdict = verdict;
+        return c;
+    }
+    c.verdict = done.ok ? Verdict::Done : Verdict::Failed;
+    c.failure = done.ok ? Outcome::success() : done;
+    return c;
+}
+
 } // namespace Residents

@@ -206,6 +206,14 @@ QString moveResident(const QString &studentNo, const QString &roomNo, const QStr
         + quote(checkInTime) + QStringLiteral("' where 学号='") + quote(studentNo) + u'\'';
 }
 
+QString updateResidentDetails(const QString &studentNo, const Resident &r)
+{
+    return QStringLiteral("update 个人信息 set 学号='") + quote(r.studentNo) + QStringLiteral("',姓名='") + quote(r.name)
+        + QStringLiteral("',性别='") + quote(r.gender) + QStringLiteral("',院系='") + quote(r.department)
+        + QStringLiteral("',专业='") + quote(r.major) + QStringLiteral("',班级='") + quote(r.gradeClass)
+        + QStringLiteral("',个人联系方式='") + quote(r.contact) + QStringLiteral("' where 学号='") + quote(studentNo) + u'\'';
+}
+
 QString selectResidentGradesAndDepartments(Dialect d)
 {
     return listing(d, QStringLiteral("select 班级, 院系 from 个人信息"));
@@ -286,6 +294,17 @@ QString deleteHistory(qint64 key)
 QString selectHistoryRow(qint64 key)
 {
     return QStringLiteral("select * from 住宿记录 where 记录号=") + QString::number(key);
+}
+
+QString countHistoryOfStudent(const QString &studentNo)
+{
+    return QStringLiteral("select count(*) as 数 from 住宿记录 where 学号='") + quote(studentNo) + u'\'';
+}
+
+QString renumberHistory(const QString &studentNo, const QString &newStudentNo)
+{
+    return QStringLiteral("update 住宿记录 set 学号='") + quote(newStudentNo) + QStringLiteral("' where 学号='")
+        + quote(studentNo) + u'\'';
 }
 
 QString selectNewestHistoryKey(const QString &studentNo)

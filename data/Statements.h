@@ -84,6 +84,9 @@ QString selectFreeRoomsForGender(Dialect d, const QString &gender);
 QString selectResident(const QString &studentNo);
 // A room change: the resident's room and check-in time become the new ones.
 QString moveResident(const QString &studentNo, const QString &roomNo, const QString &checkInTime);
+// A correction of the resident with exactly this number: r's 学号, 姓名, 性别, 院系, 专业, 班级 and
+// 个人联系方式 written over the stored ones; r's 宿舍号 and 入住日期 are not written.
+QString updateResidentDetails(const QString &studentNo, const Resident &r);
 // Every resident's 班级 and 院系, for the choice of a graduating grade or department.
 QString selectResidentGradesAndDepartments(Dialect d);
 // The residents whose 班级 begins with grade ("2022级"), or whose 院系 is department, in stored
@@ -107,6 +110,10 @@ QString selectHistoryTableExists(Dialect d);
 QString insertResidentFromHistory(qint64 key);
 QString deleteHistory(qint64 key);
 QString selectHistoryRow(qint64 key);
+// How many finished stays exactly this student has (one column 数).
+QString countHistoryOfStudent(const QString &studentNo);
+// A corrected student number: the finished stays of the old number are kept under the new one.
+QString renumberHistory(const QString &studentNo, const QString &newStudentNo);
 // The newest finished stay of exactly this student: its key alone.
 QString selectNewestHistoryKey(const QString &studentNo);
 

@@ -111,6 +111,31 @@ int perform(MainWindow &w, const QString &action)
         click(child<QPushButton>(&w, "按钮_个人信息查询"));
         return child<ReportListView>(&w, "超级列表框4")->rowCount();
     }
+    if (action == "correct resident") {
+        // The resident found by name, the window opened by a double click on the row, a new phone
+        // saved; the window is closed whatever became of it.
+        typeInto(child<QLineEdit>(&w, "编辑框_个人信息查询_按姓名"), "张");
+        click(child<QPushButton>(&w, "按钮_个人信息查询"));
+        auto *list = child<ReportListView>(&w, "超级列表框4");
+        if (list->rowCount() == 0)
+            return -1;
+        const QPoint at = list->visualRect(list->model()->index(0, 1)).center();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, at);
+        QWidget *edit = nullptr;
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            if (top->objectName() == "窗口_修改学生信息" && top->isVisible())
+                edit = top;
+        }
+        if (!edit)
+            return -1;
+        typeInto(child<QLineEdit>(edit, "编辑框_修改学生信息_电话"), "13900000000");
+        click(child<QPushButton>(edit, "按钮_修改学生信息_保存"));
+        edit->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return -1;
+    }
     if (action == "resident count") {
         click(child<QPushButton>(&w, "按钮_统计"));
         return -1;
@@ -205,6 +230,7 @@ const QList<Expectation> &expectations()
         {"look up resident", {kCause}, 0, {}, 1},
         {"check out", {kCause}, -1, {kCheckOutQuestion, kCause}, -1},
         {"resident search", {kCause}, 0, {}, 1},
+        {"correct resident", {kCause}, -1, {kCause}, -1},
         {"resident count", {kCause}, -1, {"数据库中共有1条人物信息记录"}, -1},
         {"room search", {kCause}, 0, {}, 3},
         {"vacancy search", {kCause}, 0, {}, 1},
