@@ -1,5 +1,7 @@
 #include "app/MainWindow.h"
+#include "widgets/Anchors.h"
 
+#include "app/StayTools.h"
 #include "app/Tray.h"
 #include "core/DateTimeText.h"
 #include "data/Database.h"
@@ -11,6 +13,7 @@
 #include "pages/queries/QueriesPage.h"
 #include "pages/rooms/RoomsPage.h"
 #include "widgets/MakerInfo.h"
+#include "widgets/ReportListView.h"
 #include "widgets/Messages.h"
 #include "ui_MainWindow.h"
 
@@ -44,6 +47,14 @@ MainWindow::MainWindow(const DatabaseFile &database, QWidget *parent)
     m_ui->setupUi(this);
     setWindowIcon(MakerInfo::programIcon());
     move(50, 50); // the form's position; the layout file gives top-level windows only a size
+    // The window opens at its designed size and may be made larger or maximised: the pages' lists
+    // take the room. It is never made smaller than designed.
+    Anchors::setDesignedSize(this, size());
+    setMinimumSize(size());
+    Anchors::follow(this, {{m_ui->高级选择夹1, Anchors::kGrow},
+                           {m_ui->标签11, Anchors::kStayBelow},
+                           {m_ui->标签12, Anchors::kStayBelow},
+                           {m_ui->标签_时间, Anchors::kStayBelow}});
     m_ui->标签12->setText(kMakerWebAddress);
 
     m_database = new Database(this); // the check-in page puts it into its group box
@@ -65,7 +76,7 @@ MainWindow::MainWindow(const DatabaseFile &database, QWidget *parent)
              controller(std::move(checkIn));
          }},
         {1, [this, controller](QWidget *page) { controller(std::make_unique<RoomsPage>(page, *m_context)); }},
-        {2, [this, controller](QWidget *page) { controller(std::make_unique<QueriesPage>(page, *m_context)); }},
+        {kQueriesTab, [this, controller](QWidget *page) { controller(std::make_unique<QueriesPage>(page, *m_context)); }},
         {3, [this, controller](QWidget *page) { controller(std::make_unique<DepartmentsPage>(page, *m_context)); }},
         {kAboutTab, [this, controller](QWidget *page) { controller(std::make_unique<AboutPage>(page, *m_context)); }},
         {5, [this](QWidget *) { m_dataPage->build(); }},
@@ -82,16 +93,26 @@ MainWindow::MainWindow(const DatabaseFile &database, QWidget *parent)
             tabs->widget(page.tab)->installEventFilter(this);
     }
 
+    // The stay windows in sight, in the tab bar's free corner; the picked student is the row
+    // selected in the resident list of the 信息查询 page (none before that page is built).
+    new StayTools(this, tabs, m_state, [tabs] {
+        const auto *list = tabs->widget(kQueriesTab)->findChild<ReportListView *>(QStringLiteral("超级列表框4"));
+        const int row = list ? list->selectedRow() : -1;
+        return row >= 0 ? list->cell(row, 1) : QString();
+    }, [this] { showPage(kQueriesTab); });
+
     m_clock = new QTimer(m_ui->页面4);
     m_clock->setObjectName(QStringLiteral("时钟1"));
     m_clock->setInterval(1000);
     connect(m_clock, &QTimer::timeout, this, &MainWindow::tick);
 
-    // The created steps: visible, the database path, the title, the tray icon.
-    show();
+    // The created steps: the database path (before the window is visible: the lists shown on
+    // sight read from it), visible, the title, the tray icon.
     m_state.DatabasePath = database.path;
+    show();
     SafeWrite::limitToReadersOf(m_state.DatabasePath);
     setWindowTitle(kTitle);
+    Messages::setProgramTitle(kTitle);
     m_clock->start();
     m_tray = std::make_unique<Tray>(*this, [this] { showPage(kAboutTab); });
 }
@@ -140,7 +161,7 @@ void MainWindow::buildPage(int tab)
 void MainWindow::holdGroupBoxesOnTabControl(QWidget *page)
 {
     for (QGroupBox *box : page->findChildren<QGroupBox *>(QString(), Qt::FindDirectChildrenOnly))
-        box->setProperty(kTabOffsetProperty, box->pos());
+        box->setProperty(kTabOffsetProperty, Anchors::designedPosition(box));
     placeGroupBoxes(page);
 }
 
@@ -148,7 +169,7 @@ void MainWindow::placeGroupBoxes(QWidget *page)
 {
     const QPoint pageOffset = m_pageArea->mapTo(m_ui->高级选择夹1, m_pageArea->contentsRect().topLeft());
     for (QGroupBox *box : page->findChildren<QGroupBox *>(QString(), Qt::FindDirectChildrenOnly))
-        box->move(box->property(kTabOffsetProperty).toPoint() - pageOffset);
+        Anchors::moveDesignedPosition(box, box->property(kTabOffsetProperty).toPoint() - pageOffset);
 }
 
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)

@@ -58,6 +58,7 @@ private:
         std::function<void(QWidget *page)> build;
         bool built = false;
     };
+    static constexpr int kQueriesTab = 2;
     static constexpr int kAboutTab = 4;
     void buildPage(int tab);
     void holdGroupBoxesOnTabControl(QWidget *page);

@@ -61,13 +61,18 @@ struct Action {
     // proportion above it.
     double limitMs = 100;
     bool limitGrowsWithScale = false;
+    // Whether the row also runs on a server although its floor changes the file: its prepare and
+    // after make their set-up on the server (Context::server) when there is one.
+    bool serverReady = false;
 };
 
 struct Context {
     MainWindow &window;
     QWidget *root;      // the main window
-    std::string db;     // the database file the window uses
+    std::string db;     // the database file the window uses (on a server: the file it was copied from)
     double scale;
+    // On a server: runs statements there directly, for set-up outside the clock; empty on the file.
+    std::function<void(const std::vector<std::string> &)> server{};
 };
 
 using RowSource = std::vector<Action> (*)(const Context &);
@@ -88,7 +93,7 @@ std::vector<Action> pageOpenings(const Context &c);
 // (bench/ActionsDataTools.cpp).
 std::vector<Action> dataToolActions(const Context &c);
 // The stay history window (its searches, its opening from a list's context menu, the undo of a
-// check-out) and the room change (bench/ActionsStays.cpp).
+// check-out), the room change and the correction of a resident (bench/ActionsStays.cpp).
 std::vector<Action> stayActions(const Context &c);
 // Printing, previewing and copying the resident list from its menu (bench/ActionsPrinting.cpp).
 std::vector<Action> printingActions(const Context &c);

@@ -100,17 +100,17 @@ void writeImportFile(const std::string &file, const std::vector<std::pair<std::s
             << "\r\n";
 }
 
-// Takes a run's imported students out again and lowers their rooms' counts (outside the clock).
-void removeImported(const std::string &db, const std::vector<std::pair<std::string, std::string>> &beds, const char *prefix, int run)
+// Takes a run's imported students out again and lowers their rooms' counts by the students taken
+// out (outside the clock). A run that stored none (the best achievable's held-back click imports
+// nothing) leaves every count as it is.
+void removeImported(const std::string &db, const char *prefix, int run)
 {
     Connection c(db);
-    std::map<std::string, int> perRoom;
-    for (const auto &bed : beds)
-        ++perRoom[bed.first];
+    const std::string mine = "学号 like '" + std::string(prefix) + std::to_string(run) + "-%'";
     c.execute("BEGIN IMMEDIATE");
-    c.execute("delete from 个人信息 where 学号 like '" + std::string(prefix) + std::to_string(run) + "-%'");
-    for (const auto &[room, n] : perRoom)
-        c.execute("update 宿舍信息 set 已住人数 = 已住人数 - " + std::to_string(n) + " where 宿舍号 = '" + quote(room) + "'");
+    c.execute("update 宿舍信息 set 已住人数 = 已住人数 - (select count(*) from 个人信息 p where p.宿舍号 = 宿舍信息.宿舍号 and p." + mine
+              + ") where 宿舍号 in (select 宿舍号 from 个人信息 where " + mine + ")");
+    c.execute("delete from 个人信息 where " + mine);
     c.execute("COMMIT");
 }
 
@@ -260,15 +260,15 @@ std::vector<Action> dataPageActions(const Context &c)
                     .act =
                         importThrough(root, "按钮_导入学生"),
                     .after =
-                        [db, beds](int run) {
+                        [db](int run) {
                             answerFileDialogsWith({});
-                            removeImported(db, *beds, "P", run);
+                            removeImported(db, "P", run);
                         },
                     .input = [root, previewed](int) { importHeldBack(root, "按钮_导入学生", *previewed); },
                     .observe = messages,
                     .floorPrepare = [beds, floorFile](int run) { writeImportFile(floorFile, *beds, "F", run); },
                     .floor = [db, floorFile, byGender, perDepartment](int) { return importFloor(db, floorFile, byGender, perDepartment); },
-                    .floorAfter = [db, beds](int run) { removeImported(db, *beds, "F", run); },
+                    .floorAfter = [db](int run) { removeImported(db, "F", run); },
                     .limitMs = 5000});
     return list;
 }

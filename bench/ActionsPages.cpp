@@ -1,11 +1,13 @@
 // The actions of the check-in, room, query and department pages.
 #include "bench/Actions.h"
+#include "bench/FloorConnection.h"
 
 #include <QComboBox>
 #include <QListWidget>
 #include <QTest>
 
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace Bench {
@@ -210,9 +212,39 @@ std::vector<Action> pageActions(const Context &c)
             Floor::execute(db, {"delete from 住宿记录 where 学号='" + Floor::utf8(studentNo) + "'"});
         };
     };
-    list.push_back({.name = "登记入住 + 确认", .key = Floor::utf8(room), .page = 0,
+    // On a server the program's students are checked in and out there, as the floor's are on the file.
+    const auto server = c.server;
+    const auto programCheckedIn = [checkedIn, server, student](const std::string &head) -> std::function<void(int)> {
+        if (!server)
+            return checkedIn(head);
+        return [server, student, head](int run) {
+            const Floor::Resident r = student(head, run);
+            const auto q = [](const Floor::Text &t) { return "'" + Floor::quote(Floor::utf8(t)) + "'"; };
+            server({"insert into 个人信息(学号,姓名,宿舍号,性别,院系,专业,班级,个人联系方式,入住日期) values (" + q(r.studentNo) + "," +
+                        q(r.name) + "," + q(r.roomNo) + "," + q(r.gender) + "," + q(r.department) + "," + q(r.major) + "," +
+                        q(r.gradeClass) + "," + q(r.contact) + "," + q(r.checkInTime) + ")",
+                    "update 宿舍信息 set 已住人数=已住人数+1 where 宿舍号=" + q(r.roomNo)});
+        };
+    };
+    const auto programCheckedOut = [checkedOut, server, student](const std::string &head) -> std::function<void(int)> {
+        if (!server)
+            return checkedOut(head);
+        return [server, student, head](int run) {
+            const std::string no = "'" + Floor::utf8(student(head, run).studentNo) + "'";
+            server({"update 宿舍信息 set 已住人数=已住人数-1 where 宿舍号=(select 宿舍号 from 个人信息 where 学号=" + no + ")",
+                    "delete from 个人信息 where 学号=" + no, "delete from 住宿记录 where 学号=" + no});
+        };
+    };
+    // The page's room list shows the free rooms when the check-in is confirmed (listed again
+    // before each run, outside the clock): the check-in reads them again after it is stored, as
+    // every list on screen is, and the floor does the same read.
+    auto shownAfterCheckIn = std::make_shared<Rows>();
+    list.push_back({.name = "登记入住 + 确认", .key = Floor::utf8(room) + " + 空房列表", .page = 0,
+                    .shownIn = "超级列表框1",
                     .prepare =
                         [root, room](int run) {
+                            click(findWidget(root, "按钮_查询空房"));
+                            settle();
                             setText(root, "编辑框_入住姓名", "测试学生");
                             setText(root, "编辑框_入住学号", "2099" + std::to_string(100000 + run));
                             setText(root, "编辑框_入住联系电话", "13800000000");
@@ -230,10 +262,10 @@ std::vector<Action> pageActions(const Context &c)
                                 click(findWidget(confirm, "按钮1"));
                         },
                     .after =
-                        [checkedOut](int run) {
+                        [programCheckedOut](int run) {
                             if (QWidget *confirm = topLevel("ConfirmWindow"))
                                 confirm->close();
-                            checkedOut("2099")(run);
+                            programCheckedOut("2099")(run);
                         },
                     // 登记入住 reads nothing: the window it opens is the action's own widget work.
                     // The window closes after the check-in is stored, so it is closed here too.
@@ -246,13 +278,35 @@ std::vector<Action> pageActions(const Context &c)
                                 confirm->close();
                             }
                         },
-                    .observe = messages,
-                    .floor = [db, student](int run) { return Floor::Table::of({{Floor::checkIn(db, student("2098", run))}}); },
-                    .floorAfter = checkedOut("2098")});
-    list.push_back({.name = "查询 + 确认迁出", .page = 0,
+                    .observe =
+                        [root] {
+                            Rows rows = messages();
+                            const Rows shown = report(root, "超级列表框1")();
+                            rows.insert(rows.end(), shown.begin(), shown.end());
+                            return rows;
+                        },
+                    .floor =
+                        [db, student, shownAfterCheckIn](int run) {
+                            const Floor::Text done = Floor::checkIn(db, student("2098", run));
+                            Floor::Table rooms = Floor::availability(db, Floor::Availability::Free);
+                            *shownAfterCheckIn = {{done}};
+                            const Rows listed = rooms.rows();
+                            shownAfterCheckIn->insert(shownAfterCheckIn->end(), listed.begin(), listed.end());
+                            return rooms;
+                        },
+                    .floorAfter = checkedOut("2098"),
+                    .floorObserve = [shownAfterCheckIn] { return *shownAfterCheckIn; },
+                    .serverReady = true});
+    // The check-out, with the free rooms on the page's list read again after it, as for the
+    // check-in.
+    auto shownAfterCheckOut = std::make_shared<Rows>();
+    list.push_back({.name = "查询 + 确认迁出", .key = "空房列表", .page = 0,
+                    .shownIn = "超级列表框1",
                     .prepare =
-                        [root, checkedIn](int run) {
-                            checkedIn("2097")(run);
+                        [root, programCheckedIn](int run) {
+                            programCheckedIn("2097")(run);
+                            click(findWidget(root, "按钮_查询空房"));
+                            settle();
                             setText(root, "编辑框_登记迁出_学号查询", "2097" + std::to_string(100000 + run));
                         },
                     .act =
@@ -263,17 +317,39 @@ std::vector<Action> pageActions(const Context &c)
                         },
                     // The check-out of the student a held-back run left checked in (nothing to
                     // do after a program run).
-                    .after = checkedOut("2097"),
+                    .after = programCheckedOut("2097"),
                     .input =
                         [root](int) {
                             clickHeldBack(findWidget(root, "按钮5"));
                             settle();
                             clickHeldBack(findWidget(root, "按钮_确认迁出"));
                         },
-                    .observe = messages,
+                    .observe =
+                        [root] {
+                            Rows rows = messages();
+                            const Rows shown = report(root, "超级列表框1")();
+                            rows.insert(rows.end(), shown.begin(), shown.end());
+                            return rows;
+                        },
                     .floorPrepare = checkedIn("2096"),
-                    .floor = [db, student](int run) { return Floor::Table::of(Floor::checkOut(db, student("2096", run).studentNo)); },
-                    .floorAfter = checkedOut("2096")});
+                    // The floor's student has a number of its own; its messages, which name who
+                    // leaves, name them by the program's student's number.
+                    .floor =
+                        [db, student, shownAfterCheckOut](int run) {
+                            Rows rows = Floor::checkOut(db, student("2096", run).studentNo);
+                            for (Floor::Row &row : rows)
+                                for (Floor::Text &cell : row)
+                                    if (const size_t at = cell.find(student("2096", run).studentNo); at != Floor::Text::npos)
+                                        cell.replace(at, student("2096", run).studentNo.size(), student("2097", run).studentNo);
+                            Floor::Table rooms = Floor::availability(db, Floor::Availability::Free);
+                            const Rows listed = rooms.rows();
+                            rows.insert(rows.end(), listed.begin(), listed.end());
+                            *shownAfterCheckOut = std::move(rows);
+                            return rooms;
+                        },
+                    .floorAfter = checkedOut("2096"),
+                    .floorObserve = [shownAfterCheckOut] { return *shownAfterCheckOut; },
+                    .serverReady = true});
     return list;
 }
 

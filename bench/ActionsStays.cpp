@@ -1,5 +1,6 @@
 // The stays of the students: the history window (住宿记录) opened from a list's context menu on a
-// student or a room, its searches, the undo of a check-out in it, and the room change (调换宿舍).
+// student or a room, its searches, the undo of a check-out in it, the room change (调换宿舍) and the
+// correction of a resident (修改学生信息).
 // Every floor opens the file, runs the program's own statement texts (taken from data/Statements
 // outside the clock, or built the same way where a value is only known inside it), reads the
 // cells in the file's encoding (UTF-16) and closes the file. The moves keep each room's 已住人数
@@ -21,10 +22,12 @@
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDateEdit>
+#include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
 #include <QMenu>
@@ -591,7 +594,7 @@ ChangeStatements changeStatements(const Change &m)
 // The floor of the room change: in one write transaction the resident read, the new room read and
 // judged, the history table made if missing, the stay copied into the history as 调宿, the
 // resident given the new room and the time now, each room's count read and moved by one; then
-// the message.
+// the message naming the student and both rooms.
 Floor::Table changeFloor(const std::string &db, const ChangeStatements &s)
 {
     Connection c(db);
@@ -604,13 +607,14 @@ Floor::Table changeFloor(const std::string &db, const ChangeStatements &s)
     };
     if (run(c, u"BEGIN IMMEDIATE") < 0)
         return failed(u"floor: no write lock");
-    Text gender, from;
+    Text gender, from, name;
     {
         Statement q(c, s.resident);
         if (!q.step())
             return failed(u"floor: no such resident");
         gender = q.view(q.column("性别"));
         from = q.view(q.column("宿舍号"));
+        name = q.view(q.column("姓名"));
     }
     if (from == s.to)
         return failed(u"floor: the same room");
@@ -646,7 +650,190 @@ Floor::Table changeFloor(const std::string &db, const ChangeStatements &s)
         return failed(u"floor: count not stored");
     if (run(c, u"COMMIT") < 0)
         return failed(u"floor: not stored");
-    return said(u"调换成功");
+    return Floor::Table::of({{u"调换成功:" + name + u"(" + s.student + u")由宿舍" + from + u"调到宿舍" + s.to}});
+}
+
+// ---- the correction of a resident's details
+
+struct Correction {
+    std::string studentNo, renumbered, phone, newPhone;
+};
+
+// The resident back under the old number with the old phone, and the stays with it (outside the
+// clock; nothing to do when the correction was not stored).
+void correctedBack(const std::string &db, const Correction &m)
+{
+    execute(db, {"update 个人信息 set 学号='" + m.studentNo + "',个人联系方式='" + Floor::quote(m.phone) + "' where 学号='" + m.renumbered + "'",
+                 "update 住宿记录 set 学号='" + m.studentNo + "' where 学号='" + m.renumbered + "'"});
+}
+
+// What a stored correction left, as rows to show: nothing when the resident is under the new
+// number with the new phone and every stay of the student went along.
+Rows correctionFaults(const std::string &db, const Correction &m, const std::string &stays)
+{
+    Connection c(db);
+    Rows faults;
+    if (one(c, "select 个人联系方式 from 个人信息 where 学号='" + m.renumbered + "'") != m.newPhone)
+        faults.push_back({Floor::u16("the resident is not stored under the new number with the new phone")});
+    if (one(c, "select count(*) from 住宿记录 where 学号='" + m.renumbered + "'") != stays
+        || one(c, "select count(*) from 住宿记录 where 学号='" + m.studentNo + "'") != "0")
+        faults.push_back({Floor::u16("the stays did not go along with the number")});
+    return faults;
+}
+
+struct CorrectionStatements {
+    Text hasHistory, resident, holder, update, count, renumber;
+};
+
+// The statements of the correction, as the program makes them (the update writes neither the
+// room nor the check-in time, so it is known before the transaction).
+CorrectionStatements correctionStatements(const Correction &m, const std::vector<std::string> &row)
+{
+    const QString oldNo = qstring(m.studentNo), newNo = qstring(m.renumbered);
+    const Sql::Resident now{newNo, qstring(row[0]), {}, qstring(row[1]), qstring(row[2]), qstring(row[3]), qstring(row[4]),
+                            qstring(m.newPhone), {}};
+    return {text16(Sql::selectHistoryTableExists(Sql::Dialect::File)), text16(Sql::selectResident(oldNo)), text16(Sql::selectResident(newNo)),
+            text16(Sql::updateResidentDetails(oldNo, now)), text16(Sql::countHistoryOfStudent(oldNo)), text16(Sql::renumberHistory(oldNo, newNo))};
+}
+
+// The floor of the correction: in one write transaction the resident looked for under the old
+// number and the new one, the row written, then whether there is a history, the student's stays
+// counted and moved to the new number; then the message.
+Floor::Table correctionFloor(const std::string &db, const CorrectionStatements &s)
+{
+    Connection c(db);
+    const auto failed = [&](const char16_t *why) {
+        run(c, u"ROLLBACK");
+        return Floor::Table::of({{why}});
+    };
+    if (run(c, u"BEGIN IMMEDIATE") < 0)
+        return failed(u"floor: no write lock");
+    {
+        Statement q(c, s.resident);
+        if (!q.step())
+            return failed(u"floor: no such resident");
+    }
+    {
+        Statement q(c, s.holder);
+        if (q.step())
+            return failed(u"floor: the number is taken");
+    }
+    if (run(c, s.update) != 1)
+        return failed(u"floor: not stored");
+    long long stays = 0;
+    {
+        Statement q(c, s.hasHistory);
+        if (!q.step() || q.whole(0) != 1)
+            return failed(u"floor: no history table");
+    }
+    {
+        Statement q(c, s.count);
+        if (!q.step())
+            return failed(u"floor: stays not counted");
+        stays = q.whole(0);
+    }
+    if (run(c, s.renumber) != stays)
+        return failed(u"floor: stays not moved");
+    if (run(c, u"COMMIT") < 0)
+        return failed(u"floor: not stored");
+    return Floor::Table::of({{u"修改成功"}});
+}
+
+// What the correction window shows of its student, as one row: 姓名, 性别, 院系, 专业, 学号, 年级,
+// 班级, 电话 and the room line; with the messages shown after it.
+Rows correctionShown()
+{
+    Rows rows;
+    if (QWidget *w = topLevel("窗口_修改学生信息")) {
+        const auto line = [w](const char *name) {
+            auto *edit = find<QLineEdit>(w, name);
+            return edit ? text16(edit->text()) : Text(u"none");
+        };
+        const auto picked = [w](const char *name) {
+            auto *combo = find<QComboBox>(w, name);
+            return !combo ? Text(u"none") : combo->currentIndex() < 0 ? Text() : text16(combo->currentText());
+        };
+        auto *room = find<QLabel>(w, "标签_修改学生信息_宿舍");
+        rows.push_back({line("编辑框_修改学生信息_姓名"), picked("组合框_修改学生信息_性别"), picked("组合框_修改学生信息_院系"),
+                        picked("组合框_修改学生信息_专业"), line("编辑框_修改学生信息_学号"), picked("组合框_修改学生信息_年级"),
+                        picked("组合框_修改学生信息_班级"), line("编辑框_修改学生信息_电话"), room ? text16(room->text()) : Text(u"none")});
+    }
+    for (const Floor::Row &m : messages())
+        rows.push_back({u"message: " + m[0], {}, {}, {}, {}, {}, {}, {}, {}});
+    return rows;
+}
+
+// The floor of opening the correction window: the resident read with the program's statement and
+// the window's cells made from the row (班级 split after its 级).
+Floor::Table correctionOpeningFloor(const std::string &db, const Text &statement)
+{
+    Connection c(db);
+    Floor::Table out(9);
+    Statement q(c, statement);
+    if (!q.step())
+        return out;
+    const std::u16string_view gradeClass = q.view(q.column("班级"));
+    const size_t mark = gradeClass.find(u'级');
+    out.cell(q.view(q.column("姓名")));
+    out.cell(q.view(q.column("性别")));
+    out.cell(q.view(q.column("院系")));
+    out.cell(q.view(q.column("专业")));
+    out.cell(q.view(q.column("学号")));
+    out.cell(mark == std::u16string_view::npos ? gradeClass : gradeClass.substr(0, mark + 1));
+    out.cell(mark == std::u16string_view::npos ? std::u16string_view() : gradeClass.substr(mark + 1));
+    out.cell(q.view(q.column("个人联系方式")));
+    out.cell(u"宿舍号: " + Text(q.view(q.column("宿舍号"))) + u"    入住日期: " + Text(q.view(q.column("入住日期"))));
+    return out;
+}
+
+// The window the correction's opening must show at least, of plain Qt controls: a form of three
+// edit boxes and six drop-downs (the grades and classes the check-in form offers), the room line
+// and two buttons, filled with the student's cells; modal to the program, as a window that
+// changes a student while the lists stay open behind it must be.
+std::unique_ptr<QWidget> plainCorrectionWindow(const Floor::Table &cells)
+{
+    auto w = std::make_unique<QWidget>();
+    w->setWindowModality(Qt::ApplicationModal);
+    w->setWindowTitle(QStringLiteral("修改学生信息"));
+    const auto cell = [&cells](size_t i) {
+        const std::u16string_view v = cells.rowCount() ? cells.at(0, i) : std::u16string_view();
+        return QString::fromUtf16(v.data(), qsizetype(v.size()));
+    };
+    const auto edit = [&w](const QString &text) { return new QLineEdit(text, w.get()); };
+    const auto combo = [&w](const QStringList &items, const QString &picked) {
+        auto *box = new QComboBox(w.get());
+        box->addItems(items);
+        box->setCurrentIndex(box->findText(picked));
+        return box;
+    };
+    QStringList grades, classes;
+    for (int year = 2006; year <= QDate::currentDate().year() + 1; ++year)
+        grades << QString::number(year) + QStringLiteral("级");
+    for (int n = 1; n <= 30; ++n)
+        classes << QString::number(n) + QStringLiteral("班");
+    auto *form = new QFormLayout;
+    form->addRow(QStringLiteral("姓名:"), edit(cell(0)));
+    form->addRow(QStringLiteral("性别:"), combo({QStringLiteral("男"), QStringLiteral("女")}, cell(1)));
+    form->addRow(QStringLiteral("院系:"), combo({cell(2)}, cell(2)));
+    form->addRow(QStringLiteral("专业:"), combo({cell(3)}, cell(3)));
+    form->addRow(QStringLiteral("学号:"), edit(cell(4)));
+    auto *gradeClass = new QHBoxLayout;
+    gradeClass->addWidget(combo(grades, cell(5)), 3);
+    gradeClass->addWidget(combo(classes, cell(6)), 2);
+    form->addRow(QStringLiteral("班级:"), gradeClass);
+    form->addRow(QStringLiteral("电话:"), edit(cell(7)));
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(new QPushButton(QStringLiteral("保存"), w.get()));
+    buttons->addWidget(new QPushButton(QStringLiteral("取消"), w.get()));
+    auto *layout = new QVBoxLayout(w.get());
+    layout->addLayout(form);
+    layout->addWidget(new QLabel(cell(8), w.get()));
+    layout->addStretch(1);
+    layout->addLayout(buttons);
+    w->resize(340, w->sizeHint().height());
+    w->show();
+    return w;
 }
 
 } // namespace
@@ -827,6 +1014,151 @@ std::vector<Action> stayActions(const Context &c)
                             },
                         .floor = [db, statements](int) { return changeFloor(db, statements); },
                         .floorAfter = [db, move](int) { changedBack(db, move); }});
+    }
+
+    // Opening the correction window by its tool beside the tabs, on the student picked in the
+    // resident list (searched for and selected outside the clock): the window reads the student
+    // and fills its fields and pickers, so the clock runs until it shows them. The best
+    // achievable clicks the tool with its signal held back and shows a window of plain controls
+    // like the correction window's, filled with the student's cells.
+    {
+        std::string who;
+        {
+            Connection f(db);
+            who = one(f, "select 学号 from 个人信息 order by rowid limit 1 offset 7");
+        }
+        const Text statement = text16(Sql::selectResident(qstring(who)));
+        const auto cells = std::make_shared<const Floor::Table>(correctionOpeningFloor(db, statement));
+        auto bare = std::make_shared<std::unique_ptr<QWidget>>();
+        const auto closeWindow = [] {
+            if (QWidget *w = topLevel("窗口_修改学生信息"))
+                w->close();
+            settle();
+        };
+        list.push_back({.name = "修改学生信息 打开 (F2 工具)", .key = who, .page = 2,
+                        .prepare =
+                            [root, who, residentBoxes, closeWindow](int) {
+                                closeWindow();
+                                auto *residents = find<ReportListView>(root, "超级列表框4");
+                                const int at = shownRow(root, "超级列表框4", 1, who, "编辑框_个人信息查询_按学号", "按钮_个人信息查询",
+                                                        residentBoxes);
+                                if (residents && at >= 0)
+                                    residents->selectRow(at);
+                                settle();
+                            },
+                        .act = [root](int) { click(findWidget(root, "按钮_工具_修改学生信息")); },
+                        // The window of the last run stays open until the next run's set-up: what
+                        // it shows is read after the runs.
+                        .after =
+                            [bare](int) {
+                                bare->reset();
+                                settle();
+                            },
+                        // The floor's reading is part of the best achievable on its own; the plain
+                        // window is filled with its cells, read once beforehand.
+                        .input =
+                            [root, cells, bare](int) {
+                                // A tool button triggers its action itself: the action is held back too.
+                                auto *tool = find<QToolButton>(root, "按钮_工具_修改学生信息");
+                                const QSignalBlocker heldAction(tool ? tool->defaultAction() : nullptr);
+                                clickHeldBack(tool);
+                                *bare = plainCorrectionWindow(*cells);
+                                settle();
+                            },
+                        .observe = correctionShown,
+                        .floor = [db, statement](int) { return correctionOpeningFloor(db, statement); }});
+    }
+
+    // The correction of a resident's details (修改学生信息): the resident list shows the student
+    // (searched for by number) and the room list the result of a room search that found none,
+    // outside the clock; the window is opened from the resident list's context menu on the
+    // student, who has finished stays, and a new number and phone typed in. The click on 保存
+    // stores them in one transaction that takes the student's stays along to the new number, says
+    // so and closes the window; both lists on the page are read again after the write, as every
+    // list on screen is, and the floor does the same reads. Afterwards the number, the phone and
+    // the stays are put back.
+    {
+        Correction m;
+        std::vector<std::string> row;
+        std::string stays;
+        // The room search's list shows the result of a search that found no room: it is read again
+        // after the write all the same.
+        static const std::string kNoRoom = "无此房";
+        {
+            Connection f(db);
+            const auto rows = f.rows("select 学号, 个人联系方式, 姓名, 性别, 院系, 专业, 班级 from 个人信息 "
+                                     "where 学号 in (select 学号 from 住宿记录) order by rowid desc limit 1");
+            if (!rows.empty()) {
+                m = {rows[0][0], rows[0][0] + "9", rows[0][1], "13900000000"};
+                row.assign(rows[0].begin() + 2, rows[0].end());
+                stays = one(f, "select count(*) from 住宿记录 where 学号='" + m.studentNo + "'");
+            }
+        }
+        if (row.size() < 5)
+            row.resize(5);
+        auto faults = std::make_shared<Rows>();
+        auto floorShown = std::make_shared<Rows>();
+        const CorrectionStatements statements = correctionStatements(m, row);
+        const auto button = [] { return findWidget(topLevel("窗口_修改学生信息"), "按钮_修改学生信息_保存"); };
+        const auto closeWindow = [] {
+            if (QWidget *w = topLevel("窗口_修改学生信息"))
+                w->close();
+            settle();
+        };
+        list.push_back({.name = "修改学生信息 保存", .key = m.studentNo + "→" + m.renumbered + " + 两个列表", .page = 2,
+                        .shownIn = "超级列表框4",
+                        .prepare =
+                            [root, m, residentBoxes, roomBoxes, faults](int) {
+                                faults->clear();
+                                search(root, "编辑框_宿舍信息查询_按宿舍号", "按钮_宿舍信息查询", roomBoxes, kNoRoom);
+                                search(root, "编辑框_个人信息查询_按学号", "按钮_个人信息查询", residentBoxes, m.studentNo);
+                                auto *residents = find<ReportListView>(root, "超级列表框4");
+                                QMenu *menu = contextMenu(residents, rowWith(residents, 1, qstring(m.studentNo)));
+                                clickEntry(menu, entryOf(menu, StayMenus::kEdit));
+                                settle();
+                                if (QWidget *w = topLevel("窗口_修改学生信息")) {
+                                    setText(w, "编辑框_修改学生信息_学号", m.renumbered);
+                                    setText(w, "编辑框_修改学生信息_电话", m.newPhone);
+                                }
+                                settle();
+                            },
+                        .act = [button](int) { click(button()); },
+                        .after =
+                            [db, m, stays, faults, closeWindow](int) {
+                                closeWindow();
+                                *faults = correctionFaults(db, m, stays);
+                                correctedBack(db, m);
+                            },
+                        // The window closes once the correction is stored, so it is closed here too.
+                        .input =
+                            [button, closeWindow](int) {
+                                clickHeldBack(button());
+                                closeWindow();
+                            },
+                        .observe =
+                            [root, faults] {
+                                Rows rows = messages();
+                                rows.insert(rows.end(), faults->begin(), faults->end());
+                                for (const char *list : {"超级列表框4", "超级列表框5"}) {
+                                    const Rows shown = report(root, list)();
+                                    rows.insert(rows.end(), shown.begin(), shown.end());
+                                }
+                                return rows;
+                            },
+                        .floor =
+                            [db, m, statements, floorShown](int) {
+                                const Floor::Table said = correctionFloor(db, statements);
+                                const Floor::Table residents = Floor::residents(db, u"学号", Floor::u16(m.studentNo));
+                                const Floor::Table rooms = Floor::roomQuery(db, Floor::RoomKey::Number, Floor::u16(kNoRoom));
+                                *floorShown = said.rows();
+                                for (const Floor::Table *t : {&residents, &rooms}) {
+                                    const Rows listed = t->rows();
+                                    floorShown->insert(floorShown->end(), listed.begin(), listed.end());
+                                }
+                                return residents;
+                            },
+                        .floorAfter = [db, m](int) { correctedBack(db, m); },
+                        .floorObserve = [floorShown] { return *floorShown; }});
     }
     return list;
 }

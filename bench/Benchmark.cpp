@@ -16,6 +16,7 @@
 #include "bench/Floor.h"
 #include "bench/Generator.h"
 #include "bench/PlainList.h"
+#include "bench/ServerBench.h"
 #include "bench/Startup.h"
 
 #include <QApplication>
@@ -85,12 +86,21 @@ struct Options {
     // --measure-to FILE: measure the one scale given and write the rows' figures into FILE (the
     // process a run of several scales starts for each of them).
     std::string measureTo;
+    // --server: the program works on a throwaway PostgreSQL server (--pghost, --pgport, --pguser,
+    // by default SORVANE_TEST_PGHOST, SORVANE_TEST_PGPORT, SORVANE_TEST_PGUSER) through the
+    // benchmark's relay, once for each delay of --delays (ms each way; default 0 and 1).
+    bool server = false;
+    ServerBench::Server pg;
+    std::vector<double> delays{0, 1};
 };
 
 Options parse(const QStringList &args)
 {
     Options o;
     o.work = (fs::temp_directory_path() / "sorvane-bench").string();
+    o.pg.host = qEnvironmentVariable("SORVANE_TEST_PGHOST").toStdString();
+    o.pg.port = qEnvironmentVariableIntValue("SORVANE_TEST_PGPORT") > 0 ? qEnvironmentVariableIntValue("SORVANE_TEST_PGPORT") : 5432;
+    o.pg.user = qEnvironmentVariable("SORVANE_TEST_PGUSER").toStdString();
     for (int i = 1; i < args.size(); ++i) {
         const QString a = args.at(i);
         const QString v = i + 1 < args.size() ? args.at(i + 1) : QString();
@@ -131,6 +141,22 @@ Options parse(const QStringList &args)
             ++i;
         } else if (a == QLatin1String("--strict")) {
             o.strict = true;
+        } else if (a == QLatin1String("--server")) {
+            o.server = true;
+        } else if (a == QLatin1String("--pghost")) {
+            o.pg.host = v.toStdString();
+            ++i;
+        } else if (a == QLatin1String("--pgport")) {
+            o.pg.port = v.toInt();
+            ++i;
+        } else if (a == QLatin1String("--pguser")) {
+            o.pg.user = v.toStdString();
+            ++i;
+        } else if (a == QLatin1String("--delays")) {
+            o.delays.clear();
+            for (const QString &d : v.split(u','))
+                o.delays.push_back(d.toDouble());
+            ++i;
         } else {
             std::fprintf(stderr, "sorvane-bench: unknown argument %s\n", qPrintable(a));
             std::exit(2);
@@ -239,13 +265,26 @@ struct Measured {
 
     double limitMs = 100;
     bool limitGrowsWithScale = false;
+
+    // On a server: the delay of the relay each way (none on the file), the round trips of the
+    // program's last run and of the floor's, and the connections the program opened in it.
+    double delayMs = -1;
+    int roundTrips = 0, floorRoundTrips = 0, connections = 0;
 };
 
 std::string describeDiff(const Rows &program, const Rows &floor)
 {
-    if (program.size() != floor.size())
-        return "rows " + std::to_string(program.size()) + " against " + std::to_string(floor.size());
-    for (size_t r = 0; r < program.size(); ++r) {
+    // Rows of a different count are still compared up to the first that differs, so the table
+    // says where the two part.
+    const std::string counts = program.size() == floor.size()
+                                   ? std::string()
+                                   : "rows " + std::to_string(program.size()) + " against " + std::to_string(floor.size()) + ", ";
+    for (size_t r = 0; r < std::max(program.size(), floor.size()); ++r) {
+        if (r >= program.size() || r >= floor.size()) {
+            const Floor::Row &extra = r < program.size() ? program[r] : floor[r];
+            return counts + "row " + std::to_string(r) + " only in the " + (r < program.size() ? "program" : "floor") + ": \""
+                   + (extra.empty() ? std::string() : Floor::utf8(extra[0])) + "\"";
+        }
         if (program[r] == floor[r])
             continue;
         const size_t n = std::max(program[r].size(), floor[r].size());
@@ -253,7 +292,7 @@ std::string describeDiff(const Rows &program, const Rows &floor)
             const std::string a = c < program[r].size() ? Floor::utf8(program[r][c]) : "<none>";
             const std::string b = c < floor[r].size() ? Floor::utf8(floor[r][c]) : "<none>";
             if (a != b)
-                return "row " + std::to_string(r) + " column " + std::to_string(c) + ": \"" + a + "\" against \"" + b + "\"";
+                return counts + "row " + std::to_string(r) + " column " + std::to_string(c) + ": \"" + a + "\" against \"" + b + "\"";
         }
     }
     return {};
@@ -412,6 +451,102 @@ Measured measure(QTabWidget *tabs, const Action &a, const Options &o, Bench::Pla
     return m;
 }
 
+// ------------------------------------------------------------------ on a server
+
+// Whether a row runs on the server: a row whose floor changes the file (and puts it back) or is
+// judged by what it leaves on the disk keeps the file and the server apart unless its set-up is
+// also made on the server.
+bool runsOnServer(const Action &a)
+{
+    return a.serverReady || (!a.floorAfter && !a.floorObserve);
+}
+
+// One action on the server through the relay: the program's runs (their round trips counted by
+// the relay and the statements of the last one kept), the floor (those statements sent again
+// through the client library on one kept connection, through the same relay), and the cells
+// compared with the floor's on the file.
+Measured measureOnServer(QTabWidget *tabs, const Action &a, const Options &o, ServerBench::Relay &relay,
+                         ServerBench::Connection &floorLink, double delayMs)
+{
+    Measured m;
+    m.name = a.name;
+    m.key = a.key;
+    m.limitMs = a.limitMs;
+    m.limitGrowsWithScale = a.limitGrowsWithScale;
+    m.delayMs = delayMs;
+    if (tabs)
+        tabs->setCurrentIndex(a.page);
+    settle();
+    Bench::clearMessages();
+    const Rows before = a.observe();
+
+    std::vector<Sample> program, handler;
+    ServerBench::Traffic last;
+    const int lastRun = timeRuns(o.runs, o.budgetSeconds * 1000, [&](int run) {
+        Bench::clearMessages();
+        if (a.prepare)
+            a.prepare(run);
+        settle();
+        relay.mark();
+        const Stopwatch clock;
+        a.act(run);
+        handler.push_back(clock.stop());
+        settle();
+        program.push_back(clock.stop());
+        last = relay.take();
+        if (a.after)
+            a.after(run);
+        settle();
+        return program.back().wall;
+    });
+    const Rows shown = a.observe();
+
+    // The floor sends the statements of the program's last run, in the state that run found.
+    std::vector<Sample> floor;
+    for (int i = 0; i <= lastRun; ++i) {
+        if (a.prepare)
+            a.prepare(lastRun);
+        settle();
+        relay.mark();
+        const Stopwatch clock;
+        floorLink.replay(last.statements);
+        floor.push_back(clock.stop());
+        m.floorRoundTrips = relay.take().roundTrips;
+        if (a.after)
+            a.after(lastRun);
+        settle();
+    }
+    if (std::getenv("SORVANE_BENCH_STATEMENTS")) {
+        std::printf("    statements of %s:\n", a.name.c_str());
+        for (const std::string &sql : last.statements)
+            std::printf("      %s\n", sql.substr(0, 300).c_str());
+    }
+
+    // The same action's cells on the file, outside the clock, as its last run made them.
+    if (a.floorPrepare)
+        a.floorPrepare(lastRun);
+    const Floor::Table fileTable = a.floor(lastRun);
+    const Rows onFile = a.floorObserve ? a.floorObserve() : fileTable.rows();
+    if (a.floorAfter)
+        a.floorAfter(lastRun);
+
+    m.program = counted(program);
+    m.handler = counted(handler);
+    m.floor = counted(floor);
+    m.best = m.floor;
+    m.programRuns = int(program.size() > 1 ? program.size() - 1 : 1);
+    m.rows = shown.size();
+    m.roundTrips = last.roundTrips;
+    m.connections = last.connections;
+    if (shown != onFile) {
+        m.cells = shown == before ? "not built" : "DIFF";
+        m.diff = describeDiff(shown, onFile);
+    } else {
+        m.cells = "same";
+    }
+    return m;
+}
+
 // ------------------------------------------------------------------ printing
 
 // Columns of the table line up in a terminal: CJK characters take two cells.
@@ -504,6 +639,60 @@ std::string scaleDatabase(const Options &o, double scale)
     return (fs::path(o.work) / ("scale-" + scaleName(scale)) / "Sorvane.mdb").string();
 }
 
+// The school of one scale, generated into the file, copied onto the server, and every action
+// that runs there measured through the relay, once for each delay.
+std::vector<Measured> measureScaleOnServer(double scale, const Options &o, const std::string &db)
+{
+    std::vector<Measured> out;
+    const fs::path dir = fs::path(db).parent_path();
+    std::string database = "sorvane_bench_" + scaleName(scale);
+    std::replace(database.begin(), database.end(), '.', '_');
+    const double c0 = nowMs();
+    ServerBench::makeDatabase(o.pg, database, SORVANE_SERVER_SCHEMA, SORVANE_COPY_TOOL, db, o.work);
+    std::printf("copied onto the server (database %s) in %.0f ms\n", database.c_str(), nowMs() - c0);
+    ServerBench::Relay relay(o.pg);
+    {
+        std::ofstream conf(dir / "Sorvane.conf", std::ios::trunc);
+        conf << ServerBench::confText(relay.port(), database, o.pg.user);
+    }
+    // Set-up outside the clock goes to the server directly.
+    auto direct = std::make_shared<ServerBench::Connection>(o.pg.conninfo(database));
+    auto *window = new MainWindow(QString::fromStdString(dir.string()));
+    window->buildEveryPage();
+    settle();
+    auto *tabs = Bench::find<QTabWidget>(window, "高级选择夹1");
+    Bench::Context context{*window, window, db, scale};
+    context.server = [direct](const std::vector<std::string> &statements) {
+        for (const std::string &sql : statements)
+            direct->execute(sql);
+    };
+    std::vector<Action> actions;
+    for (const Bench::RowSource source : kRowSources) {
+        for (Action &a : source(context)) {
+            if (runsOnServer(a) && (o.only.empty() || a.name.find(o.only) != std::string::npos))
+                actions.push_back(std::move(a));
+        }
+    }
+    const std::string viaRelay = "host=127.0.0.1 port=" + std::to_string(relay.port()) + " dbname=" + database +
+                                 (o.pg.user.empty() ? "" : " user=" + o.pg.user);
+    for (double delay : o.delays) {
+        relay.setDelayMs(delay);
+        ServerBench::Connection floorLink(viaRelay);
+        std::printf(" link: %s\n", delay > 0 ? ("relay holding each packet " + fixed(delay, 1) + " ms each way").c_str() : "loopback relay");
+        for (const Action &a : actions) {
+            Measured m = measureOnServer(tabs, a, o, relay, floorLink, delay);
+            std::printf("  %s %s: program %.1f ms (%d runs, %d round trips, %d connections), floor %.2f ms (%d round trips), %zu rows, cells %s%s%s\n",
+                        a.name.c_str(), a.key.c_str(), m.program.wall, m.programRuns, m.roundTrips, m.connections, m.floor.wall,
+                        m.floorRoundTrips, m.rows, m.cells.c_str(), m.diff.empty() ? "" : ": ", m.diff.c_str());
+            out.push_back(std::move(m));
+        }
+    }
+    delete window;
+    settle();
+    fs::remove(dir / "Sorvane.conf");
+    return out;
+}
+
 // Generates the school of one scale and measures every action on it.
 std::vector<Measured> measureScale(double scale, const Options &o)
 {
@@ -519,6 +708,9 @@ std::vector<Measured> measureScale(double scale, const Options &o)
     std::printf("scale %s: %d rooms (%d full, %d over-full), %d residents, %d past stays, %d departments, %d majors; generated in %.0f ms%s\n",
                 scaleName(scale).c_str(), s.rooms, s.fullRooms, s.overfullRooms, s.residents, s.pastStays, s.departments, s.majors,
                 nowMs() - g0, scale <= kIndexedScale ? "; residents indexed by room and name" : "");
+
+    if (o.server)
+        return measureScaleOnServer(scale, o, db);
 
     auto *window = new MainWindow(QString::fromStdString(dir.string()));
     window->buildEveryPage(); // no action pays for making its page
@@ -585,7 +777,8 @@ bool writeMeasured(const std::string &path, const std::vector<Measured> &rows)
         for (const Sample *x : {&m.program, &m.handler, &m.floor, &m.best})
             f << '\t' << x->wall << '\t' << x->cpu << '\t' << x->instructions;
         f << '\t' << m.programRuns << '\t' << m.rows << '\t' << escaped(m.cells) << '\t' << escaped(m.diff) << '\t'
-          << m.limitMs << '\t' << m.limitGrowsWithScale << '\n';
+          << m.limitMs << '\t' << m.limitGrowsWithScale << '\t' << m.delayMs << '\t' << m.roundTrips << '\t'
+          << m.floorRoundTrips << '\t' << m.connections << '\n';
     }
     f.close();
     return bool(f);
@@ -603,7 +796,7 @@ std::optional<std::vector<Measured>> readMeasured(const std::string &path)
         std::istringstream in(line);
         for (std::string field; std::getline(in, field, '\t');)
             fields.push_back(field);
-        if (fields.size() != 20)
+        if (fields.size() != 24)
             return std::nullopt;
         Measured m;
         size_t k = 0;
@@ -620,6 +813,10 @@ std::optional<std::vector<Measured>> readMeasured(const std::string &path)
         m.diff = unescaped(fields[k++]);
         m.limitMs = std::stod(fields[k++]);
         m.limitGrowsWithScale = fields[k++] == "1";
+        m.delayMs = std::stod(fields[k++]);
+        m.roundTrips = std::stoi(fields[k++]);
+        m.floorRoundTrips = std::stoi(fields[k++]);
+        m.connections = std::stoi(fields[k++]);
         rows.push_back(std::move(m));
     }
     return rows;
@@ -651,6 +848,85 @@ std::optional<std::vector<Measured>> measureInProcessOfItsOwn(double scale, cons
     return rows;
 }
 
+// The table of a run on the server: for each scale and link, the program's time, the floor's,
+// the round trips the program made, and the program against the floor.
+int printServerTable(std::map<double, std::vector<Measured>> &results, const Options &o)
+{
+    const size_t links = o.delays.size();
+    const size_t count = results[o.scales.front()].size() / std::max<size_t>(1, links);
+    std::vector<std::string> header{"action", "key"};
+    std::vector<bool> right{false, false};
+    const auto linkName = [](double d) { return d > 0 ? fixed(d, 0) + "ms" : std::string("lo"); };
+    for (double s : o.scales) {
+        for (double d : o.delays) {
+            const std::string n = "@" + scaleName(s) + "/" + linkName(d);
+            for (const char *h : {"ms", "floor", "trips", "x floor"}) {
+                header.push_back(h + n);
+                right.push_back(true);
+            }
+        }
+    }
+    header.push_back("cells");
+    right.push_back(false);
+    header.push_back("targets");
+    right.push_back(false);
+    std::vector<std::vector<std::string>> rows;
+    int met = 0, missed = 0, diffs = 0;
+    std::vector<std::string> misses;
+    for (size_t i = 0; i < count; ++i) {
+        const Measured &first = results[o.scales.front()][i];
+        std::vector<std::string> r{first.name, first.key};
+        std::string cells = "same", verdict;
+        for (double s : o.scales) {
+            for (size_t l = 0; l < links; ++l) {
+                const Measured &m = results[s][l * count + i];
+                r.push_back(fixed(m.program.wall) + (m.programRuns < o.runs ? " (" + std::to_string(m.programRuns) + ")" : ""));
+                r.push_back(fixed(m.floor.wall, 2));
+                r.push_back(std::to_string(m.roundTrips) + (m.connections ? "+" + std::to_string(m.connections) + "c" : ""));
+                // An action that sends nothing (an export of the list shown) has no floor here.
+                const bool sends = m.roundTrips > 0 || m.connections > 0;
+                r.push_back(sends && m.floor.wall > 0 ? fixed(m.program.wall / m.floor.wall) : "-");
+                if (m.cells != "same" && cells != "DIFF")
+                    cells = m.cells;
+                if (s < 1 || s > 4)
+                    continue;
+                // A single action: 100 ms on loopback, 150 ms through the relay; whole-list work
+                // its file target and half as much again.
+                const double base = m.limitMs * (m.limitGrowsWithScale ? std::max(1.0, s) : 1.0);
+                const double limit = m.limitMs <= 100 ? (m.delayMs > 0 ? 150 : 100) : base * 1.5;
+                const std::string where = "@" + scaleName(s) + "/" + linkName(m.delayMs);
+                std::vector<std::pair<bool, std::string>> checks{{m.program.wall <= limit, "<=" + fixed(limit, 0) + "ms" + where}};
+                if (sends)
+                    checks.emplace_back(m.program.wall <= 1.5 * m.floor.wall, "<=1.5x" + where);
+                for (const auto &[ok, what] : checks) {
+                    verdict += (verdict.empty() ? "" : " ") + std::string(ok ? "ok:" : "MISSED:") + what;
+                    ok ? ++met : ++missed;
+                    if (!ok)
+                        misses.push_back(first.name + " " + what);
+                }
+            }
+        }
+        if (cells == "DIFF")
+            ++diffs;
+        r.push_back(cells);
+        r.push_back(verdict);
+        rows.push_back(r);
+    }
+    std::printf("\n");
+    printTable(header, rows, right);
+    std::printf("ms: the program's median (elapsed) from the click until the event loop has done the action's work, on the\n"
+                "server through the benchmark's relay on the loopback address: lo passes every packet at once, Nms holds\n"
+                "each packet N ms each way. floor: the statements the program sent in its last run, sent again through\n"
+                "the client library on one kept connection through the same relay (set-up statements of a new session\n"
+                "left out, each statement prepared once, a commit turned into a rollback). trips: the round trips of the\n"
+                "program's last run as the relay counted them (+Nc: connections opened). cells: the page's cells against\n"
+                "the same action's on the file.\n");
+    std::printf("Result: %d met, %d missed%s\n", met, missed, diffs ? (", " + std::to_string(diffs) + " actions whose cells differ from the file's").c_str() : "");
+    for (const std::string &m : misses)
+        std::printf("  missed: %s\n", m.c_str());
+    return o.strict && diffs > 0 ? 1 : 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -662,6 +938,10 @@ int main(int argc, char **argv)
     applyAppearance(app);
     app.setQuitOnLastWindowClosed(false);
     const Options o = parse(app.arguments());
+    if (o.server && o.pg.host.empty()) {
+        std::fprintf(stderr, "sorvane-bench: --server needs a server (--pghost, or SORVANE_TEST_PGHOST); skipped\n");
+        return 77;
+    }
     Bench::recordMessages();
     const bool counting = instructions().available();
     auto clockOf = [&o](const Sample &s) { return o.cpuClock ? s.cpu : s.wall; };
@@ -697,6 +977,8 @@ int main(int argc, char **argv)
         }
         results[scale] = std::move(*measured);
     }
+    if (o.server)
+        return printServerTable(results, o);
     const std::string startupDatabase = scaleDatabase(o, o.scales.front());
 
     // Start-up and memory: the bare window, the bare window showing one line of text, the window

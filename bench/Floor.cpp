@@ -753,17 +753,28 @@ Text checkIn(const std::string &db, const Resident &r)
 Rows checkOut(const std::string &db, const Text &studentNo)
 {
     Rows messages;
-    {
+    Text done;
+    // The look-up (查询) and then the check-out's own read of who leaves, each by the whole
+    // number, as the page reads them; the check-out's read names them in its question.
+    for (int read = 0; read < 2; ++read) {
         Connection c(db);
-        Statement q(c, u"select * from 个人信息 where 学号  like '%" + quote(studentNo) + u"%'");
-        if (q.step()) {
+        Statement q(c, u"select * from 个人信息 where 学号='" + quote(studentNo) + u"'");
+        if (!q.step()) {
+            messages.push_back({read == 0 ? u"查询数据库失败,或者没有这个学号的入住信息" : u"删除失败"});
+            if (read == 1)
+                return messages;
+            continue;
+        }
+        const Text name(q.view(q.column("姓名")));
+        const Text roomBox(q.view(q.column("宿舍号")));
+        if (read == 0) {
             // What the page fills in: the name and date labels and the room box.
-            const Text nameLabel = u"姓名:  " + Text(q.view(q.column("姓名")));
+            const Text nameLabel = u"姓名:  " + name;
             const Text dateLabel = u"入住日期为:  " + Text(q.view(q.column("入住日期")));
-            const Text roomBox(q.view(q.column("宿舍号")));
-            (void)nameLabel, (void)dateLabel, (void)roomBox;
+            (void)nameLabel, (void)dateLabel;
         } else {
-            messages.push_back({u"查询数据库失败,或者没有这个学号的入住信息"});
+            messages.push_back({u"确定为" + name + u"(" + studentNo + u")办理迁出吗?宿舍号:" + roomBox});
+            done = name + u"(" + studentNo + u")已迁出,宿舍" + roomBox;
         }
     }
     Connection c(db);
@@ -794,7 +805,7 @@ Rows checkOut(const std::string &db, const Text &studentNo)
     if (c.execute(u"update 宿舍信息 set 已住人数='" + number(n) + u"' where 宿舍号='" + quote(room) + u"'") < 0 ||
         c.execute(u"COMMIT") < 0)
         return fail();
-    messages.push_back({u"删除成功"});
+    messages.push_back({done});
     return messages;
 }
 

@@ -79,6 +79,20 @@ Result<List> search(Database &db, Field field, const QString &key, size_t most)
     return out;
 }
 
+Result<std::optional<Sql::Resident>> find(Database &db, const QString &studentNo)
+{
+    Result<std::optional<Sql::Resident>> out;
+    try {
+        RecordSet rs = db.query(Sql::selectResident(studentNo));
+        if (!rs.isNone() && !rs.isEnd())
+            out.value = fromRow(rs);
+        out.outcome = rs.status();
+    } catch (const SchemaMismatch &mismatch) {
+        out.outcome = Outcome::failure(Cause::WrongForm, mismatch.detail);
+    }
+    return out;
+}
+
 Result<CheckInQuestions> questionsBeforeCheckIn(Database &db, const PendingCheckIn &record)
 {
     const Result<RoomRules::Room> room = RoomRules::readRoom(db, record.RoomNo);
@@ -96,8 +110,42 @@ Result<CheckInQuestions> questionsBeforeCheckIn(Database &db, const PendingCheck
     return out;
 }
 
+namespace {
+// The one row of a whole write made in one statement on the server: the figure in column, or the
+// statement's failure.
+Result<qint64> figureOf(Database &db, const QString &sql, const QString &column)
+{
+    Result<qint64> out;
+    out.value = 0;
+    try {
+        RecordSet rs = db.queryWriting(sql);
+        if (!rs.isEnd()) {
+            const Convert::Number n = rs.number(column);
+            out.value = n.whole ? n.integer : qint64(n.real);
+        }
+        out.outcome = rs.status();
+    } catch (const SchemaMismatch &mismatch) {
+        out.outcome = Outcome::failure(Cause::WrongForm, mismatch.detail);
+    }
+    return out;
+}
+} // namespace
+
 Outcome checkIn(Database &db, const PendingCheckIn &record)
 {
+    if (db.onServer() && !db.inTransaction()) {
+        // One statement, so one round trip: the room's count raised and the resident stored, or
+        // nothing when the room is not there (a duplicate number fails the whole statement).
+        const Sql::Resident resident{record.StudentNo, record.Name,        record.RoomNo,
+                                     record.Gender,    record.Department,  record.Major,
+                                     record.GradeClass, record.Contact,    dateTimeText(record.CheckInTime)};
+        return retriedOnConflict(db, [&] {
+            const Result<qint64> stored = figureOf(db, Sql::AtOnce::checkIn(resident), QStringLiteral("入住"));
+            if (!stored.ok())
+                return stored.outcome;
+            return stored.value == 1 ? Outcome::success(1) : Outcome::failure(Cause::NoSuchRow);
+        });
+    }
     return inWriteTransaction(db, [&] {
         // The room is checked again under the lock: another desk may have deleted it since the
         // questions were read. The count is raised first, so a missing room stores nothing.
@@ -113,6 +161,25 @@ Outcome checkIn(Database &db, const PendingCheckIn &record)
 
 Outcome checkOut(Database &db, const QString &studentNo, bool *historyKept)
 {
+    if (db.onServer() && !db.inTransaction()) {
+        // One statement, so one round trip once the history table is known: the resident
+        // removed, the stay kept in the history, the room's count lowered.
+        const Result<bool> table = StayHistory::exists(db);
+        if (!table.ok())
+            return table.outcome;
+        return retriedOnConflict(db, [&] {
+            const Result<qint64> removed = figureOf(
+                db, Sql::AtOnce::checkOut(studentNo, table.value, dateTimeText(QDateTime::currentDateTime()), StayHistory::kCheckOut),
+                QStringLiteral("迁出"));
+            if (!removed.ok())
+                return removed.outcome;
+            if (removed.value == 0)
+                return Outcome::failure(Cause::NoSuchRow);
+            if (historyKept)
+                *historyKept = table.value;
+            return Outcome::success(int(removed.value));
+        });
+    }
     return inWriteTransaction(db, [&] {
         // The rooms of the residents about to be removed, read under the same lock as the removal.
         QStringList rooms;
@@ -151,6 +218,70 @@ Outcome checkOut(Database &db, const QString &studentNo, bool *historyKept)
         }
         return removed;
     });
+}
+
+Correction correct(Database &db, const QString &studentNo, const Details &details, bool otherGenderAgreed)
+{
+    Correction c;
+    using Verdict = Correction::Verdict;
+    Verdict verdict = Verdict::Done;
+    const Outcome done = inWriteTransaction(db, [&]() -> Outcome {
+        const auto stop = [&](Verdict why) {
+            verdict = why;
+            return Outcome::failure(Cause::Other);
+        };
+        const Result<std::optional<Sql::Resident>> current = find(db, studentNo);
+        if (!current.ok())
+            return current.outcome;
+        if (!current.value)
+            return stop(Verdict::Gone);
+        const Sql::Resident &was = *current.value;
+        const bool renumbered = details.studentNo != studentNo;
+        if (renumbered) {
+            const Result<std::optional<Sql::Resident>> holder = find(db, details.studentNo);
+            if (!holder.ok())
+                return holder.outcome;
+            if (holder.value) {
+                c.holder = *holder.value;
+                return stop(Verdict::NumberTaken);
+            }
+        }
+        if (details.gender != was.gender && !otherGenderAgreed) {
+            const Result<RoomRules::Room> room = RoomRules::readRoom(db, was.roomNo);
+            if (!room.ok())
+                return room.outcome;
+            c.room = room.value;
+            if (room.value.exists && RoomRules::otherGender(room.value, details.gender))
+                return stop(Verdict::OtherGender);
+        }
+        const Sql::Resident now{details.studentNo, details.name,       was.roomNo,     details.gender, details.department,
+                                details.major,     details.gradeClass, details.contact, was.checkInTime};
+        const Outcome written = changedOneRow(db.execute(Sql::updateResidentDetails(studentNo, now)));
+        if (!written.ok || !renumbered)
+            return written;
+        // The finished stays follow the student to the new number: every one of them, or nothing.
+        const Result<bool> table = StayHistory::exists(db);
+        if (!table.ok())
+            return table.outcome;
+        if (!table.value)
+            return written;
+        qint64 stays = 0;
+        const Outcome counted = db.each(Sql::countHistoryOfStudent(studentNo),
+                                        [&](const RecordSet &row) { stays = row.number(QStringLiteral("数")).integer; });
+        if (!counted.ok)
+            return counted;
+        const Outcome moved = db.execute(Sql::renumberHistory(studentNo, details.studentNo));
+        if (moved.ok && moved.rowsChanged != stays)
+            return Outcome::failure(Cause::NotStored, QStringLiteral("the history update changed %1 of %2 rows").arg(moved.rowsChanged).arg(stays));
+        return moved.ok ? written : moved;
+    });
+    if (verdict != Verdict::Done) {
+        c.verdict = verdict;
+        return c;
+    }
+    c.verdict = done.ok ? Verdict::Done : Verdict::Failed;
+    c.failure = done.ok ? Outcome::success() : done;
+    return c;
 }
 
 } // namespace Residents

@@ -6,12 +6,14 @@
 // desk's, and a failure anywhere leaves nothing half-done. Each room's 已住人数 moves with its
 // residents.
 #include "core/PendingCheckIn.h"
+#include "core/RoomRules.h"
 #include "data/Database.h"
 #include "data/Outcome.h"
 #include "data/Statements.h"
 
 #include <QString>
 #include <limits>
+#include <optional>
 #include <vector>
 
 namespace Residents {
@@ -25,6 +27,9 @@ enum class Field { StudentNo, Name, RoomNo };
 // `most` of them.
 Result<List> search(Database &db, Field field, const QString &key,
                     size_t most = std::numeric_limits<size_t>::max());
+
+// The resident stored under exactly this student number, if any (empty when none is).
+Result<std::optional<Sql::Resident>> find(Database &db, const QString &studentNo);
 
 // The same search as the texts a list of residents shows, packed (see PackedRows): per resident
 // 姓名, 学号, 性别, 院系, 专业, 班级, 个人联系方式, 入住日期 and 宿舍号, as stored.
@@ -51,6 +56,35 @@ Outcome checkIn(Database &db, const PendingCheckIn &record);
 // the history in the same transaction; historyKept tells whether it could be (a server database
 // without the history table keeps none).
 Outcome checkOut(Database &db, const QString &studentNo, bool *historyKept = nullptr);
+
+// A correction of a resident's details (the clerk's 修改学生信息): every column but the room and the
+// check-in time, which a correction never changes (a move is a room change).
+struct Details {
+    QString studentNo, name, gender, department, major, gradeClass, contact;
+};
+
+struct Correction {
+    enum class Verdict {
+        Done,
+        Failed,      // the database failed: failure says why
+        Gone,        // nobody is stored under the old number any more
+        NumberTaken, // another resident has the new number: holder
+        OtherGender, // the new gender does not fit the room, and the desk did not agree to it
+    } verdict = Verdict::Failed;
+    Outcome failure = Outcome::success();
+    Sql::Resident holder;  // NumberTaken: the resident stored under the new number
+    RoomRules::Room room;  // OtherGender: the resident's room as read under the lock
+};
+
+// Writes details over the resident stored under exactly studentNo, in one write transaction that
+// also moves the student's finished stays in the history to the new number (when it differs), so
+// the history follows the student; the history's other columns stay as they were when each stay
+// ended. The room, the check-in time and every count stay as they are. Refused, nothing changed:
+// a new number that another resident has (NumberTaken, naming that resident); a resident no
+// longer stored (Gone); a change of gender that makes it the other one than the room's 入住性别
+// (OtherGender), unless otherGenderAgreed. A gender left as it was is never asked about. The
+// history table is never made here: a file without one has nothing to move.
+Correction correct(Database &db, const QString &studentNo, const Details &details, bool otherGenderAgreed);
 
 // Moves one room's count by delta, never below 0, inside a write transaction. A room that is not
 // there changes nothing and gives NoSuchRow.

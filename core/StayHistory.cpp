@@ -7,11 +7,15 @@ namespace StayHistory {
 
 Result<bool> exists(Database &db)
 {
+    if (db.historyTableSeen())
+        return {Outcome::success(), true};
     Result<bool> out;
     try {
         RecordSet rs = db.query(Sql::selectHistoryTableExists(db.dialect()));
         out.value = !rs.isEnd() && rs.integer(QStringLiteral("有")) > 0;
         out.outcome = rs.status();
+        if (out.outcome.ok && out.value)
+            db.noteHistoryTable();
     } catch (const SchemaMismatch &mismatch) {
         out.outcome = Outcome::failure(Cause::WrongForm, mismatch.detail);
     }

@@ -248,6 +248,9 @@ Result changeRoom(Database &db, const QString &studentNo, const QString &newRoom
             out.value.departments << department.toString();
         }
     }
+    // The newest grade first: the grade leaving is most often among the last ones listed
+    // otherwise, and a long list is read from its top.
+    std::sort(out.value.grades.begin(), out.value.grades.end(), [](const QString &a, const QString &b) { return b < a; });
     return out;
 }
 
@@ -298,6 +301,45 @@ Result graduate(Database &db, const Leavers &who, const QStringList &confirmed, 
         }
 
         const QString at = now();
+        if (db.onServer()) {
+            // Over a network every statement waits for its answer: the leavers are copied and
+            // removed a thousand at a statement, and the rooms' counts set in statements of a
+            // thousand rooms, so that a grade costs a few round trips instead of one per student.
+            constexpr int kBatch = 1000;
+            for (int from = 0; from < total; from += kBatch) {
+                QStringList numbers;
+                for (int i = from; i < std::min(total, from + kBatch); ++i)
+                    numbers << leavers.at(i, 0).toString();
+                if (r.historyKept) {
+                    r.failure = db.execute(Sql::AtOnce::recordEnds(numbers, at, StayHistory::kGraduation));
+                    if (r.failure.ok && r.failure.rowsChanged != numbers.size())
+                        r.failure = Outcome::failure(Cause::NotStored);
+                    if (!r.failure.ok)
+                        return Reason::Failed;
+                }
+                r.failure = db.execute(Sql::AtOnce::deleteResidents(numbers));
+                if (r.failure.ok && r.failure.rowsChanged != numbers.size())
+                    r.failure = Outcome::failure(Cause::NoSuchRow);
+                if (!r.failure.ok)
+                    return Reason::Failed;
+                if (progress)
+                    progress(int(from + numbers.size()), total);
+            }
+            QList<QPair<QString, qint32>> counts;
+            for (const QString &room : rooms) {
+                const auto count = occupancy.constFind(room);
+                if (count != occupancy.cend())
+                    counts.append({room, Convert::clamp32(std::max<qint64>(0, qint64(*count) - leaversOfRoom.value(room)))});
+            }
+            for (qsizetype from = 0; from < counts.size(); from += kBatch) {
+                r.failure = db.execute(Sql::AtOnce::setOccupancies(counts.mid(from, kBatch)));
+                if (!r.failure.ok)
+                    return Reason::Failed;
+            }
+            r.failure = Outcome::success();
+            r.count = total;
+            return Reason::Done;
+        }
         for (int i = 0; i < total; ++i) {
             const QString studentNo = leavers.at(i, 0).toString();
             if (r.historyKept) {

@@ -67,8 +67,9 @@ struct Leavers {
 // Expects db open. The residents it takes, in stored order, as the cells the graduation window
 // shows: 学号, 姓名, 班级, 院系, 宿舍号, 入住日期.
 ::Result<PackedRows> listLeavers(Database &db, const Leavers &who);
-// The grades ("2022级": 班级 up to and including its first 级) and departments of the residents,
-// each once, in order of first appearance.
+// The grades ("2022级": 班级 up to and including its first 级), each once, the newest first (in
+// descending order of their texts), and the departments of the residents, each once, in order of
+// first appearance.
 struct Choices {
     QStringList grades, departments;
 };

@@ -78,21 +78,45 @@ Outcome inReadTransaction(Database &db, Body &&body)
     }
 }
 
+template <typename Attempt>
+Outcome retriedOnConflict(Database &db, Attempt &&attempt);
+
 // Runs body (giving an Outcome) inside one write transaction and commits when it succeeds. A
-// failure of the body, or a value of the wrong form read inside it, rolls everything back.
+// failure of the body, or a value of the wrong form read inside it, rolls everything back. A
+// transaction the server refuses for a conflict with another desk's is run again (see
+// retriedOnConflict), so body may run more than once.
 template <typename Body>
 Outcome inWriteTransaction(Database &db, Body &&body)
 {
-    try {
-        WriteTransaction tx(db);
-        if (!tx.started())
-            return tx.beginFailure();
-        Outcome done = body();
-        if (!done.ok)
+    return retriedOnConflict(db, [&db, &body] {
+        try {
+            WriteTransaction tx(db);
+            if (!tx.started())
+                return tx.beginFailure();
+            Outcome done = body();
+            if (!done.ok)
+                return done;
+            const Outcome committed = tx.commit();
+            return committed.ok ? done : committed;
+        } catch (const SchemaMismatch &mismatch) {
+            return Outcome::failure(Cause::WrongForm, mismatch.detail);
+        }
+    });
+}
+
+// How often a write the server refused for a conflict with another desk's (a serialization
+// failure or a deadlock) is run again before the desk is told that the database is busy.
+inline constexpr int kConflictRetries = 3;
+
+// Runs a whole write (attempt gives its Outcome) and runs it again, at most kConflictRetries
+// times, while the server refuses it for a conflict with another desk's write; nothing of a
+// refused attempt is stored. Then a conflict is told as Cause::Busy.
+template <typename Attempt>
+Outcome retriedOnConflict(Database &db, Attempt &&attempt)
+{
+    for (int retries = 0;; ++retries) {
+        Outcome done = attempt();
+        if (done.ok || !db.lastFailureWasConflict() || retries == kConflictRetries)
             return done;
-        const Outcome committed = tx.commit();
-        return committed.ok ? done : committed;
-    } catch (const SchemaMismatch &mismatch) {
-        return Outcome::failure(Cause::WrongForm, mismatch.detail);
     }
 }

@@ -15,13 +15,41 @@
 #include <QSqlQuery>
 #include <QUrl>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 #include <sqlite3.h>
 
 Q_LOGGING_CATEGORY(lcData, "sorvane.data")
 
 namespace {
 QAtomicInt g_connectionSerial;
+
+QString newConnectionName()
+{
+    return QStringLiteral("sorvane-%1").arg(g_connectionSerial.fetchAndAddRelaxed(1));
+}
+
+// The links to a server that connections of this thread have finished with, newest last: the next
+// action of any connection of the thread (the main window's, or a window's own) takes one up
+// instead of connecting anew. A driver connection belongs to the thread that made it.
+struct KeptLink {
+    QString name; // the driver connection's name
+    QString key;  // the settings it was made with (ServerSettings::linkKey)
+    bool historyTableSeen = false;
+};
+thread_local std::vector<KeptLink> t_keptLinks;
+constexpr size_t kMostKeptLinks = 4;
+
+void dropLink(const QString &name)
+{
+    {
+        QSqlDatabase db = QSqlDatabase::database(name, false);
+        if (db.isOpen())
+            db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+}
 int g_busyTimeoutMs = 5000;
 int g_statementTimeoutMs = 10000;
 
@@ -255,13 +283,13 @@ void RecordSet::close()
 
 Database::Database(QObject *parent)
     : QObject(parent)
-    , m_name(QStringLiteral("sorvane-%1").arg(g_connectionSerial.fetchAndAddRelaxed(1)))
+    , m_name(newConnectionName())
 {
 }
 
 Database::~Database()
 {
-    close();
+    disconnect();
     if (QSqlDatabase::contains(m_name))
         QSqlDatabase::removeDatabase(m_name);
 }
@@ -308,7 +336,7 @@ bool Database::lostServer()
     // Nothing more can run on a broken link: the connection is closed before the user is told,
     // and the next action connects anew.
     const QString error = m_lastError;
-    close();
+    disconnect();
     fail(QStringLiteral("connection"), Cause::ServerUnreachable, QStringLiteral("connection to the server lost: ") + error);
     tellProblemOnce(unreachableText(m_serverText));
     return true;
@@ -334,6 +362,10 @@ bool Database::open(const QString &path)
     if (isOpen())
         return true;
     const ServerSettings settings = ServerSettings::forDatabaseFile(path);
+    if (linkOpen())
+        disconnect();
+    if (settings.source == ServerSettings::Source::Server && adoptKeptLink(settings))
+        return true;
     switch (settings.source) {
     case ServerSettings::Source::File:
         return openFile(path);
@@ -402,10 +434,12 @@ Cause Database::causeOf(const QSqlError &error, bool onServer)
 void Database::fail(const QString &kind, const QSqlError &error)
 {
     fail(kind, causeOf(error, m_onServer), error.text());
+    m_lastConflict = m_onServer && (error.nativeErrorCode() == QLatin1String("40001") || error.nativeErrorCode() == QLatin1String("40P01"));
 }
 
 void Database::fail(const QString &kind, Cause cause, const QString &text)
 {
+    m_lastConflict = false;
     m_lastCause = cause;
     m_lastError = text;
     qCWarning(lcData).noquote() << kind << "failed:" << text;
@@ -427,6 +461,7 @@ bool Database::openFile(const QString &path)
         return false;
     }
     m_openToken = std::make_shared<int>(0);
+    m_inUse = true;
     return true;
 }
 
@@ -479,6 +514,9 @@ bool Database::openServer(const ServerSettings &settings)
     }
     m_problemShown = false;
     m_openToken = std::make_shared<int>(0);
+    m_inUse = true;
+    m_linkKey = settings.linkKey();
+    m_historyTableSeen = false;
     return true;
 }
 
@@ -490,9 +528,48 @@ void Database::tellProblemOnce(const QString &text)
     emit connectionProblem(text);
 }
 
-bool Database::isOpen() const
+bool Database::adoptKeptLink(const ServerSettings &settings)
+{
+    // A link kept from an earlier action is used again when it was made with the same settings
+    // and nothing came on it while it was idle: a server that ends a session says so, and a link
+    // that breaks shows as closed. Any other kept link of those settings is closed.
+    const QString key = settings.linkKey();
+    while (true) {
+        const auto kept = std::find_if(t_keptLinks.rbegin(), t_keptLinks.rend(), [&key](const KeptLink &k) { return k.key == key; });
+        if (kept == t_keptLinks.rend())
+            return false;
+        const KeptLink link = *kept;
+        t_keptLinks.erase(std::next(kept).base());
+        bool sound = false;
+        {
+            const QSqlDatabase db = QSqlDatabase::database(link.name, false);
+            sound = db.isOpen() && ServerLink::idleAndSound(db);
+        }
+        if (!sound) {
+            dropLink(link.name);
+            continue;
+        }
+        if (QSqlDatabase::contains(m_name))
+            QSqlDatabase::removeDatabase(m_name);
+        m_name = link.name;
+        m_onServer = true;
+        m_serverText = settings.serverText();
+        m_linkKey = key;
+        m_historyTableSeen = link.historyTableSeen;
+        m_inUse = true;
+        m_openToken = std::make_shared<int>(0);
+        return true;
+    }
+}
+
+bool Database::linkOpen() const
 {
     return QSqlDatabase::contains(m_name) && handle().isOpen();
+}
+
+bool Database::isOpen() const
+{
+    return m_inUse && linkOpen();
 }
 
 RecordSet Database::query(const QString &sql)
@@ -515,6 +592,23 @@ RecordSet Database::query(const QString &sql)
         return RecordSet(lastFailure());
     }
     return RecordSet(std::move(q), m_openToken);
+}
+
+RecordSet Database::queryWriting(const QString &sql)
+{
+    m_lastConflict = false;
+    const bool wasOpen = isOpen();
+    RecordSet rs = query(sql);
+    if (rs.isNone() && wasOpen && !isOpen() && m_onServer && m_lastCause == Cause::ServerUnreachable) {
+        // The statement went out and the link was lost before its answer came: it may be stored.
+        m_lastCause = Cause::OutcomeUnknown;
+        ++m_writesCommitted;
+        return RecordSet(lastFailure());
+    }
+    // Outside a transaction the statement is one of its own, committed once it has answered.
+    if (!rs.isNone() && !m_inTransaction)
+        ++m_writesCommitted;
+    return rs;
 }
 
 Database::Outcome Database::each(const QString &sql, const std::function<void(const RecordSet &)> &row)
@@ -875,6 +969,7 @@ bool Database::beginRead()
 
 bool Database::begin(bool write)
 {
+    m_lastConflict = false;
     if (!isOpen()) {
         m_lastError = QStringLiteral("database not open");
         return false;
@@ -899,15 +994,18 @@ bool Database::begin(bool write)
     // back one higher. The table lock taken first thing makes write transactions follow one
     // another, as the file's write lock does, while plain reads of other desks go on. A read
     // transaction asks for one snapshot instead.
+    // A read transaction asks for its snapshot in the begin itself: one exchange. (Sent as one
+    // text, a begin and the lock would be answered by the driver once the begin is done, before
+    // the lock is granted.)
     const ServerLink::WaitBound bound(handle(), serverBoundMs());
-    if (!handle().transaction()) {
+    if (write && !handle().transaction()) {
         fail(QStringLiteral("begin"), handle().lastError());
         lostServer();
         return false;
     }
     m_inTransaction = true;
     m_writing = write;
-    if (!q.exec(write ? Sql::lockRoomsForWrite() : Sql::readOneMoment())) {
+    if (!q.exec(write ? Sql::lockRoomsForWrite() : Sql::beginReadOneMoment())) {
         fail(write ? QStringLiteral("lock 宿舍信息") : QStringLiteral("begin"), q.lastError());
         q.finish();
         if (!lostServer())
@@ -934,8 +1032,10 @@ bool Database::commit()
             const bool writing = m_writing;
             if (lostServer()) {
                 // The commit went out and its answer never came: the server may have stored it.
-                if (writing)
+                if (writing) {
                     m_lastCause = Cause::OutcomeUnknown;
+                    ++m_writesCommitted;
+                }
                 return false;
             }
         }
@@ -949,6 +1049,8 @@ bool Database::commit()
         rollback();
         return false;
     }
+    if (m_writing)
+        ++m_writesCommitted;
     m_inTransaction = false;
     m_writing = false;
     return true;
@@ -974,11 +1076,37 @@ void Database::rollback()
 void Database::close()
 {
     rollback();
+    for (auto &[sql, statement] : m_fileStatements)
+        sqliteLibrary().finalize(statement);
+    m_fileStatements.clear();
+    m_openToken.reset();
+    m_inUse = false;
+    // On a server the link is kept for the thread's next action; the file is closed, so that no
+    // lock or read stays on it between actions.
+    if (m_onServer && linkOpen() && !ServerLink::isLost(handle())) {
+        m_prepared.clear();
+        t_keptLinks.push_back({m_name, m_linkKey, m_historyTableSeen});
+        if (t_keptLinks.size() > kMostKeptLinks) {
+            dropLink(t_keptLinks.front().name);
+            t_keptLinks.erase(t_keptLinks.begin());
+        }
+        m_name = newConnectionName();
+        m_historyTableSeen = false;
+        return;
+    }
+    disconnect();
+}
+
+void Database::disconnect()
+{
+    rollback();
     m_prepared.clear();
     for (auto &[sql, statement] : m_fileStatements)
         sqliteLibrary().finalize(statement);
     m_fileStatements.clear();
     m_openToken.reset();
-    if (isOpen())
+    m_inUse = false;
+    m_historyTableSeen = false;
+    if (linkOpen())
         handle().close();
 }

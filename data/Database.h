@@ -139,6 +139,10 @@ public:
     Sql::Dialect dialect() const { return m_onServer ? Sql::Dialect::Server : Sql::Dialect::File; }
     // Runs a query; a record set on its first row, or none when the statement cannot run.
     RecordSet query(const QString &sql);
+    // Runs a statement that writes and gives rows (a whole write in one statement on a server).
+    // When the link is lost while it runs, the server may have stored it all the same: the
+    // failure's cause is then Cause::OutcomeUnknown, as for a commit whose answer never came.
+    RecordSet queryWriting(const QString &sql);
     // Runs an insert, update or delete.
     Outcome execute(const QString &sql);
     // Runs an insert, update or delete whose values stand apart from its text, one "?" mark each,
@@ -182,11 +186,31 @@ public:
     bool commit();
     void rollback();
     bool inTransaction() const { return m_inTransaction; }
+    // How many write transactions this connection has committed since it was made (a write of
+    // one statement outside a transaction, queryWriting, counts as one). A commit on the server
+    // whose answer never came counts too: it may have been stored. The lists on screen are read
+    // again when it moves.
+    quint64 writesCommitted() const { return m_writesCommitted; }
 
-    // Ends any transaction (rolled back), releases every record set, closes the file.
+    // Ends any transaction (rolled back), releases every record set, closes the file. On a
+    // server the link itself is kept for the next open of any connection of the thread (a
+    // window's own too), which then pays no connection set-up: it is checked first (a server
+    // that restarted or a link that broke meanwhile is connected anew), and used only by an open
+    // with the same settings.
     void close();
+    // Closes the link to the server too (close() keeps it); on the file the same as close().
+    void disconnect();
+
+    // On a server: whether the stay history's table has been seen on this link (a table is never
+    // dropped while desks work), so that it is not asked again on every action.
+    bool historyTableSeen() const { return m_historyTableSeen; }
+    void noteHistoryTable() { m_historyTableSeen = m_onServer; }
 
     QString lastError() const { return m_lastError; }
+    // Whether the last failure was the server refusing a transaction because of another desk's at
+    // the same moment (a serialization failure or a deadlock): the same transaction run again
+    // may go through.
+    bool lastFailureWasConflict() const { return m_lastConflict; }
     // The failure of the last open, statement, begin or commit that failed, with its cause.
     Outcome lastFailure() const { return Outcome::failure(m_lastCause, m_lastError); }
 
@@ -216,13 +240,22 @@ private:
     QString m_name;
     QString m_lastError;
     Cause m_lastCause = Cause::Other;
+    bool m_lastConflict = false;
     // Notes a failure of the statement (or step) of the given kind: cause, text, and the log.
     void fail(const QString &kind, const QSqlError &error);
     void fail(const QString &kind, Cause cause, const QString &text);
     bool m_inTransaction = false;
-    bool m_writing = false; // the open transaction is a write
+    bool m_writing = false;
+    quint64 m_writesCommitted = 0; // the open transaction is a write
     bool m_onServer = false;
     bool m_problemShown = false; // the user has been told that the server cannot be reached
+    bool m_inUse = false;        // opened for an action (on a server the link outlasts it)
+    QString m_linkKey;           // on a server: the settings the kept link was made with
+    bool m_historyTableSeen = false;
+    // Whether the driver's connection is open.
+    bool linkOpen() const;
+    // Takes up a link to the server of these settings kept by an earlier action of this thread.
+    bool adoptKeptLink(const ServerSettings &settings);
     QString m_serverText;        // the server as named to the user
     bool begin(bool write);
     bool openFile(const QString &path);

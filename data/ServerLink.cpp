@@ -16,6 +16,7 @@
 #include <winsock2.h>
 #define SHUT_RDWR SD_BOTH
 #else
+#include <poll.h>
 #include <sys/socket.h>
 #endif
 
@@ -185,6 +186,23 @@ bool isLost(const QSqlDatabase &db)
 {
     PGconn *connection = clientConnection(db);
     return connection && clientLibrary().status(connection) != CONNECTION_OK;
+}
+
+bool idleAndSound(const QSqlDatabase &db)
+{
+    PGconn *connection = clientConnection(db);
+    if (!connection || clientLibrary().status(connection) != CONNECTION_OK)
+        return false;
+    const int socket = clientLibrary().socket(connection);
+    if (socket < 0)
+        return false;
+#ifdef Q_OS_WIN
+    WSAPOLLFD watched{SOCKET(socket), POLLRDNORM, 0};
+    return WSAPoll(&watched, 1, 0) == 0;
+#else
+    pollfd watched{socket, POLLIN, 0};
+    return ::poll(&watched, 1, 0) == 0;
+#endif
 }
 
 bool conformingStrings(const QSqlDatabase &db)

@@ -29,6 +29,11 @@ private:
 // Whether the connection to the server is broken (the link was cut or the server went away).
 bool isLost(const QSqlDatabase &db);
 
+// Whether a link kept between actions can be used again: the connection is sound and nothing has
+// come on it while it was idle (a server that ends the session, when it restarts or is told to,
+// says so on the link first; a link that breaks shows as closed). Looks without waiting.
+bool idleAndSound(const QSqlDatabase &db);
+
 // Whether the session reads string literals the standard way, as the server reports it: a
 // backslash is then an ordinary character, which is what Sql::quote relies on.
 bool conformingStrings(const QSqlDatabase &db);

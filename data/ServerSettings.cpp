@@ -98,6 +98,11 @@ QString ServerSettings::serverText() const
     return QStringLiteral("%1:%2/%3").arg(shownHost).arg(port > 0 ? port : 5432).arg(dbname);
 }
 
+QString ServerSettings::linkKey() const
+{
+    return QStringList{host, QString::number(port), dbname, user, sslmode, QString::number(connectTimeoutSeconds)}.join(u'\n');
+}
+
 QString ServerSettings::connectOptions(const QString &applicationName, int statementTimeoutMs) const
 {
     QStringList options{

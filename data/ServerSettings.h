@@ -49,6 +49,10 @@ struct ServerSettings {
     // string literal rule Sql::quote needs.
     QString connectOptions(const QString &applicationName, int statementTimeoutMs) const;
 
+    // Everything a connection is made with, as one text: a kept link is used again only while
+    // the settings give the same.
+    QString linkKey() const;
+
     // Reads a settings file now, without the cache.
     static ServerSettings read(const QString &confPath);
 

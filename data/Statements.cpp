@@ -206,6 +206,14 @@ QString moveResident(const QString &studentNo, const QString &roomNo, const QStr
         + quote(checkInTime) + QStringLiteral("' where 学号='") + quote(studentNo) + u'\'';
 }
 
+QString updateResidentDetails(const QString &studentNo, const Resident &r)
+{
+    return QStringLiteral("update 个人信息 set 学号='") + quote(r.studentNo) + QStringLiteral("',姓名='") + quote(r.name)
+        + QStringLiteral("',性别='") + quote(r.gender) + QStringLiteral("',院系='") + quote(r.department)
+        + QStringLiteral("',专业='") + quote(r.major) + QStringLiteral("',班级='") + quote(r.gradeClass)
+        + QStringLiteral("',个人联系方式='") + quote(r.contact) + QStringLiteral("' where 学号='") + quote(studentNo) + u'\'';
+}
+
 QString selectResidentGradesAndDepartments(Dialect d)
 {
     return listing(d, QStringLiteral("select 班级, 院系 from 个人信息"));
@@ -288,6 +296,17 @@ QString selectHistoryRow(qint64 key)
     return QStringLiteral("select * from 住宿记录 where 记录号=") + QString::number(key);
 }
 
+QString countHistoryOfStudent(const QString &studentNo)
+{
+    return QStringLiteral("select count(*) as 数 from 住宿记录 where 学号='") + quote(studentNo) + u'\'';
+}
+
+QString renumberHistory(const QString &studentNo, const QString &newStudentNo)
+{
+    return QStringLiteral("update 住宿记录 set 学号='") + quote(newStudentNo) + QStringLiteral("' where 学号='")
+        + quote(studentNo) + u'\'';
+}
+
 QString selectNewestHistoryKey(const QString &studentNo)
 {
     return QStringLiteral("select 记录号 from 住宿记录 where 学号='") + quote(studentNo)
@@ -340,15 +359,125 @@ QString lockRoomsForWrite()
     return QStringLiteral("lock table 宿舍信息 in share row exclusive mode");
 }
 
-QString readOneMoment()
+QString beginReadOneMoment()
 {
-    return QStringLiteral("set transaction isolation level repeatable read, read only");
+    return QStringLiteral("begin transaction isolation level repeatable read, read only");
 }
 
 QString setLockTimeout(int ms)
 {
     return QStringLiteral("set lock_timeout = ") + QString::number(ms);
 }
+
+namespace AtOnce {
+
+namespace {
+QString listOf(const QStringList &texts)
+{
+    QString out;
+    out.reserve(texts.size() * 14);
+    for (const QString &t : texts) {
+        if (!out.isEmpty())
+            out += u',';
+        out += u'\'' + quote(t) + u'\'';
+    }
+    return out;
+}
+} // namespace
+
+QString checkIn(const Resident &r)
+{
+    const QString room = u'\'' + quote(r.roomNo) + u'\'';
+    return QStringLiteral("with room as (update 宿舍信息 set 已住人数=least(greatest(已住人数::bigint+1,0),2147483647) where 宿舍号=")
+        + room + QStringLiteral(" returning 宿舍号), added as (insert into 个人信息(") + kResidentColumns + QStringLiteral(") select ")
+        + listOf({r.studentNo, r.name, r.roomNo, r.gender, r.department, r.major, r.gradeClass, r.contact, r.checkInTime})
+        + QStringLiteral(" from room returning 学号) select (select count(*) from room) as 房间, (select count(*) from added) as 入住");
+}
+
+QString checkOut(const QString &studentNo, bool history, const QString &endedAt, const QString &how)
+{
+    QString sql = QStringLiteral("with gone as (delete from 个人信息 where 学号='") + quote(studentNo) + QStringLiteral("' returning *), ");
+    if (history)
+        sql += QStringLiteral("kept as (insert into 住宿记录(") + kResidentColumns + QStringLiteral(",迁出日期,迁出方式) select ") + kResidentColumns
+            + QStringLiteral(",'") + quote(endedAt) + QStringLiteral("','") + quote(how) + QStringLiteral("' from gone), ");
+    return sql
+        + QStringLiteral("room as (update 宿舍信息 r set 已住人数=greatest(r.已住人数::bigint-g.n,0) from "
+                         "(select 宿舍号, count(*) as n from gone group by 宿舍号) g where r.宿舍号=g.宿舍号) "
+                         "select count(*) as 迁出 from gone");
+}
+
+QString recordEnds(const QStringList &studentNos, const QString &endedAt, const QString &how)
+{
+    return QStringLiteral("insert into 住宿记录(") + kResidentColumns + QStringLiteral(",迁出日期,迁出方式) select ") + kResidentColumns
+        + QStringLiteral(",'") + quote(endedAt) + QStringLiteral("','") + quote(how) + QStringLiteral("' from 个人信息 where 学号 in (")
+        + listOf(studentNos) + QStringLiteral(") order by rowid");
+}
+
+QString deleteResidents(const QStringList &studentNos)
+{
+    return QStringLiteral("delete from 个人信息 where 学号 in (") + listOf(studentNos) + u')';
+}
+
+QString setOccupancies(const QList<QPair<QString, qint32>> &counts)
+{
+    QString values;
+    for (const auto &[room, count] : counts) {
+        if (!values.isEmpty())
+            values += u',';
+        values += QStringLiteral("('") + quote(room) + QStringLiteral("',") + QString::number(count) + u')';
+    }
+    return QStringLiteral("update 宿舍信息 r set 已住人数=v.n from (values ") + values
+        + QStringLiteral(") as v(宿舍号, n) where r.宿舍号=v.宿舍号");
+}
+
+QString raiseOccupancies(const QList<QPair<QString, qint32>> &added)
+{
+    QString values;
+    for (const auto &[room, count] : added) {
+        if (!values.isEmpty())
+            values += u',';
+        values += QStringLiteral("('") + quote(room) + QStringLiteral("',") + QString::number(count) + u')';
+    }
+    return QStringLiteral("update 宿舍信息 r set 已住人数=least(r.已住人数::bigint+v.n,2147483647) from (values ") + values
+        + QStringLiteral(") as v(宿舍号, n) where r.宿舍号=v.宿舍号");
+}
+
+QString insertResidents(const QList<Resident> &residents)
+{
+    QString sql = QStringLiteral("insert into 个人信息(") + kResidentColumns + QStringLiteral(") values ");
+    bool first = true;
+    for (const Resident &r : residents) {
+        sql += first ? QStringLiteral("(") : QStringLiteral(",(");
+        first = false;
+        sql += listOf({r.studentNo, r.name, r.roomNo, r.gender, r.department, r.major, r.gradeClass, r.contact, r.checkInTime}) + u')';
+    }
+    return sql;
+}
+
+QString insertRooms(const QList<Room> &rooms)
+{
+    QString sql = QStringLiteral("insert into 宿舍信息(宿舍号,可住人数,已住人数,宿舍设施,宿舍电话,网线端口,入住性别) values ");
+    bool first = true;
+    for (const Room &r : rooms) {
+        sql += first ? QStringLiteral("('") : QStringLiteral(",('");
+        first = false;
+        sql += quote(r.roomNo) + QStringLiteral("',") + QString::number(r.capacity) + QStringLiteral(",0,")
+            + listOf({r.facilities, r.telephone, r.networkPort, r.gender}) + u')';
+    }
+    return sql;
+}
+
+QString selectStoredStudentNumbers(const QStringList &studentNos)
+{
+    return QStringLiteral("select 学号 from 个人信息 where 学号 in (") + listOf(studentNos) + u')';
+}
+
+QString selectStoredRoomNumbers(const QStringList &roomNos)
+{
+    return QStringLiteral("select 宿舍号 from 宿舍信息 where 宿舍号 in (") + listOf(roomNos) + u')';
+}
+
+} // namespace AtOnce
 
 namespace Marked {
 

@@ -84,6 +84,9 @@ QString selectFreeRoomsForGender(Dialect d, const QString &gender);
 QString selectResident(const QString &studentNo);
 // A room change: the resident's room and check-in time become the new ones.
 QString moveResident(const QString &studentNo, const QString &roomNo, const QString &checkInTime);
+// A correction of the resident with exactly this number: r's 学号, 姓名, 性别, 院系, 专业, 班级 and
+// 个人联系方式 written over the stored ones; r's 宿舍号 and 入住日期 are not written.
+QString updateResidentDetails(const QString &studentNo, const Resident &r);
 // Every resident's 班级 and 院系, for the choice of a graduating grade or department.
 QString selectResidentGradesAndDepartments(Dialect d);
 // The residents whose 班级 begins with grade ("2022级"), or whose 院系 is department, in stored
@@ -107,6 +110,10 @@ QString selectHistoryTableExists(Dialect d);
 QString insertResidentFromHistory(qint64 key);
 QString deleteHistory(qint64 key);
 QString selectHistoryRow(qint64 key);
+// How many finished stays exactly this student has (one column 数).
+QString countHistoryOfStudent(const QString &studentNo);
+// A corrected student number: the finished stays of the old number are kept under the new one.
+QString renumberHistory(const QString &studentNo, const QString &newStudentNo);
 // The newest finished stay of exactly this student: its key alone.
 QString selectNewestHistoryKey(const QString &studentNo);
 
@@ -126,10 +133,39 @@ QString selectCurrentStays(Dialect d, const StayFilter &filter);
 // the rooms until it ends (other desks still read), and the session setting that makes a
 // statement give up after waiting ms milliseconds for another desk's lock.
 QString lockRoomsForWrite();
-// The first statement of a read transaction on the server: every read in it sees the database as
-// one moment left it. (On the file a transaction's reads do so by themselves.)
-QString readOneMoment();
+// The begin of a read transaction on the server: every read in it sees the database as one moment
+// left it. (On the file a transaction's reads do so by themselves.)
+QString beginReadOneMoment();
 QString setLockTimeout(int ms);
+
+// On a server, whole writes in one statement each, so that a desk pays one round trip for them
+// (a statement is a transaction of its own; each takes the room table's row-exclusive lock first,
+// so it waits for another desk's write transaction as a begun write does). Each gives one row.
+namespace AtOnce {
+// The room's count raised by one and the resident stored, or neither when the room is not there.
+// Columns: 房间 (rooms raised: 0 or 1), 入住 (residents stored).
+QString checkIn(const Resident &r);
+// The resident of exactly this number removed, its stay copied into the history when history is
+// true (with the end time and how it ended), and its room's count lowered by one (never below 0; a
+// room no longer there is left alone). Column: 迁出 (residents removed).
+QString checkOut(const QString &studentNo, bool history, const QString &endedAt, const QString &how);
+// The residents of these numbers (a few thousand at most a statement) copied into the history in
+// their stored order, ending at the same time in the same way.
+QString recordEnds(const QStringList &studentNos, const QString &endedAt, const QString &how);
+// The residents of these numbers removed.
+QString deleteResidents(const QStringList &studentNos);
+// Each room's count set to its new value: pairs of room number and count.
+QString setOccupancies(const QList<QPair<QString, qint32>> &counts);
+// Each room's count raised by its number: pairs of room number and how many came.
+QString raiseOccupancies(const QList<QPair<QString, qint32>> &added);
+// The residents stored in one statement, in order (an empty 入住日期 as given).
+QString insertResidents(const QList<Resident> &residents);
+// The rooms stored in one statement, in order, each with 已住人数 0.
+QString insertRooms(const QList<Room> &rooms);
+// Which of these student numbers (room numbers) are stored: column 学号 (宿舍号).
+QString selectStoredStudentNumbers(const QStringList &studentNos);
+QString selectStoredRoomNumbers(const QStringList &roomNos);
+} // namespace AtOnce
 
 // Statements run many times in one transaction with their values apart, one "?" each, in the
 // order given (Database::execute with values).

@@ -32,6 +32,11 @@ CREATE TABLE 个人信息 (
     rowid    BIGINT  GENERATED ALWAYS AS IDENTITY UNIQUE
 );
 
+-- The residents of a room are found through their room number: the vacancy and room searches'
+-- member names, a room's check of its count, a room change. (A database made before this index
+-- gains it with upgrade-postgresql-indexes.sql.)
+CREATE INDEX 个人信息_宿舍号 ON 个人信息 (宿舍号);
+
 CREATE TABLE 院系专业 (
     院系分类 TEXT NOT NULL UNIQUE,
     专业分类 TEXT,

@@ -4,6 +4,7 @@
 #include "lists/SafeWrite.h"
 #include "lists/TableText.h"
 #include "lists/XlsxExport.h"
+#include "widgets/UserSettings.h"
 #include "widgets/Messages.h"
 #include "widgets/ReportListView.h"
 #include "widgets/Session.h"
@@ -37,12 +38,6 @@ const QString kLastFolderKey = QStringLiteral("lists/lastFolder");
 // reads, a workbook keeps every cell as the list shows it.
 const QString kCsvNote = QStringLiteral("提示:要在 Excel、WPS 或 LibreOffice 中打开,请用“导出为Excel文件...”。表格程序直接打开 CSV 文件时会改动内容:"
                                         "学号 0012345678 变成 12345678,2E10 变成 20000000000,宿舍号 3-12 变成日期。CSV 文件适合导入本程序或交给其他程序。");
-
-// Where the program keeps what it remembers between runs for its user (the last export folder).
-QSettings userSettings()
-{
-    return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Keldrin"), QStringLiteral("Sorvane"));
-}
 
 // The caption of the group box a list stands in, or its window's title.
 QString enclosingTitle(const QWidget *list)
@@ -81,7 +76,7 @@ ListPrinting::Request printRequest(const ListTable &table, QWidget *parent)
 
 // What the user is told of the cells a workbook could not hold as they were: each named by its
 // row in the workbook (the header is row 1) and its column, the first ten of them.
-QString changedCellsText(const ListTable &table, const std::vector<XlsxExport::Changed> &changed)
+QString changedCellsText(const ListTable &table, const std::vector<XlsxExport::Changed> &changed, const QString &where)
 {
     constexpr size_t kNamed = 10;
     QStringList lines;
@@ -95,7 +90,8 @@ QString changedCellsText(const ListTable &table, const std::vector<XlsxExport::C
     }
     if (changed.size() > kNamed)
         lines << QStringLiteral("……");
-    return QStringLiteral("文件已导出,但有 %1 个单元格超出了 Excel 单元格的限制,已作改动:\n").arg(changed.size()) + lines.join(u'\n');
+    return QStringLiteral("文件已导出到 %1,但有 %2 个单元格超出了 Excel 单元格的限制,已作改动:\n").arg(where).arg(changed.size())
+           + lines.join(u'\n');
 }
 
 } // namespace
@@ -291,8 +287,12 @@ bool ListActions::exportTo(const QString &path, Format format)
         Messages::show(dialogParent(), QStringLiteral("导出失败,文件没有保存。\n无法写入文件:%1\n原因:%2")
                                            .arg(QDir::toNativeSeparators(path), cause));
     }
-    if (written && !changed.empty())
-        Messages::show(dialogParent(), changedCellsText(t, changed));
+    // The desk is told where the file went, and what the workbook could not hold as it was.
+    if (written) {
+        const QString where = QDir::toNativeSeparators(path);
+        Messages::show(dialogParent(), changed.empty() ? QStringLiteral("导出完成,共 %1 行,已保存到:\n%2").arg(rows).arg(where)
+                                                       : changedCellsText(t, changed, where));
+    }
     return written;
 }
 

@@ -37,8 +37,11 @@ inline QString occupancy(const TestSupport::Workspace &ws, const QString &room)
 // What a message box showed, in one comparable text: title, text and buttons.
 inline QString describe(const Messages::Box &box)
 {
-    return QStringLiteral("[%1] %2 (%3)").arg(box.title, box.text,
-                                              box.buttons == Messages::Buttons::Ok ? QStringLiteral("OK") : QStringLiteral("OK/Cancel"));
+    const QString buttons = box.buttons == Messages::Buttons::Ok         ? QStringLiteral("OK")
+                            : box.buttons == Messages::Buttons::OkCancel ? QStringLiteral("OK/Cancel")
+                            : box.buttons == Messages::Buttons::OkCancelSafe ? QStringLiteral("OK/Cancel, Cancel the default")
+                                                                         : QStringLiteral("是/否");
+    return QStringLiteral("[%1] %2 (%3)").arg(box.title, box.text, buttons);
 }
 
 inline QStringList describeAll(const QList<Messages::Box> &boxes)
@@ -53,6 +56,24 @@ inline QStringList describeAll(const QList<Messages::Box> &boxes)
 inline QString plainBox(const QString &text)
 {
     return describe({text, QString(), Messages::Buttons::Ok});
+}
+
+// A 是/否 question without a title of its own.
+inline QString yesNoBox(const QString &text)
+{
+    return describe({text, QString(), Messages::Buttons::YesNo});
+}
+
+// The question the check-out asks before it removes a resident.
+inline QString checkOutQuestion(const QString &name, const QString &studentNo, const QString &room)
+{
+    return yesNoBox(QStringLiteral("确定为%1(%2)办理迁出吗?宿舍号:%3").arg(name, studentNo, room));
+}
+
+// The message after a check-out, naming who left.
+inline QString checkedOut(const QString &name, const QString &studentNo, const QString &room)
+{
+    return plainBox(QStringLiteral("%1(%2)已迁出,宿舍%3").arg(name, studentNo, room));
 }
 
 } // namespace CheckInTest

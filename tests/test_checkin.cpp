@@ -188,11 +188,17 @@ void TestCheckIn::confirmStoresAndRaisesTheCount()
     QCOMPARE(occupancy(ws, "101"), QString("3"));
     QCOMPARE(occupancy(ws, "102"), QString("2"));
     QCOMPARE(ws.scalar("select typeof(已住人数) from 宿舍信息 where 宿舍号='101'"), QString("integer"));
-    // The window closes and is gone; the record and the form keep their values.
+    // The window closes and is gone. The form is ready for the next student of the class: the
+    // student's own fields are empty, the picks stay.
     QVERIFY(openConfirmWindows().isEmpty());
     QTRY_VERIFY(watch.isNull());
     QCOMPARE(w.state().pendingCheckIn.StudentNo, QString("2006010001"));
-    QCOMPARE(child<QLineEdit>(&w, "编辑框_入住学号")->text(), QString("2006010001"));
+    for (const char *own : {"编辑框_入住姓名", "编辑框_入住学号", "编辑框_入住联系电话", "编辑框_入住房号"})
+        QCOMPARE(child<QLineEdit>(&w, own)->text(), QString());
+    QStringList picks;
+    for (const char *kept : {"组合框_入住性别", "组合框_入住院系", "组合框_入住专业", "组合框_入住年级", "组合框_入住班级"})
+        picks << child<QComboBox>(&w, kept)->currentText();
+    QCOMPARE(picks, (QStringList{"男", "经济技术分院", "计算机技术应用", "2006级", "3班"}));
     QVERIFY(!w.database().isOpen());
 }
 
@@ -392,6 +398,7 @@ void TestCheckIn::secondPressReusesTheOpenWindow()
     QCOMPARE(describeAll(log.boxes), QStringList{plainBox("录入成功")});
 
     // Once confirmed, a new press opens a fresh window with the new values.
+    fill(w, li);
     click(child<QPushButton>(&w, "按钮_登记入住"));
     QCOMPARE(openConfirmWindows().size(), 1);
     QVERIFY(openConfirmWindows().first() != first);
@@ -434,7 +441,7 @@ void TestCheckIn::failureStoresNothing_data()
 {
     QTest::addColumn<QString>("situation");
     QTest::addColumn<QString>("message");
-    QTest::newRow("student number already checked in") << "duplicate" << "录入失败,请检查学号是否重复";
+    QTest::newRow("student number already checked in") << "duplicate" << "录入失败,请检查学号是否重复(学号2006010001已登记为张三,宿舍102)";
     QTest::newRow("another desk holds the write lock") << "locked" << "数据库正忙,请稍后再试";
     QTest::newRow("the count update is refused") << "update refused" << "录入失败";
     QTest::newRow("a count that is not a number") << "text count" << kSchemaMismatchMessage;

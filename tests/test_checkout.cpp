@@ -1,5 +1,6 @@
-// The check-out: the look-up by part of a student number, and the check-out of exactly the typed
-// number, which lowers the count of that resident's own room, all or nothing.
+// The check-out: the look-up by the whole or part of a student number, and the check-out of
+// exactly the typed number, which names who leaves and asks first, then lowers the count of that
+// resident's own room, all or nothing.
 #include "widgets/Failure.h"
 #include "widgets/ReportListView.h"
 #include "tests/checkin_support.h"
@@ -55,6 +56,8 @@ private slots:
     void emptyStudentNumberBox_data();
     void emptyStudentNumberBox();
     void countNeverGoesBelowZero();
+    void noCheckOutWithoutYes();
+    void lookUpPrefersTheWholeNumber();
 };
 
 // A student checked into a room through both windows and out again: the count rises and falls,
@@ -64,6 +67,7 @@ void TestCheckOut::wholeCheckInAndCheckOut()
     TestSupport::Workspace ws;
     addRoom(ws, "1203", "4", "3");
     TestSupport::MessageLog log;
+    log.unqueuedYesNo = Messages::Answer::Yes;
     MainWindow w(ws.dir());
     QCOMPARE(child<QLabel>(&w, "标签_迁出姓名")->text(), QString("姓名:"));
     QVERIFY(child<QLineEdit>(&w, "编辑框_登记迁出_房号")->isReadOnly());
@@ -90,7 +94,8 @@ void TestCheckOut::wholeCheckInAndCheckOut()
     lookUpBy(w, "2006010001");
     QCOMPARE(group(w), (QStringList{"姓名:  王伟", "入住日期为:  " + time, "1203", "2006010001"}));
     click(child<QPushButton>(&w, "按钮_确认迁出"));
-    QCOMPARE(describeAll(log.boxes), (QStringList{plainBox("录入成功"), plainBox("删除成功")}));
+    QCOMPARE(describeAll(log.boxes),
+             (QStringList{plainBox("录入成功"), checkOutQuestion("王伟", "2006010001", "1203"), checkedOut("王伟", "2006010001", "1203")}));
     QCOMPARE(group(w), kBlank);
     QCOMPARE(occupancy(ws, "1203"), QString("3"));
     QCOMPARE(ws.scalar("select count(*) from 个人信息"), QString("0"));
@@ -155,10 +160,11 @@ void TestCheckOut::checkOutRemovesExactlyTheTypedNumber_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QStringList>("left");     // residents left
     QTest::addColumn<QStringList>("counts");   // counts of 101, 102, 20_2
-    QTest::newRow("a number") << "0601" << QStringList{"06_1", "O'1"} << QStringList{"1", "2", "1"};
-    QTest::newRow("a number holding _") << "06_1" << QStringList{"0601", "O'1"} << QStringList{"2", "1", "1"};
-    QTest::newRow("a number holding a quote") << "O'1" << QStringList{"0601", "06_1"} << QStringList{"2", "2", "0"};
-    QTest::newRow("% removes nobody") << "%" << QStringList{"0601", "06_1", "O'1"} << QStringList{"2", "2", "1"};
+    QTest::addColumn<QStringList>("leaving");  // name and room named in the question, if one is asked
+    QTest::newRow("a number") << "0601" << QStringList{"06_1", "O'1"} << QStringList{"1", "2", "1"} << QStringList{"甲", "101"};
+    QTest::newRow("a number holding _") << "06_1" << QStringList{"0601", "O'1"} << QStringList{"2", "1", "1"} << QStringList{"乙", "102"};
+    QTest::newRow("a number holding a quote") << "O'1" << QStringList{"0601", "06_1"} << QStringList{"2", "2", "0"} << QStringList{"丙", "20_2"};
+    QTest::newRow("% removes nobody") << "%" << QStringList{"0601", "06_1", "O'1"} << QStringList{"2", "2", "1"} << QStringList{};
 }
 
 void TestCheckOut::checkOutRemovesExactlyTheTypedNumber()
@@ -166,6 +172,7 @@ void TestCheckOut::checkOutRemovesExactlyTheTypedNumber()
     QFETCH(QString, typed);
     QFETCH(QStringList, left);
     QFETCH(QStringList, counts);
+    QFETCH(QStringList, leaving);
     TestSupport::Workspace ws;
     addRoom(ws, "101", "4", "2");
     addRoom(ws, "102", "4", "2");
@@ -176,9 +183,11 @@ void TestCheckOut::checkOutRemovesExactlyTheTypedNumber()
     const bool removes = left.size() < 3;
     const QString before = ws.snapshot();
     TestSupport::MessageLog log;
+    log.unqueuedYesNo = Messages::Answer::Yes;
     MainWindow w(ws.dir());
     checkOut(w, typed);
-    QCOMPARE(describeAll(log.boxes), QStringList{plainBox(removes ? "删除成功" : "删除失败")});
+    QCOMPARE(describeAll(log.boxes), removes ? (QStringList{checkOutQuestion(leaving[0], typed, leaving[1]), checkedOut(leaving[0], typed, leaving[1])})
+                                             : QStringList{plainBox("删除失败")});
     QStringList residents;
     for (const QStringList &row : ws.rows("select 学号 from 个人信息"))
         residents << row.first();
@@ -218,11 +227,12 @@ void TestCheckOut::anotherNumberAfterTheLookUpLowersTheRightRoom()
     addResident(ws, "2006010001", "王伟", "101");
     addResident(ws, "2007020002", "李娜", "202");
     TestSupport::MessageLog log;
+    log.unqueuedYesNo = Messages::Answer::Yes;
     MainWindow w(ws.dir());
     lookUpBy(w, "2006010001");
     QCOMPARE(child<QLineEdit>(&w, "编辑框_登记迁出_房号")->text(), QString("101"));
     checkOut(w, "2007020002");
-    QCOMPARE(describeAll(log.boxes), QStringList{plainBox("删除成功")});
+    QCOMPARE(describeAll(log.boxes), (QStringList{checkOutQuestion("李娜", "2007020002", "202"), checkedOut("李娜", "2007020002", "202")}));
     QCOMPARE(ws.rows("select 学号 from 个人信息"), QList<QStringList>{{"2006010001"}});
     QCOMPARE(occupancy(ws, "101"), QString("1"));
     QCOMPARE(occupancy(ws, "202"), QString("0"));
@@ -233,7 +243,7 @@ void TestCheckOut::anotherNumberAfterTheLookUpLowersTheRightRoom()
     addResident(ws, "2008030003", "赵六", "999");
     const auto rooms = ws.rows("select * from 宿舍信息");
     checkOut(w, "2008030003");
-    QCOMPARE(describeAll(log.boxes), QStringList{plainBox("删除成功")});
+    QCOMPARE(describeAll(log.boxes), (QStringList{checkOutQuestion("赵六", "2008030003", "999"), checkedOut("赵六", "2008030003", "999")}));
     QCOMPARE(ws.scalar("select count(*) from 个人信息 where 学号='2008030003'"), QString("0"));
     QCOMPARE(ws.rows("select * from 宿舍信息"), rooms);
 }
@@ -259,6 +269,7 @@ void TestCheckOut::failureHalfWayLeavesNothingHalfDone()
     addRoom(ws, "101", "4", "2");
     addResident(ws, "2006010001", "王伟", "101");
     TestSupport::MessageLog log;
+    log.unqueuedYesNo = Messages::Answer::Yes;
     MainWindow w(ws.dir());
     lookUpBy(w, "2006010001");
     const QStringList shown = group(w);
@@ -283,7 +294,7 @@ void TestCheckOut::failureHalfWayLeavesNothingHalfDone()
         const QString missing = QString(message).replace("<path>", ws.databasePath());
         QCOMPARE(describeAll(log.boxes), (QStringList{plainBox(missing), plainBox(missing)}));
     } else {
-        QCOMPARE(describeAll(log.boxes), QStringList{plainBox(message)});
+        QCOMPARE(describeAll(log.boxes), (QStringList{checkOutQuestion("王伟", "2006010001", "101"), plainBox(message)}));
     }
     QCOMPARE(group(w), shown);
     QCOMPARE(ws.rows("select 学号 from 个人信息"), QList<QStringList>{{"2006010001"}});
@@ -329,11 +340,50 @@ void TestCheckOut::countNeverGoesBelowZero()
     addRoom(ws, "101", "4", "0");
     addResident(ws, "2006010001", "王伟", "101");
     TestSupport::MessageLog log;
+    log.unqueuedYesNo = Messages::Answer::Yes;
     MainWindow w(ws.dir());
     checkOut(w, "2006010001");
-    QCOMPARE(describeAll(log.boxes), QStringList{plainBox("删除成功")});
+    QCOMPARE(describeAll(log.boxes), (QStringList{checkOutQuestion("王伟", "2006010001", "101"), checkedOut("王伟", "2006010001", "101")}));
     QCOMPARE(ws.scalar("select count(*) from 个人信息"), QString("0"));
     QCOMPARE(occupancy(ws, "101"), QString("0"));
+}
+
+// 否 (the question's default) removes nobody, whether the number was looked up first or typed
+// alone; the group keeps what it showed and the typed number stays for another try.
+void TestCheckOut::noCheckOutWithoutYes()
+{
+    TestSupport::Workspace ws;
+    addRoom(ws, "101", "4", "1");
+    addResident(ws, "2006010001", "王伟", "101");
+    const QString before = ws.snapshot();
+    TestSupport::MessageLog log;
+    MainWindow w(ws.dir());
+    checkOut(w, "2006010001");
+    QCOMPARE(describeAll(log.boxes), QStringList{checkOutQuestion("王伟", "2006010001", "101")});
+    QCOMPARE(group(w), (QStringList{"姓名:", "入住时间:", "", "2006010001"}));
+    log.clear();
+    lookUpBy(w, "2006010001");
+    const QStringList shown = group(w);
+    click(child<QPushButton>(&w, "按钮_确认迁出"));
+    QCOMPARE(describeAll(log.boxes), QStringList{checkOutQuestion("王伟", "2006010001", "101")});
+    QCOMPARE(group(w), shown);
+    QCOMPARE(ws.snapshot(), before);
+}
+
+// A whole number typed is looked up as that student, even when another resident stored before
+// has a number holding it; a part of a number still finds the first that holds it.
+void TestCheckOut::lookUpPrefersTheWholeNumber()
+{
+    TestSupport::Workspace ws;
+    addResident(ws, "12006010001", "李娜", "202");
+    addResident(ws, "2006010001", "王伟", "101");
+    TestSupport::MessageLog log;
+    MainWindow w(ws.dir());
+    lookUpBy(w, "2006010001");
+    QCOMPARE(group(w).mid(0, 3), (QStringList{"姓名:  王伟", "入住日期为:  2008-09-01 08:00:00", "101"}));
+    lookUpBy(w, "200601000");
+    QCOMPARE(group(w).mid(0, 3), (QStringList{"姓名:  李娜", "入住日期为:  2008-09-01 08:00:00", "202"}));
+    QVERIFY(log.boxes.isEmpty());
 }
 
 SORVANE_TEST_MAIN(TestCheckOut)

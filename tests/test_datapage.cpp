@@ -781,7 +781,9 @@ void TestDataPage::roundTrip()
         QVERIFY(ListActions::of(shown)->exportTo(listFile, exportFormat));
         ReportListView *other = showList(a, residentList ? QStringLiteral("超级列表框2") : QStringLiteral("超级列表框4"));
         QVERIFY(ListActions::of(other)->exportTo(otherFile, exportFormat));
-        QVERIFY2(a.log.boxes.isEmpty(), qPrintable(a.log.lastText()));
+        // Each export named its file, and nothing else was said.
+        QCOMPARE(a.log.boxes.size(), 2);
+        QVERIFY2(a.log.boxes[0].text.startsWith(QStringLiteral("导出完成,共 3 行,已保存到:")), qPrintable(a.log.boxes[0].text));
     }
     Page b;
     b.show();
@@ -1425,7 +1427,7 @@ void TestDataPage::restoreGoodFile()
     p.press("按钮_恢复数据库");
     QVERIFY2(p.log.boxes.size() == 1, qPrintable(p.log.lastText()));
     QVERIFY2(p.log.boxes[0].title == QStringLiteral("恢复数据库"), qPrintable(p.log.boxes[0].text));
-    QCOMPARE(p.log.boxes[0].buttons, Messages::Buttons::OkCancel);
+    QCOMPARE(p.log.boxes[0].buttons, Messages::Buttons::OkCancelSafe);
     QVERIFY(p.log.boxes[0].text.contains(QStringLiteral("Sorvane-20260901-080000.mdb")));
     QVERIFY2(!p.log.boxes[0].text.contains(QStringLiteral("不属于本程序")), qPrintable(p.log.boxes[0].text));
     if (!damagedCurrent)

@@ -97,7 +97,7 @@ const QString kQuestion = "删除该项也将删除所有对应的专业分类,�
 class TestDepartments : public QObject {
     Q_OBJECT
 private slots:
-    void listIsEmptyUntilRefresh();
+    void listFilledWhenFirstShown();
     void pickShowsMajors_data();
     void pickShowsMajors();
     void keyboardPickShowsMajors();
@@ -123,7 +123,8 @@ private slots:
     void majorChangeWhileAnotherDeskWrites();
 };
 
-void TestDepartments::listIsEmptyUntilRefresh()
+// The list is filled when the page is first shown, without a message; 刷新 reads it again.
+void TestDepartments::listFilledWhenFirstShown()
 {
     Workspace ws;
     ws.execAll({"insert into 院系专业 values ('信息工程学院','软件工程|')",
@@ -131,13 +132,14 @@ void TestDepartments::listIsEmptyUntilRefresh()
     MessageLog log;
     MainWindow w(ws.dir());
     Page p(w);
-    QCOMPARE(p.departments->count(), 0);
-    QCOMPARE(p.majors->count(), 0);
-    click(p.refresh);
     QCOMPARE(entries(p.departments), QStringList({"信息工程学院", "外国语学院"}));
     QVERIFY(selected(p.departments).isEmpty());
     QCOMPARE(p.majors->count(), 0);
+    ws.exec("insert into 院系专业 values ('艺术学院',NULL)");
+    click(p.refresh);
+    QCOMPARE(entries(p.departments), QStringList({"信息工程学院", "外国语学院", "艺术学院"}));
     QVERIFY(log.boxes.isEmpty());
+    QVERIFY(!w.database().isOpen());
 }
 
 void TestDepartments::pickShowsMajors_data()

@@ -27,6 +27,8 @@ using TestSupport::click;
 using TestSupport::pick;
 using TestSupport::shownRows;
 using TestSupport::typeInto;
+using TestSupport::contextMenu;
+using TestSupport::window;
 
 namespace {
 
@@ -90,18 +92,6 @@ void addFinishedStay(const TestSupport::Workspace &ws, const QString &no, const 
                 .arg(no, name, room, from, to, how));
 }
 
-// A visible top-level window by its object name (the newest one).
-template <typename T>
-T *window(const QString &name)
-{
-    T *found = nullptr;
-    for (QWidget *w : QApplication::topLevelWidgets()) {
-        if (w->objectName() == name && w->isVisible())
-            found = qobject_cast<T *>(w);
-    }
-    return found;
-}
-
 void closeWindows()
 {
     for (QWidget *w : QApplication::topLevelWidgets()) {
@@ -109,26 +99,6 @@ void closeWindows()
             w->close();
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
-// Right-clicks a row of a list (or below its rows when row is -1) and picks an entry of the menu.
-void contextMenu(ReportListView *list, int row, const QString &entry)
-{
-    const QPoint pos = row >= 0 ? list->visualRect(list->model()->index(row, 0)).center()
-                                : QPoint(5, list->viewport()->height() - 3);
-    QContextMenuEvent event(QContextMenuEvent::Mouse, pos, list->viewport()->mapToGlobal(pos));
-    QApplication::sendEvent(list->viewport(), &event);
-    QMenu *menu = nullptr;
-    QTRY_VERIFY((menu = list->findChild<QMenu *>("菜单_列表")) && menu->isVisible());
-    for (QAction *a : menu->actions()) {
-        if (a->text() == entry) {
-            QVERIFY2(a->isEnabled(), qPrintable(entry));
-            menu->close();
-            a->trigger();
-            return;
-        }
-    }
-    QFAIL(qPrintable("no menu entry " + entry));
 }
 
 // The resident list showing the residents whose number contains key.
@@ -234,12 +204,13 @@ void TestHistory::checkOutKeepsTheStay()
     ws.exec(kRecount);
     const QStringList before = resident(ws, "2006010001");
     TestSupport::MessageLog log;
+    log.unqueuedYesNo = Messages::Answer::Yes;
     MainWindow w(ws.dir());
     const QString t0 = now();
     typeInto(child<QLineEdit>(&w, "编辑框_登记迁出_学号查询"), "2006010001");
     click(child<QPushButton>(&w, "按钮_确认迁出"));
     const QString t1 = now();
-    QCOMPARE(describeAll(log.boxes), QStringList{plainBox("删除成功")});
+    QCOMPARE(describeAll(log.boxes), (QStringList{checkOutQuestion("王伟", "2006010001", room), checkedOut("王伟", "2006010001", room)}));
     QCOMPARE(history(ws), (QList<QStringList>{before + QStringList{"迁出"}}));
     const QString ended = ws.scalar("select 迁出日期 from 住宿记录");
     QVERIFY2(ended >= t0 && ended <= t1, qPrintable(ended));
@@ -270,6 +241,7 @@ void TestHistory::failingCheckOutKeepsNothing()
     addResident(ws, "2006010001", "王伟", "101");
     const QString before = stateOf(ws);
     TestSupport::MessageLog log;
+    log.unqueuedYesNo = Messages::Answer::Yes;
     MainWindow w(ws.dir());
     std::unique_ptr<TestSupport::AnotherDeskWriting> lock;
     if (locked)
@@ -277,7 +249,10 @@ void TestHistory::failingCheckOutKeepsNothing()
     typeInto(child<QLineEdit>(&w, "编辑框_登记迁出_学号查询"), typed);
     click(child<QPushButton>(&w, "按钮_确认迁出"));
     lock.reset();
-    QCOMPARE(describeAll(log.boxes), QStringList{plainBox(message)});
+    QStringList expected{plainBox(message)};
+    if (locked) // who leaves is read while the other desk writes, and asked about
+        expected.prepend(checkOutQuestion("王伟", "2006010001", "101"));
+    QCOMPARE(describeAll(log.boxes), expected);
     QCOMPARE(stateOf(ws), before);
     QCOMPARE(ws.scalar("select count(*) from 住宿记录"), QString("0"));
     QCOMPARE(countsOff(ws), QStringList{});
@@ -307,11 +282,12 @@ void TestHistory::olderFileGainsTheTableOnItsFirstCheckOut()
     }
     closeWindows();
     {
+        log.unqueuedYesNo = Messages::Answer::Yes;
         MainWindow w(ws.dir());
         typeInto(child<QLineEdit>(&w, "编辑框_登记迁出_学号查询"), "2006010001");
         click(child<QPushButton>(&w, "按钮_确认迁出"));
     }
-    QCOMPARE(describeAll(log.boxes), QStringList{plainBox("删除成功")});
+    QCOMPARE(describeAll(log.boxes), (QStringList{checkOutQuestion("王伟", "2006010001", "101"), checkedOut("王伟", "2006010001", "101")}));
     QCOMPARE(ws.scalar(tables), QString("3")); // the table and its two indexes
     QCOMPARE(history(ws).size(), 1);
     QCOMPARE(history(ws).first().last(), QString("迁出"));
@@ -341,6 +317,7 @@ void TestHistory::serverWithoutTheTableWarnsAndWorks()
     addResident(ws, "2006010003", "张强", "102");
     ws.exec("update 宿舍信息 set 已住人数=1 where 宿舍号='102'");
     TestSupport::MessageLog log;
+    log.unqueuedYesNo = Messages::Answer::Yes;
     MainWindow w(ws.dir());
     const QString notice = plainBox(StayHistory::kNotKeptMessage);
     QVERIFY(StayHistory::kNotKeptMessage.contains("database/upgrade-postgresql-history.sql"));
@@ -348,7 +325,8 @@ void TestHistory::serverWithoutTheTableWarnsAndWorks()
         typeInto(child<QLineEdit>(&w, "编辑框_登记迁出_学号查询"), no);
         click(child<QPushButton>(&w, "按钮_确认迁出"));
     }
-    QCOMPARE(describeAll(log.boxes), (QStringList{notice, plainBox("删除成功"), plainBox("删除成功")}));
+    QCOMPARE(describeAll(log.boxes), (QStringList{checkOutQuestion("王伟", "2006010001", "101"), notice, checkedOut("王伟", "2006010001", "101"),
+                                                  checkOutQuestion("李娜", "2006010002", "101"), checkedOut("李娜", "2006010002", "101")}));
     QCOMPARE(occupancy(ws, "101"), QString("0"));
 
     log.clear();
@@ -358,7 +336,7 @@ void TestHistory::serverWithoutTheTableWarnsAndWorks()
     QVERIFY(change);
     typeInto(child<QLineEdit>(change, "编辑框_调换宿舍_新房号"), "101");
     click(child<QPushButton>(change, "按钮_调换宿舍_确认"));
-    QCOMPARE(describeAll(log.boxes), (QStringList{notice, plainBox("调换成功")}));
+    QCOMPARE(describeAll(log.boxes), (QStringList{notice, plainBox("调换成功:张强(2006010003)由宿舍102调到宿舍101")}));
     QCOMPARE(resident(ws, "2006010003").value(2), QString("101"));
 
     log.clear();
@@ -384,6 +362,7 @@ void TestHistory::historyOfAStudentAndOfARoom()
     addFinishedStay(ws, "2020010001", "王伟", "102", "2020-09-01 08:00:00", "2021-07-01 09:00:00", "调宿");
     addFinishedStay(ws, "2018010009", "陈刚", "101", "2018-09-01 08:00:00", "2022-07-01 10:00:00", "毕业迁出");
     TestSupport::MessageLog log;
+    log.unqueuedYesNo = Messages::Answer::Yes;
     MainWindow w(ws.dir());
     const QString t0 = now();
     typeInto(child<QLineEdit>(&w, "编辑框_登记迁出_学号查询"), "2020010002");
@@ -429,7 +408,7 @@ void TestHistory::historyOfAStudentAndOfARoom()
                                    {"2020010003", "赵磊", "1010", "2020-09-01 09:00:00", "", ""},
                                    roomRows.at(2),
                                }));
-    QCOMPARE(describeAll(log.boxes), QStringList{plainBox("删除成功")});
+    QCOMPARE(describeAll(log.boxes), (QStringList{checkOutQuestion("李强", "2020010002", "101"), checkedOut("李强", "2020010002", "101")}));
     QCOMPARE(countsOff(ws), QStringList{});
 }
 
@@ -476,6 +455,7 @@ void TestHistory::undoCheckOut()
     TestSupport::MessageLog log;
     MainWindow w(ws.dir());
     typeInto(child<QLineEdit>(&w, "编辑框_登记迁出_学号查询"), "2006010001");
+    log.answers.push_back(Messages::Answer::Yes);
     click(child<QPushButton>(&w, "按钮_确认迁出"));
     QCOMPARE(history(ws).size(), 2);
     HistoryWindow *h = historyOfRoom(w, "101");
@@ -517,6 +497,7 @@ void TestHistory::undoOnASortedList()
     MainWindow w(ws.dir());
     for (const QString no : {"2006010001", "2006010002"}) {
         typeInto(child<QLineEdit>(&w, "编辑框_登记迁出_学号查询"), no);
+        log.answers.push_back(Messages::Answer::Yes);
         click(child<QPushButton>(&w, "按钮_确认迁出"));
     }
     QCOMPARE(history(ws).size(), 2);
@@ -549,14 +530,14 @@ void TestHistory::roomChange_data()
     QTest::addColumn<QStringList>("boxes");
     QTest::addColumn<bool>("moved");
     QTest::addColumn<bool>("locked"); // another desk is writing while 确认 is pressed
-    const QString done = plainBox("调换成功");
-    QTest::newRow("free room") << "102" << QList<int>{} << QStringList{done} << true << false;
-    QTest::newRow("full room, desk says yes") << "201" << QList<int>{1} << QStringList{fullBox(2, 2), done} << true << false;
+    const auto done = [](const QString &to) { return plainBox("调换成功:王伟(2006010001)由宿舍101调到宿舍" + to); };
+    QTest::newRow("free room") << "102" << QList<int>{} << QStringList{done("102")} << true << false;
+    QTest::newRow("full room, desk says yes") << "201" << QList<int>{1} << QStringList{fullBox(2, 2), done("201")} << true << false;
     QTest::newRow("full room, desk says no") << "201" << QList<int>{0} << QStringList{fullBox(2, 2)} << false << false;
-    QTest::newRow("girls' room, desk says yes") << "301" << QList<int>{1} << QStringList{genderBox("女"), done} << true << false;
+    QTest::newRow("girls' room, desk says yes") << "301" << QList<int>{1} << QStringList{genderBox("女"), done("301")} << true << false;
     QTest::newRow("girls' room, desk says no") << "301" << QList<int>{0} << QStringList{genderBox("女")} << false << false;
     QTest::newRow("full girls' room, both yes") << "302" << QList<int>{1, 1}
-                                                << QStringList{fullBox(1, 1), genderBox("女"), done} << true << false;
+                                                << QStringList{fullBox(1, 1), genderBox("女"), done("302")} << true << false;
     QTest::newRow("no such room") << "999" << QList<int>{} << QStringList{plainBox("调换失败,宿舍号不存在")} << false << false;
     QTest::newRow("the same room") << "101" << QList<int>{} << QStringList{plainBox("调换失败,新宿舍号与现住宿舍相同")} << false << false;
     QTest::newRow("another desk is writing") << "102" << QList<int>{} << QStringList{plainBox("数据库正忙,请稍后再试")} << false << true;
@@ -661,7 +642,11 @@ void TestHistory::graduation()
     GraduationWindow *g = window<GraduationWindow>("窗口_毕业迁出");
     QVERIFY(g);
     auto *grades = child<QComboBox>(g, "组合框_毕业迁出_年级");
-    QCOMPARE(grades->count(), 3); // 2022级, 12022级, 2023级
+    // The newest grade first.
+    QStringList offered;
+    for (int i = 0; i < grades->count(); ++i)
+        offered << grades->itemText(i);
+    QCOMPARE(offered, (QStringList{"2023级", "2022级", "12022级"}));
     if (byDepartment)
         child<QRadioButton>(g, "单选框_毕业迁出_按院系")->setChecked(true);
     QComboBox *combo = byDepartment ? child<QComboBox>(g, "组合框_毕业迁出_院系") : grades;
@@ -675,7 +660,7 @@ void TestHistory::graduation()
     const QString t0 = now();
     click(child<QPushButton>(g, "按钮_毕业迁出_确认"));
     QCOMPARE(describeAll(log.boxes),
-             (QStringList{describe({"确定为" + choice + "的30名学生办理毕业迁出吗?", "毕业迁出", Messages::Buttons::OkCancel}),
+             (QStringList{describe({"确定为" + choice + "的30名学生办理毕业迁出吗?", "毕业迁出", Messages::Buttons::OkCancelSafe}),
                           plainBox("毕业迁出完成,共迁出30名学生")}));
     QStringList left;
     for (const QStringList &r : ws.rows("select 学号 from 个人信息 order by 学号"))
@@ -698,7 +683,7 @@ void TestHistory::graduation()
     auto *departments = child<QComboBox>(g, "组合框_毕业迁出_院系");
     for (int i = 0; i < departments->count(); ++i)
         departmentsLeft << departments->itemText(i);
-    QCOMPARE(gradesLeft, (QStringList{"12022级", "2023级"}));
+    QCOMPARE(gradesLeft, (QStringList{"2023级", "12022级"}));
     QCOMPARE(departmentsLeft, QStringList{"经济技术分院"});
 }
 

@@ -326,18 +326,19 @@ void TestHostile::checkInAndOut()
                                   form["编辑框_入住联系电话"]}}));
     QCOMPARE(ws.scalar("select 已住人数 from 宿舍信息 where 宿舍号 = '101'"), QString("2"));
 
-    // The look-up shows the first resident whose number contains the typed text, as LIKE finds it.
+    // The look-up shows the student with exactly the typed number, whatever the number holds.
     typeInto(child<QLineEdit>(&w, "编辑框_登记迁出_学号查询"), studentNo);
     click(child<QPushButton>(&w, "按钮5"));
     QCOMPARE(texts(log.boxes), QStringList());
-    const QList<QStringList> firstMatch = ws.rows("select * from 个人信息 where " + like("学号", studentNo));
-    QVERIFY(!firstMatch.isEmpty());
-    QCOMPARE(child<QLabel>(&w, "标签_迁出姓名")->text(), "姓名:  " + firstMatch.first().at(1));
-    QCOMPARE(child<QLineEdit>(&w, "编辑框_登记迁出_房号")->text(), firstMatch.first().at(2));
+    QCOMPARE(child<QLabel>(&w, "标签_迁出姓名")->text(), "姓名:  " + form["编辑框_入住姓名"]);
+    QCOMPARE(child<QLineEdit>(&w, "编辑框_登记迁出_房号")->text(), form["编辑框_入住房号"]);
 
     typeInto(child<QLineEdit>(&w, "编辑框_登记迁出_学号查询"), studentNo);
+    log.unqueuedYesNo = Messages::Answer::Yes;
     click(child<QPushButton>(&w, "按钮_确认迁出"));
-    QCOMPARE(texts(log.boxes), QStringList({"删除成功"}));
+    const QString named = form["编辑框_入住姓名"] + "(" + studentNo + ")";
+    QCOMPARE(texts(log.boxes), QStringList({"确定为" + named + "办理迁出吗?宿舍号:" + form["编辑框_入住房号"],
+                                            named + "已迁出,宿舍" + form["编辑框_入住房号"]}));
     QCOMPARE(ws.snapshot(), before);
 }
 

@@ -31,6 +31,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMimeDatabase>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QProcess>
@@ -559,6 +560,7 @@ private slots:
     void confirmWindowKeys_data();
     void confirmWindowKeys();
     void translatedButtons();
+    void chineseWhateverTheDesksLocale();
     void gradeAndClassChoices();
     void emptyDatabaseHint();
 };
@@ -636,6 +638,10 @@ void TestLists::everyListEveryAction()
             QCOMPARE(parseDelimited(QString::fromUtf8(bytes.mid(3)), u','), shown);
         }
         QCOMPARE(QDir(win.out.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QFileInfo(path).fileName()});
+        // The export ends by naming the file and its rows.
+        QCOMPARE(TestSupport::texts(win.log.boxes),
+                 QStringList{QStringLiteral("导出完成,共 %1 行,已保存到:\n%2").arg(shown.size() - 1).arg(QDir::toNativeSeparators(path))});
+        win.log.clear();
         break;
     }
     case Action::Print: {
@@ -821,10 +827,10 @@ void TestLists::workbookCellCutAtExcelsLength()
     QVERIFY(ListActions::of(rooms)->exportTo(path, ListActions::Format::Xlsx));
     const QString mark = QStringLiteral("…(超长已截断)");
     QCOMPARE(TestSupport::texts(win.log.boxes),
-             QStringList{QStringLiteral("文件已导出,但有 2 个单元格超出了 Excel 单元格的限制,已作改动:\n"
+             QStringList{QStringLiteral("文件已导出到 %2,但有 2 个单元格超出了 Excel 单元格的限制,已作改动:\n"
                                         "第2行“宿舍设施”超过 32767 个字符,已截断,末尾标有“%1”\n"
                                         "第4行“宿舍设施”超过 32767 个字符,已截断,末尾标有“%1”")
-                             .arg(mark)});
+                             .arg(mark, QDir::toNativeSeparators(path))});
     const Workbook book = readWorkbook(path);
     QCOMPARE(book.rows.value(1).value(5), longText.left(32767 - mark.size()) + mark);
     QCOMPARE(book.rows.value(2).value(5), longest);
@@ -842,9 +848,10 @@ void TestLists::workbookControlCharactersReplaced()
     const QString path = win.out.filePath(QStringLiteral("rooms.xlsx"));
     QVERIFY(ListActions::of(rooms)->exportTo(path, ListActions::Format::Xlsx));
     QCOMPARE(TestSupport::texts(win.log.boxes),
-             QStringList{QStringLiteral("文件已导出,但有 2 个单元格超出了 Excel 单元格的限制,已作改动:\n"
+             QStringList{QStringLiteral("文件已导出到 %1,但有 2 个单元格超出了 Excel 单元格的限制,已作改动:\n"
                                         "第2行“电话号码”中的控制字符已换成“␀”这样的可见符号\n"
-                                        "第2行“网线端口”中的控制字符已换成“␀”这样的可见符号")});
+                                        "第2行“网线端口”中的控制字符已换成“␀”这样的可见符号")
+                             .arg(QDir::toNativeSeparators(path))});
     QCOMPARE(readWorkbook(path).rows.value(1),
              (QStringList{"101", "男", QStringLiteral("86␀62"), "4", QStringLiteral("␛[31m␇"), QStringLiteral("桌椅\t4套\n书柜")}));
 }
@@ -1130,6 +1137,7 @@ void TestLists::filesAsPrivateAsTheDatabase()
             QVERIFY(ListActions::of(view)->exportTo(path, name.endsWith(u"csv") ? ListActions::Format::Csv : ListActions::Format::Xlsx));
             QCOMPARE(modeOf(path), QString::fromLatin1(fileMode));
         }
+        win.log.clear(); // the two exports' messages naming their files
         const QString pdf = win.out.filePath(QStringLiteral("学生.pdf"));
         const auto answered = printInto(pdf);
         QMenu *menu = openMenu(view);
@@ -1507,6 +1515,17 @@ void TestLists::emptyDatabaseHint()
     click(child<QPushButton>(&win.w, "按钮_查询空房"));
     QCOMPARE(list->rowCount(), 1);
     QCOMPARE(list->placeholderText(), QString());
+}
+
+// Dates and the file dialogs' names of file kinds are Chinese under any locale of the desk.
+void TestLists::chineseWhateverTheDesksLocale()
+{
+    const QLocale before;
+    QLocale::setDefault(QLocale::c());
+    QVERIFY(installToolkitTranslation(*qApp));
+    QCOMPARE(QLocale().toString(QDate(2026, 12, 14), QStringLiteral("d MMM")), QStringLiteral("14 12月"));
+    QCOMPARE(QMimeDatabase().mimeTypeForName(QStringLiteral("inode/directory")).comment(), QStringLiteral("文件夹"));
+    QLocale::setDefault(before);
 }
 
 SORVANE_TEST_MAIN(TestLists)

@@ -10,8 +10,10 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QStyle>
@@ -43,6 +45,9 @@ private slots:
     void databasePath();
     void startUpTouchesNoDatabase();
     void closingEndsTheProgramWithZero();
+    void listsTakeALargerWindowsRoom();
+    void ourWindowsOpenCentredAndKeepTheirSize();
+    void realBoxesCarryTheTitleAndSafeDefaults();
 };
 
 void TestMainWindow::frame()
@@ -307,6 +312,121 @@ void TestMainWindow::closingEndsTheProgramWithZero()
     QCOMPARE(destroyed.count(), 1);
     // The file is no longer held: another connection can take the write lock at once.
     ws.exec("begin immediate; ");
+}
+
+// The window can be made larger and maximised: the lists take the added room, the controls
+// beside and below them keep to their side; at the designed size every control is where it is
+// designed to be, and the window is never made smaller than that.
+void TestMainWindow::listsTakeALargerWindowsRoom()
+{
+    TestSupport::Workspace ws;
+    MainWindow w(ws.dir());
+    w.buildEveryPage();
+    QCOMPARE(w.minimumSize(), QSize(835, 593));
+    // Each control's share of the added width and height: it moves right or down, or grows
+    // wider or taller, by that share.
+    struct Placed {
+        const char *name;
+        double right, down, wider, taller;
+    };
+    const QList<Placed> table{
+        {"高级选择夹1", 0, 0, 1, 1},   {"标签_时间", 0, 1, 0, 0},        {"超级列表框1", 0, 0, 1, 1},
+        {"按钮_查询空房", 0, 1, 0, 0}, {"分组框1", 1, 0, 0, 0},          {"分组框3", 0, 1, 1, 0},
+        {"超级列表框2", 0, 0, 1, 1},   {"超级列表框4", 0, 0, 1, 0.5},    {"分组框9", 0, 0.5, 1, 0.5},
+        {"列表框2", 0.5, 0, 0.5, 1},   {"超级列表框_核对", 0, 0, 0, 1},
+    };
+    QList<QRect> designed;
+    for (const Placed &p : table)
+        designed << child<QWidget>(&w, p.name)->geometry();
+    QCOMPARE(designed.at(0), QRect(8, 0, 816, 536));
+    QCOMPARE(designed.at(2), QRect(12, 20, 560, 332));
+    // Made as large as a maximised window on a 1366 × 768 screen.
+    const int dx = 1366 - 835, dy = 705 - 593;
+    w.resize(1366, 705);
+    for (int page = 0; page < 6; ++page) {
+        w.showPage(page);
+        QCoreApplication::processEvents();
+    }
+    for (qsizetype k = 0; k < table.size(); ++k) {
+        const Placed &p = table[k];
+        const QRect &d = designed[k];
+        const QRect expected(d.x() + qRound(p.right * dx), d.y() + qRound(p.down * dy), d.width() + qRound(p.wider * dx),
+                             d.height() + qRound(p.taller * dy));
+        QVERIFY2(child<QWidget>(&w, p.name)->geometry() == expected, p.name);
+    }
+    // Back at the designed size, each page shown again has its controls where they were.
+    w.resize(835, 593);
+    for (int page = 0; page < 6; ++page) {
+        w.showPage(page);
+        QCoreApplication::processEvents();
+    }
+    for (qsizetype k = 0; k < table.size(); ++k)
+        QVERIFY2(child<QWidget>(&w, table[k].name)->geometry() == designed[k], table[k].name);
+}
+
+// A window of ours opens centred on the main window, within the screen, and opens again at the
+// size it was last given.
+void TestMainWindow::ourWindowsOpenCentredAndKeepTheirSize()
+{
+    TestSupport::Workspace ws;
+    MainWindow w(ws.dir());
+    w.activateWindow();
+    QApplication::setActiveWindow(&w);
+    const auto openHistory = [&w] {
+        TestSupport::contextMenu(child<ReportListView>(&w, "超级列表框1"), -1, QStringLiteral("住宿记录..."));
+        return TestSupport::window<QWidget>(QStringLiteral("窗口_住宿记录"));
+    };
+    QWidget *history = openHistory();
+    QVERIFY(history);
+    QCOMPARE(history->size(), QSize(640, 400));
+    QVERIFY2((history->frameGeometry().center() - w.frameGeometry().center()).manhattanLength() <= 40,
+             qPrintable(QStringLiteral("%1,%2").arg(history->frameGeometry().center().x()).arg(history->frameGeometry().center().y())));
+    const QRect free = w.screen()->availableGeometry();
+    QVERIFY(free.contains(history->frameGeometry()));
+    history->resize(700, 450);
+    history->close();
+    delete history;
+    history = openHistory();
+    QVERIFY(history);
+    QCOMPARE(history->size(), QSize(700, 450));
+    // A size kept from a larger screen is made to fit this one.
+    history->resize(5000, 3000);
+    history->close();
+    delete history;
+    history = openHistory();
+    const QRect g = history->frameGeometry();
+    QVERIFY2(free.contains(g), qPrintable(QStringLiteral("%1,%2 %3x%4 in %5,%6 %7x%8").arg(g.x()).arg(g.y()).arg(g.width()).arg(g.height()).arg(free.x()).arg(free.y()).arg(free.width()).arg(free.height())));
+    delete history;
+}
+
+// The real message boxes (not the tests' stand-in): a box without a title of its own carries the
+// program's title; a question that cannot be taken back defaults to 取消, a 是/否 question to 否.
+void TestMainWindow::realBoxesCarryTheTitleAndSafeDefaults()
+{
+    TestSupport::Workspace ws;
+    MainWindow w(ws.dir());
+    Messages::setResponder({});
+    struct Seen {
+        QString title, defaultButton;
+    };
+    const auto shown = [&w](Messages::Buttons buttons) {
+        Seen seen;
+        QTimer::singleShot(0, [&seen] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            seen.title = box->windowTitle();
+            seen.defaultButton = box->defaultButton() ? box->defaultButton()->text() : QString();
+            box->done(0);
+        });
+        Messages::show(&w, QStringLiteral("问题"), QString(), buttons);
+        return seen;
+    };
+    const Seen plain = shown(Messages::Buttons::Ok);
+    QCOMPARE(plain.title, MainWindow::kTitle);
+    const Seen safe = shown(Messages::Buttons::OkCancelSafe);
+    QCOMPARE(safe.title, MainWindow::kTitle);
+    QVERIFY2(safe.defaultButton.contains(QStringLiteral("Cancel")) || safe.defaultButton.contains(QStringLiteral("取消")), qPrintable(safe.defaultButton));
+    QCOMPARE(shown(Messages::Buttons::YesNo).defaultButton, QStringLiteral("否(&N)"));
 }
 
 SORVANE_TEST_MAIN(TestMainWindow)

@@ -4,6 +4,9 @@
 // the tool that moves a file's rows onto the server.
 #include "app/MainWindow.h"
 #include "core/Residents.h"
+#include "core/Departments.h"
+#include "core/PendingCheckIn.h"
+#include "core/StayHistory.h"
 #include "data/Database.h"
 #include "data/MajorList.h"
 #include "data/Statements.h"
@@ -355,6 +358,9 @@ private slots:
     void severalRecordSetsAtOnce();
     void listsKeepTheStoredOrder();
     void writeTransactionsFollowOneAnother();
+    void linkIsKeptBetweenActionsAndMadeAnewWhenTheServerEndsIt();
+    void conflictsAreRetriedThreeTimes_data();
+    void conflictsAreRetriedThreeTimes();
     void failureHalfWayStoresNothing();
     void twoDesksLoseNoCount();
     void copyToolMovesEveryRow();
@@ -505,14 +511,16 @@ void TestServerMode::serverThatNeverAnswersFailsWithinTheConnectLimit()
     writeFile(f.conf(), relay.conf(QStringLiteral("sorvane"), 2));
     MessageLog log;
     MainWindow w(f.dir.path());
+    // The page's list, filled when the page is first shown, tries once and says nothing.
     TestSupport::child<QTabWidget>(&w, "高级选择夹1")->setCurrentIndex(3);
+    const int before = relay.connections();
     TestSupport::typeInto(TestSupport::child<QLineEdit>(&w, "编辑框_院系分类添加"), "新院系");
     QElapsedTimer waited;
     waited.start();
     TestSupport::click(TestSupport::child<QPushButton>(&w, "按钮_院系分类添加"));
     const qint64 ms = waited.elapsed();
     QVERIFY2(ms >= 1900 && ms < 4500, qPrintable(QString::number(ms)));
-    QCOMPARE(relay.connections(), 1);
+    QCOMPARE(relay.connections(), before + 1);
     QCOMPARE(log.boxes.size(), 2);
     QCOMPARE(log.boxes[0].text, QStringLiteral("无法连接数据库服务器 127.0.0.1:%1/sorvane,请检查网络和服务器设置。").arg(relay.port()));
     QCOMPARE(log.boxes[1].text, QString("添加失败!"));
@@ -581,8 +589,9 @@ void TestServerMode::serverSilentMidStatementFailsWithinTheReplyBound()
     QCOMPARE(departments->count(), 1);
 }
 
-// The server takes a write's commit and its answer never comes back: the change is stored, so
-// the program may not say that it failed. It says it cannot tell, and the next look shows it.
+// The server takes a write (a check-in is one statement on the server) and its answer never
+// comes back: the change is stored, so the program may not say that it failed. It says it cannot
+// tell, and the next look shows it.
 void TestServerMode::commitNeverAnsweredIsToldAsUnknown()
 {
     REQUIRE_SERVER();
@@ -600,7 +609,7 @@ void TestServerMode::commitNeverAnsweredIsToldAsUnknown()
     TestSupport::click(TestSupport::child<QPushButton>(&w, "按钮_登记入住"));
     QWidget *confirm = TestSupport::confirmWindow();
     QVERIFY(confirm);
-    relay.silenceAt(QStringLiteral("COMMIT"));
+    relay.silenceAt(QStringLiteral("insert into 个人信息"));
     TestSupport::click(TestSupport::child<QPushButton>(confirm, "按钮1"));
     QStringList shown;
     for (const Messages::Box &box : log.boxes)
@@ -755,6 +764,105 @@ void TestServerMode::listsKeepTheStoredOrder()
     RecordSet departments = db.query(Sql::selectDepartments(db.dialect()));
     QCOMPARE(departments.text("院系分类"), QString("乙"));
     db.close();
+}
+
+// A desk keeps its link between actions: the actions after the first pay no connection, also
+// those of a window's own connection. A session the server ends meanwhile (as when it restarts)
+// is noticed before the next action, which connects anew without bothering the user.
+void TestServerMode::linkIsKeptBetweenActionsAndMadeAnewWhenTheServerEndsIt()
+{
+    REQUIRE_SERVER();
+    Workspace ws;
+    ws.exec("insert into 宿舍信息(宿舍号,可住人数,已住人数) values ('101',4,2)");
+    Relay relay(Relay::Mode::Passing, TestServer::fromEnvironment());
+    writeFile(QDir(ws.dir()).filePath("Sorvane.conf"), relay.conf(ws.serverDatabase()));
+    Database db;
+    QStringList problems;
+    QObject::connect(&db, &Database::connectionProblem, [&problems](const QString &text) { problems << text; });
+    const auto oneAction = [&](Database &db) {
+        QVERIFY(db.open(ws.databasePath()));
+        QVERIFY(db.isOpen());
+        QVERIFY(db.beginRead());
+        QCOMPARE(db.query(Sql::selectOccupancy("101")).integer("已住人数"), 2);
+        const Result<bool> history = StayHistory::exists(db);
+        QVERIFY(history.outcome.ok);
+        QVERIFY(history.value);
+        QVERIFY(db.commit());
+        db.close();
+        QVERIFY(!db.isOpen());
+    };
+    for (int action = 0; action < 3; ++action)
+        oneAction(db);
+    {
+        Database window; // as a window of its own connects
+        oneAction(window);
+    }
+    oneAction(db);
+    QCOMPARE(relay.connections(), 1);
+
+    ws.exec(QStringLiteral("select pg_terminate_backend(pid) from pg_stat_activity where datname='%1' and application_name='sorvane'")
+                .arg(ws.serverDatabase()));
+    QTRY_COMPARE(ws.rows(QStringLiteral("select count(*) from pg_stat_activity where datname='%1' and application_name='sorvane'")
+                             .arg(ws.serverDatabase())),
+                 QList<QStringList>({{"0"}}));
+    QTest::qWait(50); // the server's farewell reaches the idle link
+    oneAction(db);
+    oneAction(db);
+    QCOMPARE(relay.connections(), 2);
+    QVERIFY(problems.isEmpty());
+}
+
+// A write the server refuses for a conflict with another desk's (a serialization failure or a
+// deadlock) is run again, at most three times; a fourth refusal is told as busy and stores
+// nothing. Both kinds of write: a check-in (one statement on the server) and a write transaction.
+void TestServerMode::conflictsAreRetriedThreeTimes_data()
+{
+    QTest::addColumn<bool>("checkIn"); // else the removal of a department, a write transaction
+    QTest::addColumn<QString>("state"); // the refusal's SQLSTATE
+    QTest::addColumn<int>("refusals");
+    QTest::newRow("check-in refused three times") << true << "40001" << 3;
+    QTest::newRow("check-in refused four times") << true << "40001" << 4;
+    QTest::newRow("transaction in a deadlock three times") << false << "40P01" << 3;
+    QTest::newRow("transaction refused four times") << false << "40001" << 4;
+}
+
+void TestServerMode::conflictsAreRetriedThreeTimes()
+{
+    REQUIRE_SERVER();
+    QFETCH(bool, checkIn);
+    QFETCH(QString, state);
+    QFETCH(int, refusals);
+    Workspace ws;
+    ws.exec("insert into 宿舍信息(宿舍号,可住人数,已住人数) values ('101',4,0)");
+    ws.exec("insert into 院系专业(院系分类) values ('旧院系')");
+    // Each attempt draws a number; the first `refusals` attempts are refused (a sequence keeps
+    // counting through a rollback).
+    ws.exec("create sequence attempts");
+    ws.exec(QStringLiteral("create function refuse_some() returns trigger language plpgsql as $$ begin "
+                           "if nextval('attempts') <= %1 then raise exception 'conflict' using errcode = '%2'; end if; "
+                           "return null; end $$")
+                .arg(refusals)
+                .arg(state));
+    ws.exec(QStringLiteral("create trigger refuse_some after insert or delete on %1 for each row execute function refuse_some()")
+                .arg(checkIn ? "个人信息" : "院系专业"));
+    Database db;
+    QVERIFY(db.open(ws.databasePath()));
+    PendingCheckIn record;
+    record.StudentNo = "N1";
+    record.Name = "新生";
+    record.RoomNo = "101";
+    record.Gender = "男";
+    record.CheckInTime = QDateTime::currentDateTime();
+    const Outcome done = checkIn ? Residents::checkIn(db, record) : Departments::remove(db, "旧院系");
+    db.close();
+    const bool stored = refusals <= 3;
+    QCOMPARE(done.ok, stored);
+    if (!stored)
+        QCOMPARE(done.cause, Cause::Busy);
+    QCOMPARE(ws.scalar("select last_value from attempts"), QString::number(stored ? refusals + 1 : 4));
+    QCOMPARE(ws.scalar("select count(*) from 个人信息"), QString::number(checkIn && stored ? 1 : 0));
+    QCOMPARE(ws.scalar("select 已住人数 from 宿舍信息"), QString::number(checkIn && stored ? 1 : 0));
+    QCOMPARE(ws.scalar("select count(*) from 院系专业"), QString::number(!checkIn && stored ? 0 : 1));
 }
 
 // On the server as on the file, one desk's write transaction holds off another's until it ends:

@@ -70,6 +70,15 @@ void TestStatements::text_data()
     QTest::newRow("check a resident out") << Sql::deleteResident("2006010001") << "delete from 个人信息 where 学号='2006010001'";
     QTest::newRow("the room of one resident") << Sql::selectResidentRoom("O'1") << "select 宿舍号 from 个人信息 where 学号='O''1'";
     QTest::newRow("count the residents") << Sql::countResidents() << "select count(*) as 学号 from 个人信息";
+    QTest::newRow("correct a resident's details, room and check-in time left")
+        << Sql::updateResidentDetails("2006010001", r)
+        << "update 个人信息 set 学号='2006010001',姓名='王伟',性别='男',院系='经济技术分院',专业='电子商务',班级='2006级1班',个人联系方式='866' where 学号='2006010001'";
+    QTest::newRow("correct a resident's details, quotes doubled")
+        << Sql::updateResidentDetails("O'0", q)
+        << "update 个人信息 set 学号='O''1',姓名='O''Brien',性别='男''',院系='a''b',专业='c''d',班级='e''f',个人联系方式='g''h' where 学号='O''0'";
+    QTest::newRow("count one student's finished stays") << Sql::countHistoryOfStudent("O'1") << "select count(*) as 数 from 住宿记录 where 学号='O''1'";
+    QTest::newRow("a student's finished stays under a new number") << Sql::renumberHistory("O'1", "2'2")
+                                                                    << "update 住宿记录 set 学号='2''2' where 学号='O''1'";
 }
 
 void TestStatements::text()

@@ -111,6 +111,31 @@ int perform(MainWindow &w, const QString &action)
         click(child<QPushButton>(&w, "按钮_个人信息查询"));
         return child<ReportListView>(&w, "超级列表框4")->rowCount();
     }
+    if (action == "correct resident") {
+        // The resident found by name, the window opened by a double click on the row, a new phone
+        // saved; the window is closed whatever became of it.
+        typeInto(child<QLineEdit>(&w, "编辑框_个人信息查询_按姓名"), "张");
+        click(child<QPushButton>(&w, "按钮_个人信息查询"));
+        auto *list = child<ReportListView>(&w, "超级列表框4");
+        if (list->rowCount() == 0)
+            return -1;
+        const QPoint at = list->visualRect(list->model()->index(0, 1)).center();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, at);
+        QWidget *edit = nullptr;
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            if (top->objectName() == "窗口_修改学生信息" && top->isVisible())
+                edit = top;
+        }
+        if (!edit)
+            return -1;
+        typeInto(child<QLineEdit>(edit, "编辑框_修改学生信息_电话"), "13900000000");
+        click(child<QPushButton>(edit, "按钮_修改学生信息_保存"));
+        edit->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return -1;
+    }
     if (action == "resident count") {
         click(child<QPushButton>(&w, "按钮_统计"));
         return -1;
@@ -174,6 +199,8 @@ int perform(MainWindow &w, const QString &action)
 }
 
 const QString kAsk = QStringLiteral("删除该项也将删除所有对应的专业分类,是否继续?");
+// Who leaves is read and asked about before the check-out writes.
+const QString kCheckOutQuestion = QStringLiteral("确定为张三(S1)办理迁出吗?宿舍号:101");
 // Stands in an expected message for the text that names the fixture's cause.
 const QString kCause = QStringLiteral("<cause>");
 const QString kMajorsNotSaved = QStringLiteral("专业分类未保存,数据未作任何修改: <cause>");
@@ -201,8 +228,9 @@ const QList<Expectation> &expectations()
         {"free rooms by number", {kCause}, 0, {}, 2},
         {"check in", {kCause}, -1, {kCause}, -1},
         {"look up resident", {kCause}, 0, {}, 1},
-        {"check out", {kCause}, -1, {kCause}, -1},
+        {"check out", {kCause}, -1, {kCheckOutQuestion, kCause}, -1},
         {"resident search", {kCause}, 0, {}, 1},
+        {"correct resident", {kCause}, -1, {kCause}, -1},
         {"resident count", {kCause}, -1, {"数据库中共有1条人物信息记录"}, -1},
         {"room search", {kCause}, 0, {}, 3},
         {"vacancy search", {kCause}, 0, {}, 1},
@@ -463,7 +491,7 @@ void TestTrouble::wrongForm_data()
         {"text capacity: room search", capacityText, "room search", {damaged}},
         {"text capacity: vacancy search", capacityText, "vacancy search", {damaged}},
         {"text occupancy: check in", occupancyText, "check in", {damaged}},
-        {"text occupancy: check out", occupancyText, "check out", {damaged}},
+        {"text occupancy: check out", occupancyText, "check out", {kCheckOutQuestion, damaged}},
         {"text occupancy: free rooms", occupancyText, "free rooms", {damaged}},
         {"no port column: all rooms", noPort, "all rooms", {damaged}},
         {"no port column: room search", noPort, "room search", {damaged}},
@@ -488,6 +516,7 @@ void TestTrouble::wrongForm()
     ws.exec(damage);
     const QString before = ws.snapshot();
     TestSupport::MessageLog log;
+    log.unqueuedYesNo = Messages::Answer::Yes;
     MainWindow w(ws.dir());
     perform(w, action);
     QCOMPARE(texts(log.boxes), messages);

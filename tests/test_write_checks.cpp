@@ -20,7 +20,8 @@ using TestSupport::Workspace;
 namespace {
 
 // Rooms 101 (two beds, R1 in it; its count wrong by one in 102's favour for the correction), 102
-// (empty, count 1), 103 (empty); R0's finished stay in 103, to undo; one department with a major.
+// (empty, count 1), 103 (empty); R0's finished stay in 103, to undo; an earlier stay of R1 in 102,
+// which a new number of R1 takes along; one department with a major.
 void fill(const Workspace &ws)
 {
     ws.execAll({
@@ -39,6 +40,8 @@ void fill(const Workspace &ws)
     r.CheckInTime = QDateTime::currentDateTime();
     if (!Residents::checkIn(db, r).ok || !Residents::checkOut(db, QStringLiteral("R0")).ok)
         qFatal("cannot make the fixture's history");
+    db.close();
+    ws.exec("insert into 住宿记录(学号, 姓名, 宿舍号, 性别, 迁出日期, 迁出方式) values ('R1', '甲', '102', '男', '2022-01-01 08:00:00', '调宿')");
 }
 
 // Everything the file holds, the history included.
@@ -121,8 +124,12 @@ void TestWriteChecks::swallowedWriteFails_data()
         return Rooms::modifyRoom(db, {.roomNo = "103", .gender = "女", .capacity = 6}).ok;
     };
     const Write deleteRoom = [](Database &db, const Workspace &) { return Rooms::deleteRoom(db, QStringLiteral("103")).ok; };
-    const Write correct = [](Database &db, const Workspace &) {
+    const Write correctCounts = [](Database &db, const Workspace &) {
         return DataOverview::correct(db, {QStringLiteral("102")}).ok();
+    };
+    const Write correct = [](Database &db, const Workspace &) {
+        const Residents::Details details{QStringLiteral("R9"), QStringLiteral("甲"), QStringLiteral("男"), {}, {}, QStringLiteral("2022级2班"), {}};
+        return Residents::correct(db, QStringLiteral("R1"), details, false).verdict == Residents::Correction::Verdict::Done;
     };
     const Write restore = [](Database &db, const Workspace &ws) {
         Workspace other;
@@ -160,7 +167,9 @@ void TestWriteChecks::swallowedWriteFails_data()
     QTest::newRow("room registered") << ignore("宿舍信息", "insert") << registerRoom;
     QTest::newRow("room modified") << ignore("宿舍信息", "update") << modifyRoom;
     QTest::newRow("room deleted") << ignore("宿舍信息", "delete") << deleteRoom;
-    QTest::newRow("counts corrected") << ignore("宿舍信息", "update") << correct;
+    QTest::newRow("counts corrected") << ignore("宿舍信息", "update") << correctCounts;
+    QTest::newRow("correction, resident") << ignore("个人信息", "update") << correct;
+    QTest::newRow("correction, history") << ignore("住宿记录", "update") << correct;
     QTest::newRow("restore, rooms") << ignore("宿舍信息", "insert") << restore;
     QTest::newRow("restore, residents") << ignore("个人信息", "insert") << restore;
     QTest::newRow("restore, departments") << ignore("院系专业", "insert") << restore;

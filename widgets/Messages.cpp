@@ -13,6 +13,17 @@ Responder &responder()
 }
 } // namespace
 
+QString &programTitle()
+{
+    static QString title;
+    return title;
+}
+
+void setProgramTitle(const QString &title)
+{
+    programTitle() = title;
+}
+
 void setResponder(Responder r)
 {
     responder() = std::move(r);
@@ -25,17 +36,22 @@ Answer show(QWidget *parent, const QString &text, const QString &title, Buttons 
         return responder()(box);
     QMessageBox mb(parent);
     mb.setText(text);
-    mb.setWindowTitle(title);
+    mb.setWindowTitle(title.isEmpty() ? programTitle() : title);
     mb.setIcon(QMessageBox::NoIcon);
     if (buttons == Buttons::YesNo) {
-        QPushButton *yes = mb.addButton(QStringLiteral("是"), QMessageBox::YesRole);
-        QPushButton *no = mb.addButton(QStringLiteral("否"), QMessageBox::NoRole);
+        // Y and N answer from the keyboard, as the desk's own message boxes do.
+        QPushButton *yes = mb.addButton(QStringLiteral("是(&Y)"), QMessageBox::YesRole);
+        QPushButton *no = mb.addButton(QStringLiteral("否(&N)"), QMessageBox::NoRole);
         mb.setDefaultButton(no);
         mb.setEscapeButton(no);
         mb.exec();
         return mb.clickedButton() == yes ? Answer::Yes : Answer::No;
     }
-    if (buttons == Buttons::OkCancel) {
+    if (buttons == Buttons::OkCancelSafe) {
+        mb.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+        mb.setDefaultButton(QMessageBox::Cancel);
+        mb.setEscapeButton(QMessageBox::Cancel);
+    } else if (buttons == Buttons::OkCancel) {
         mb.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
         mb.setDefaultButton(QMessageBox::Ok);
         mb.setEscapeButton(QMessageBox::Cancel);

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
+#include <QSet>
 #include <QRegularExpression>
 
 namespace Import {
@@ -670,6 +671,90 @@ Outcome recheckRooms(Database &db, const QList<const Row *> &chosen, Report &rep
     return Outcome::success();
 }
 
+constexpr int kRowsAtOnce = 100; // also how often the progress moves and a cancel is seen
+constexpr int kRoomsAtOnce = 1000;
+
+// The rows of an import stored in batches (on a server), with the rooms' counts raised after.
+template <typename GoOn>
+Outcome storeInBatches(Database &db, Kind kind, const QList<const Row *> &chosen, const QString &checkedInAt, Report &report,
+                       GoOn &&goOn, QStringList &refusedBatch, QList<int> &refusedLines)
+{
+    const int total = int(chosen.size());
+    QMap<QString, qint32> newResidents; // room -> residents stored into it by this import
+    for (int from = 0; from < total; from += kRowsAtOnce) {
+        if (!goOn(from))
+            return Outcome::failure(Cause::Other);
+        const int to = std::min(total, from + kRowsAtOnce);
+        QString sql;
+        refusedBatch.clear();
+        refusedLines.clear();
+        if (kind == Kind::Residents) {
+            QList<Sql::Resident> residents;
+            for (int k = from; k < to; ++k) {
+                const QStringList &v = chosen[k]->values;
+                residents.append({v[R学号], v[R姓名], v[R宿舍号], v[R性别], v[R院系], v[R专业], v[R班级], v[R联系方式],
+                                  v[R入住日期].isEmpty() ? checkedInAt : v[R入住日期]});
+                ++newResidents[v[R宿舍号]];
+            }
+            sql = Sql::AtOnce::insertResidents(residents);
+        } else {
+            QList<Sql::Room> rooms;
+            for (int k = from; k < to; ++k) {
+                const QStringList &v = chosen[k]->values;
+                Sql::Room room;
+                room.roomNo = v[H宿舍号];
+                room.capacity = v[H可住人数].toInt();
+                room.facilities = v[H宿舍设施];
+                room.telephone = v[H宿舍电话];
+                room.networkPort = v[H网线端口];
+                room.gender = v[H入住性别];
+                rooms.append(room);
+            }
+            sql = Sql::AtOnce::insertRooms(rooms);
+        }
+        const Outcome inserted = db.execute(sql);
+        if (!inserted.ok) {
+            for (int k = from; k < to; ++k) {
+                refusedBatch << chosen[k]->values[0];
+                refusedLines << chosen[k]->line;
+            }
+            return inserted;
+        }
+        if (inserted.rowsChanged != to - from)
+            return Outcome::failure(Cause::NotStored, QStringLiteral("a batch stored %1 rows of %2").arg(inserted.rowsChanged).arg(to - from));
+    }
+    const QList<QString> rooms = newResidents.keys();
+    for (qsizetype from = 0; from < rooms.size(); from += kRoomsAtOnce) {
+        QList<QPair<QString, qint32>> added;
+        for (qsizetype i = from; i < std::min<qsizetype>(rooms.size(), from + kRoomsAtOnce); ++i)
+            added.append({rooms.at(i), newResidents.value(rooms.at(i))});
+        const Outcome raised = db.execute(Sql::AtOnce::raiseOccupancies(added));
+        if (!raised.ok)
+            return raised;
+        if (raised.rowsChanged != added.size()) {
+            // A room deleted since the preview: the first of them in order is named.
+            QStringList numbers;
+            for (const auto &[room, count] : added)
+                numbers << room;
+            QSet<QString> there;
+            const Outcome read = db.each(Sql::AtOnce::selectStoredRoomNumbers(numbers),
+                                         [&](const RecordSet &row) { there.insert(row.text(QStringLiteral("宿舍号"))); });
+            if (!read.ok)
+                return read;
+            for (const QString &room : numbers) {
+                if (!there.contains(room)) {
+                    report.failedKey = room;
+                    break;
+                }
+            }
+            return Outcome::failure(Cause::NoSuchRow);
+        }
+    }
+    if (!goOn(total))
+        return Outcome::failure(Cause::Other);
+    return Outcome::success(total);
+}
+
 } // namespace
 
 Report store(Database &db, Kind kind, const QList<Checked> &rows, bool allowOverride, const QDateTime &now,
@@ -688,12 +773,19 @@ Report store(Database &db, Kind kind, const QList<Checked> &rows, bool allowOver
             report.cancelled = true;
         return !report.cancelled;
     };
+    // On a server every statement waits for its answer: the rows go a hundred at a
+    // statement, and the rooms' counts in one statement per thousand rooms. A batch refused for a
+    // number stored meanwhile by another desk is then looked into for the row to name.
+    QStringList refusedBatch;
+    QList<int> refusedLines;
     report.outcome = inWriteTransaction(db, [&] {
         if (kind == Kind::Residents && !allowOverride) {
             const Outcome rooms = recheckRooms(db, chosen, report);
             if (!rooms.ok)
                 return rooms;
         }
+        if (db.onServer())
+            return storeInBatches(db, kind, chosen, checkedInAt, report, goOn, refusedBatch, refusedLines);
         QMap<QString, qint32> newResidents; // room -> residents stored into it by this import
         for (int k = 0; k < total; ++k) {
             if (k % kProgressStep == 0 && !goOn(k))
@@ -727,6 +819,20 @@ Report store(Database &db, Kind kind, const QList<Checked> &rows, bool allowOver
             return Outcome::failure(Cause::Other);
         return Outcome::success(total);
     });
+    if (!report.outcome.ok && report.outcome.cause == Cause::DuplicateKey && !refusedBatch.isEmpty()) {
+        // The transaction is over: which of the refused batch's numbers another desk stored.
+        QSet<QString> stored;
+        const Outcome read = db.each(kind == Kind::Residents ? Sql::AtOnce::selectStoredStudentNumbers(refusedBatch)
+                                                             : Sql::AtOnce::selectStoredRoomNumbers(refusedBatch),
+                                     [&](const RecordSet &row) { stored.insert(row.text(kind == Kind::Residents ? QStringLiteral("学号") : QStringLiteral("宿舍号"))); });
+        for (qsizetype i = 0; read.ok && i < refusedBatch.size(); ++i) {
+            if (stored.contains(refusedBatch.at(i))) {
+                report.failedLine = refusedLines.at(i);
+                report.failedKey = refusedBatch.at(i);
+                break;
+            }
+        }
+    }
     report.stored = report.outcome.ok ? total : 0;
     return report;
 }

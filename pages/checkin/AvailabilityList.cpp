@@ -3,6 +3,7 @@
 #include "pages/checkin/FormChoices.h"
 #include "core/Counts.h"
 #include "widgets/Failure.h"
+#include "widgets/ListRefresh.h"
 #include "widgets/ReportListView.h"
 #include "widgets/Session.h"
 #include "ui_CheckInPage.h"
@@ -16,11 +17,21 @@ void FillAvailabilityList(ReportListView &list, const PackedRows &rooms)
     list.setPackedRows(rooms);
 }
 
+// The read of the rooms a selection lists, with the list's columns.
+RepeatedRead::Read roomsOf(const Rooms::Selection &selection)
+{
+    return [selection](Database &db) {
+        using Cell = Rooms::Cell;
+        return Rooms::listRows(db, selection, {Cell::Number, Cell::Gender, Cell::Telephone, Cell::Capacity, Cell::Occupancy, Cell::Vacancy, Cell::Facilities});
+    };
+}
+
 } // namespace
 
 AvailabilityList::AvailabilityList(Ui::CheckInPageForm &ui, const PageContext &page)
     : m_ui(ui)
     , m_page(page)
+    , m_shown(ui.超级列表框1, page, [this](const PackedRows &rooms) { FillAvailabilityList(*m_ui.超级列表框1, rooms); })
 {
     ui.超级列表框1->setColumns({{QStringLiteral("宿舍号"), 60, 0},
                                 {QStringLiteral("入住性别"), 60, 1},
@@ -35,6 +46,8 @@ AvailabilityList::AvailabilityList(Ui::CheckInPageForm &ui, const PageContext &p
     connect(ui.按钮_查询满房, &QPushButton::clicked, this,
             [this] { list({Rooms::Match::All, QString(), Rooms::Keep::Full}); });
     connect(ui.超级列表框1, &ReportListView::rowPicked, this, &AvailabilityList::pickRow);
+    // The free rooms are listed when the list is first shown.
+    m_shown.readWhenShown(roomsOf({Rooms::Match::All, QString(), Rooms::Keep::WithFreePlaces}));
 }
 
 void AvailabilityList::searchByNumber()
@@ -49,11 +62,9 @@ void AvailabilityList::searchByNumber()
 
 void AvailabilityList::list(const Rooms::Selection &selection)
 {
+    const RepeatedRead::Read read = roomsOf(selection);
     Session session(m_page);
-    using Cell = Rooms::Cell;
-    const Result<PackedRows> rooms = Rooms::listRows(session.db(), selection,
-                                                     {Cell::Number, Cell::Gender, Cell::Telephone, Cell::Capacity,
-                                                      Cell::Occupancy, Cell::Vacancy, Cell::Facilities});
+    const Result<PackedRows> rooms = read(session.db());
     // Every room was read and none came back: perhaps no room is registered at all, and the
     // office has to do that first.
     bool noRoomStored = false;
@@ -61,6 +72,7 @@ void AvailabilityList::list(const Rooms::Selection &selection)
         const Result<QString> stored = Counts::count(session.db(), Counts::Of::Rooms);
         noRoomStored = stored.ok() && stored.value == QStringLiteral("0");
     }
+    m_shown.remember(read);
     session.end();
     showRead(m_page, rooms, [&](const PackedRows &shown) { FillAvailabilityList(*m_ui.超级列表框1, shown); });
     m_ui.超级列表框1->setPlaceholderText(noRoomStored ? noRoomsHint() : QString());

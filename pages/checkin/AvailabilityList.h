@@ -2,6 +2,7 @@
 // 分组框2 "房间列表": the rooms with free places (by number or all of them) or the full rooms,
 // in 超级列表框1; picking a row puts its room number into the check-in form.
 #include "core/Rooms.h"
+#include "widgets/ListRefresh.h"
 #include "widgets/PageContext.h"
 
 #include <QObject>
@@ -23,4 +24,5 @@ private:
 
     Ui::CheckInPageForm &m_ui;
     PageContext m_page;
+    RepeatedRead m_shown; // the last rooms listed, read again after writes
 };

@@ -8,6 +8,7 @@
 #include "pages/checkin/FormChoices.h"
 #include "lists/ListActions.h"
 #include "pages/stays/StayMenus.h"
+#include "widgets/Anchors.h"
 #include "widgets/EnterKey.h"
 #include "ui_CheckInPage.h"
 
@@ -41,6 +42,15 @@ CheckInPage::CheckInPage(QWidget *page, const PageContext &context)
     enterPresses(ui.编辑框_入住房号, ui.按钮_登记入住);
     ListActions::attach(ui.超级列表框1);
     StayMenus::equipRoomList(ui.超级列表框1, m_page.state);
+    // A larger window gives its room to the room list; the form keeps to the right, the
+    // check-out to the bottom.
+    Anchors::follow(page, {{ui.分组框2, Anchors::kGrow}, {ui.分组框1, Anchors::kStayRight}, {ui.分组框3, Anchors::kBelowAndWide}});
+    Anchors::follow(ui.分组框2, {{ui.超级列表框1, Anchors::kGrow},
+                                {ui.标签8, Anchors::kStayBelow},
+                                {ui.编辑框_房号查询, Anchors::kStayBelow},
+                                {ui.按钮_查询特定房号, Anchors::kStayBelow},
+                                {ui.按钮_查询空房, Anchors::kStayBelow},
+                                {ui.按钮_查询满房, Anchors::kStayBelow}});
 }
 
 CheckInPage::~CheckInPage()
@@ -83,8 +93,21 @@ void CheckInPage::submit()
         open->showSummary();
     } else {
         m_confirm = new ConfirmWindow(m_page.state);
+        connect(m_confirm, &ConfirmWindow::stored, this, &CheckInPage::clearStudent);
         m_confirm->show();
     }
     m_confirm->raise();
     m_confirm->activateWindow();
+}
+
+// After a stored check-in the student's own fields are emptied for the next student; the
+// gender, department, major, grade and class stay picked, as a class is checked in in a row.
+// A form already holding another student's number is left alone.
+void CheckInPage::clearStudent(const QString &studentNo)
+{
+    Ui::CheckInPageForm &ui = *m_ui;
+    if (ui.编辑框_入住学号->text() != studentNo)
+        return;
+    for (QLineEdit *own : {ui.编辑框_入住姓名, ui.编辑框_入住学号, ui.编辑框_入住联系电话, ui.编辑框_入住房号})
+        own->clear();
 }

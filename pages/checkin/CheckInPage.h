@@ -28,6 +28,7 @@ public:
 private:
     // 按钮_登记入住: copies the form into the pending record and opens (or refreshes) 确认窗口.
     void submit();
+    void clearStudent(const QString &studentNo);
 
     std::unique_ptr<Ui::CheckInPageForm> m_ui;
     PageContext m_page;

@@ -2,6 +2,7 @@
 
 #include "core/Residents.h"
 #include "widgets/Failure.h"
+#include "widgets/Messages.h"
 #include "widgets/Session.h"
 #include "widgets/StayNotices.h"
 #include "ui_CheckInPage.h"
@@ -21,22 +22,29 @@ const QString kNoStudentNo = QStringLiteral("请输入学号!");
 void CheckOut::lookUp()
 {
     Ui::CheckInPageForm &ui = m_ui;
-    if (ui.编辑框_登记迁出_学号查询->text().trimmed().isEmpty()) {
+    const QString typed = ui.编辑框_登记迁出_学号查询->text();
+    if (typed.trimmed().isEmpty()) {
         m_page.say(kNoStudentNo);
         return;
     }
     Session session(m_page);
-    // The first resident the database gives; further matches are not shown.
-    const Result<Residents::List> found =
-        Residents::search(session.db(), Residents::Field::StudentNo, ui.编辑框_登记迁出_学号查询->text(), 1);
+    // The student with exactly the typed number (the usual case: the clerk has the card); else
+    // the first resident whose number holds the typed text, as the database gives them.
+    Result<std::optional<Sql::Resident>> found = Residents::find(session.db(), typed);
+    if (found.ok() && !found.value) {
+        Result<Residents::List> holding = Residents::search(session.db(), Residents::Field::StudentNo, typed, 1);
+        found.outcome = holding.outcome;
+        if (!holding.value.empty())
+            found.value = std::move(holding.value.front());
+    }
     session.end();
     if (reportReadFailure(m_page, found.outcome))
         return;
-    if (found.value.empty()) {
+    if (!found.value) {
         m_page.say(QStringLiteral("查询数据库失败,或者没有这个学号的入住信息"));
         return;
     }
-    const Sql::Resident &resident = found.value.front();
+    const Sql::Resident &resident = *found.value;
     ui.标签_迁出姓名->setText(QStringLiteral("姓名:  ") + resident.name);
     ui.标签_迁出_入住时间->setText(QStringLiteral("入住日期为:  ") + resident.checkInTime);
     ui.编辑框_登记迁出_房号->setText(resident.roomNo);
@@ -50,18 +58,33 @@ void CheckOut::checkOut()
         m_page.say(kNoStudentNo);
         return;
     }
+    const QString failed = QStringLiteral("删除失败");
+    // Who leaves is read first and named in the question, so a mistyped number cannot check out
+    // the wrong student unasked.
+    Session reading(m_page);
+    const Result<std::optional<Sql::Resident>> found = Residents::find(reading.db(), studentNo);
+    reading.end();
+    if (reportReadFailure(m_page, found.outcome))
+        return;
+    if (!found.value) {
+        m_page.say(failed);
+        return;
+    }
+    const Sql::Resident who = *found.value;
+    const QString named = who.name + u'(' + who.studentNo + u')';
+    if (!Messages::askYesNo(&m_page.window, QStringLiteral("确定为") + named + QStringLiteral("办理迁出吗?宿舍号:") + who.roomNo))
+        return;
     Session session(m_page);
     bool historyKept = true;
     const Outcome removed = Residents::checkOut(session.db(), studentNo, &historyKept);
     session.end();
     if (!removed.ok) {
-        const QString failed = QStringLiteral("删除失败");
         m_page.say(writeFailureMessage(removed, m_page.state.DatabasePath, failed, failed));
         return;
     }
     if (!historyKept)
         StayNotices::historyNotKept(&m_page.window);
-    m_page.say(QStringLiteral("删除成功"));
+    m_page.say(named + QStringLiteral("已迁出,宿舍") + who.roomNo);
     ui.标签_迁出姓名->setText(QStringLiteral("姓名:  "));
     ui.标签_迁出_入住时间->setText(QStringLiteral("入住日期为:  "));
     ui.编辑框_登记迁出_房号->clear();

@@ -103,12 +103,26 @@ void ConfirmWindow::confirm()
         Messages::show(this, noSuchRoom);
         return;
     }
-    if (stored.ok)
+    if (stored.ok) {
+        emit this->stored(record.StudentNo);
         Messages::show(this, QStringLiteral("录入成功"));
-    else
-        Messages::show(this, writeFailureMessage(stored, m_state.DatabasePath, QStringLiteral("录入失败,请检查学号是否重复"),
-                                                 QStringLiteral("录入失败")));
+    } else {
+        const QString duplicate = stored.cause == Cause::DuplicateKey ? duplicateText(record.StudentNo) : QStringLiteral("录入失败,请检查学号是否重复");
+        Messages::show(this, writeFailureMessage(stored, m_state.DatabasePath, duplicate, QStringLiteral("录入失败")));
+    }
     close();
+}
+
+// The refusal of a student number already stored names who holds it, when that can be read.
+QString ConfirmWindow::duplicateText(const QString &studentNo)
+{
+    QString text = QStringLiteral("录入失败,请检查学号是否重复");
+    Session session(*m_database, m_state.DatabasePath);
+    const Result<std::optional<Sql::Resident>> holder = Residents::find(session.db(), studentNo);
+    session.end();
+    if (holder.ok() && holder.value)
+        text += QStringLiteral("(学号%1已登记为%2,宿舍%3)").arg(holder.value->studentNo, holder.value->name, holder.value->roomNo);
+    return text;
 }
 
 void ConfirmWindow::cancel()

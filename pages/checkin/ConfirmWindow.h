@@ -29,9 +29,14 @@ public:
 
     Database &database() { return *m_database; }
 
+signals:
+    // The check-in of this student was stored.
+    void stored(const QString &studentNo);
+
 private:
     void confirm();
     void cancel();
+    QString duplicateText(const QString &studentNo);
 
     std::unique_ptr<Ui::ConfirmWindow> m_ui;
     WindowState &m_state;

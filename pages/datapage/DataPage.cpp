@@ -5,6 +5,7 @@
 #include "pages/datapage/ImportPreview.h"
 #include "lists/ListActions.h"
 #include "widgets/DatabaseInUse.h"
+#include "widgets/Anchors.h"
 #include "widgets/Failure.h"
 #include "widgets/FileDialogs.h"
 #include "widgets/Named.h"
@@ -161,6 +162,12 @@ void DataPage::build()
     m_databaseInUse->setWordWrap(true);
     m_databaseInUse->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_databaseInUse->setTextInteractionFlags(Qt::TextSelectableByMouse);
+
+    // A larger window widens the overview and its department list and gives the check's list
+    // the added height; the import and backup groups keep to the right.
+    Anchors::follow(this, {{overview, Anchors::kGrowWide}, {check, {0, 0, 0, 1}}, {import, Anchors::kStayRight}, {backup, Anchors::kStayRight}});
+    Anchors::follow(overview, {{m_departments, Anchors::kGrowWide}});
+    Anchors::follow(check, {{m_check, {0, 0, 0, 1}}, {checkButton, Anchors::kStayBelow}, {m_correct, Anchors::kStayBelow}, {m_checkResult, Anchors::kStayBelow}});
 
     connect(refresh, &QPushButton::clicked, this, [this] { refreshOverview(); });
     connect(checkButton, &QPushButton::clicked, this, [this] { checkCounts(); });
@@ -458,9 +465,10 @@ void DataPage::restore()
     const QString extras = leftOut.isEmpty() ? QString()
                                              : QStringLiteral("所选文件中的%1不属于本程序的数据,不会恢复。").arg(leftOut.join(QStringLiteral("、")));
     const QDateTime now = QDateTime::currentDateTime();
-    if (!m_page.confirm(QStringLiteral("恢复后,数据库中的全部数据将换成所选文件 %1 中的数据;当前的数据库文件另存为 %2。%3确定恢复吗?")
-                            .arg(QFileInfo(chosen).fileName(), Backup::replacedCopyNameFor(now), extras),
-                        QStringLiteral("恢复数据库")))
+    if (!Messages::askSafely(&m_page.window,
+                             QStringLiteral("恢复后,数据库中的全部数据将换成所选文件 %1 中的数据;当前的数据库文件另存为 %2。%3确定恢复吗?")
+                                 .arg(QFileInfo(chosen).fileName(), Backup::replacedCopyNameFor(now), extras),
+                             QStringLiteral("恢复数据库")))
         return;
     Backup::Copy restored;
     {

@@ -1,9 +1,11 @@
 #include "pages/datapage/ImportPreview.h"
 
 #include "lists/ListActions.h"
+#include "widgets/Anchors.h"
 #include "widgets/Messages.h"
 #include "widgets/Named.h"
 #include "widgets/ReportListView.h"
+#include "widgets/WindowPlace.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -19,7 +21,12 @@ ImportPreview::ImportPreview(Import::Kind kind, Import::Rows rows, Import::Exist
 {
     setObjectName(QStringLiteral("窗口_导入预览"));
     setWindowTitle(kind == Import::Kind::Residents ? QStringLiteral("导入学生 - 预览") : QStringLiteral("导入房间 - 预览"));
-    setFixedSize(780, 470);
+    // Designed at 780×470 and never smaller; a larger window gives its room to the list.
+    resize(780, 470);
+    setMinimumSize(780, 470);
+    setWindowFlag(Qt::WindowMaximizeButtonHint);
+    setSizeGripEnabled(true);
+    Anchors::setDesignedSize(this, size());
 
     m_summary = named<QLabel>(this, "标签_预览统计");
     m_summary->setGeometry(12, 8, 420, 18);
@@ -55,6 +62,14 @@ ImportPreview::ImportPreview(Import::Kind kind, Import::Rows rows, Import::Exist
     m_import->setGeometry(580, 426, 88, 28);
     m_cancel = named<QPushButton>(this, "按钮_取消导入", QStringLiteral("取消"));
     m_cancel->setGeometry(680, 426, 88, 28);
+
+    Anchors::follow(this, {{m_source, Anchors::kStayRight},
+                           {m_leftOutNote, Anchors::kGrowWide},
+                           {m_list, Anchors::kGrow},
+                           {m_allow, Anchors::kStayBelow},
+                           {m_import, {1, 1, 0, 0}},
+                           {m_cancel, {1, 1, 0, 0}}});
+    WindowPlace::open(this, parent ? parent->window() : nullptr, size());
 
     connect(m_allow, &QCheckBox::toggled, this, [this] { recheck(); });
     connect(m_import, &QPushButton::clicked, this, [this] { importPressed(); });

@@ -2,6 +2,8 @@
 
 #include "lists/ListActions.h"
 #include "widgets/Failure.h"
+#include "widgets/Anchors.h"
+#include "widgets/ListRefresh.h"
 #include "widgets/Session.h"
 #include "ui_DepartmentsPage.h"
 
@@ -82,6 +84,43 @@ DepartmentsPage::DepartmentsPage(QWidget *page, const PageContext &context)
     connect(ui.按钮_专业分类删除, &QPushButton::clicked, this, [this] { RemoveMajor(); });
     ListActions::attach(ui.列表框1, QStringLiteral("院系分类"));
     ListActions::attach(ui.列表框2, QStringLiteral("专业分类"));
+    // The two lists share a larger window's room side by side; the boxes and buttons below and
+    // beside them keep to them.
+    constexpr Anchors::Share leftHalf{0, 0, 0.5, 1}, rightHalf{0.5, 0, 0.5, 1}, besideLeft{0.5, 1, 0, 0},
+        belowLeft{0, 1, 0.5, 0}, belowRight{0.5, 1, 0.5, 0}, besideRight{1, 1, 0, 0};
+    Anchors::follow(page, {{ui.分组框10, Anchors::kGrow}});
+    Anchors::follow(ui.分组框10, {{ui.列表框1, leftHalf},
+                                 {ui.按钮_院系分类刷新, besideLeft},
+                                 {ui.按钮_院系分类删除, besideLeft},
+                                 {ui.编辑框_院系分类添加, belowLeft},
+                                 {ui.按钮_院系分类添加, besideLeft},
+                                 {ui.标签37, {0.5, 0, 0, 0}},
+                                 {ui.列表框2, rightHalf},
+                                 {ui.按钮_专业分类删除, besideRight},
+                                 {ui.编辑框_专业分类添加, belowRight},
+                                 {ui.按钮_专业分类添加, besideRight}});
+    // The departments are listed when the page is first shown, and again after every write.
+    ListRefresh::keep(ui.列表框1, [this] { readDepartmentsAgain(); });
+    ListRefresh::readWhenShown(ui.列表框1);
+}
+
+// The departments read again without a message; the picked department stays picked while it is
+// stored. A read that fails leaves the list as it was.
+void DepartmentsPage::readDepartmentsAgain()
+{
+    Session session(m_page);
+    const Result<QStringList> names = Departments::names(session.db(), Departments::Listing::List);
+    session.end();
+    if (!names.ok())
+        return;
+    const QString picked = pickedDepartment();
+    m_reloading = true;
+    refill(m_ui->列表框1, names.value);
+    if (const int at = names.value.indexOf(picked); !picked.isEmpty() && at >= 0)
+        m_ui->列表框1->setCurrentRow(at);
+    m_reloading = false;
+    if (m_ui->列表框1->selectedItems().isEmpty())
+        m_ui->列表框2->clear();
 }
 
 DepartmentsPage::~DepartmentsPage() = default;
@@ -104,6 +143,7 @@ void DepartmentsPage::ReloadDepartmentList()
 
 void DepartmentsPage::reloadDepartments(Session &session, bool saved)
 {
+    const ListRefresh::ReadHere here(m_ui->列表框1);
     const Result<QStringList> names = Departments::names(session.db(), Departments::Listing::List);
     session.end();
     if (saved && reportListAfterSave(m_page, names.outcome))

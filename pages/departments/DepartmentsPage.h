@@ -42,6 +42,7 @@ private:
     // stored a change reads the new lists through the same opening of the file):
     // refills 列表框1; after a change was stored (saved), a failed read says the change was saved;
     void reloadDepartments(Session &session, bool saved);
+    void readDepartmentsAgain();
     // refills 列表框2 with the majors of the picked department.
     void showMajors(Session &session);
     QString pickedDepartment() const;

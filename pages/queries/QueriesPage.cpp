@@ -5,6 +5,8 @@
 #include "pages/stays/StayMenus.h"
 #include "widgets/EnterKey.h"
 #include "widgets/Failure.h"
+#include "widgets/Anchors.h"
+#include "widgets/ListRefresh.h"
 #include "widgets/ReportListView.h"
 #include "widgets/Session.h"
 #include "ui_QueriesPage.h"
@@ -18,6 +20,8 @@ QueriesPage::QueriesPage(QWidget *page, const PageContext &context)
     , m_page(context)
 {
     m_ui->setupUi(page);
+    m_residentsShown = std::make_unique<RepeatedRead>(m_ui->超级列表框4, m_page, [this](const PackedRows &rows) { FillStudentQueryList(rows); });
+    m_roomsShown = std::make_unique<RepeatedRead>(m_ui->超级列表框5, m_page, [this](const PackedRows &rows) { FillRoomQueryList(rows); });
     Ui::QueriesPageForm &ui = *m_ui;
     ui.超级列表框4->setColumns({
         {QStringLiteral("姓名"), 65, 0},
@@ -51,6 +55,11 @@ QueriesPage::QueriesPage(QWidget *page, const PageContext &context)
     ListActions::attach(ui.超级列表框5);
     StayMenus::equipResidentList(ui.超级列表框4, m_page.state);
     StayMenus::equipRoomList(ui.超级列表框5, m_page.state);
+    // The two searches share a larger window's room, each list taking half the added height.
+    constexpr Anchors::Share upperHalf{0, 0, 1, 0.5}, lowerHalf{0, 0.5, 1, 0.5};
+    Anchors::follow(page, {{ui.分组框8, upperHalf}, {ui.分组框9, lowerHalf}});
+    Anchors::follow(ui.分组框8, {{ui.超级列表框4, upperHalf}});
+    Anchors::follow(ui.分组框9, {{ui.超级列表框5, {0, 0, 1, 0.5}}});
 }
 
 QueriesPage::~QueriesPage() = default;
@@ -81,10 +90,7 @@ void QueriesPage::searchResidents()
         return;
     }
 
-    Session session(m_page);
-    const Result<PackedRows> found = Residents::searchRows(session.db(), *field, key);
-    session.end();
-    showRead(m_page, found, [&](const PackedRows &shown) { FillStudentQueryList(shown); });
+    m_residentsShown->run([field = *field, key](Database &db) { return Residents::searchRows(db, field, key); });
 }
 
 void QueriesPage::FillStudentQueryList(const PackedRows &residents)
@@ -134,10 +140,7 @@ void QueriesPage::searchRooms()
         return;
     }
 
-    Session session(m_page);
-    const Result<PackedRows> found = Rooms::searchRows(session.db(), *selection);
-    session.end();
-    showRead(m_page, found, [&](const PackedRows &shown) { FillRoomQueryList(shown); });
+    m_roomsShown->run([selection = *selection](Database &db) { return Rooms::searchRows(db, selection); });
 }
 
 void QueriesPage::FillRoomQueryList(const PackedRows &rooms)

@@ -7,6 +7,8 @@
 #include "core/Rooms.h"
 #include "widgets/PageContext.h"
 
+class RepeatedRead;
+
 #include <QObject>
 #include <memory>
 
@@ -33,4 +35,6 @@ private:
 
     std::unique_ptr<Ui::QueriesPageForm> m_ui;
     PageContext m_page;
+    // The last searches, read again after writes.
+    std::unique_ptr<RepeatedRead> m_residentsShown, m_roomsShown;
 };

@@ -4,6 +4,8 @@
 #include "lists/ListActions.h"
 #include "pages/stays/StayMenus.h"
 #include "widgets/Failure.h"
+#include "widgets/Anchors.h"
+#include "widgets/ListRefresh.h"
 #include "widgets/ReportListView.h"
 #include "widgets/Session.h"
 #include "ui_RoomsPage.h"
@@ -16,6 +18,7 @@ RoomsPage::RoomsPage(QWidget *page, const PageContext &context)
     , m_page(context)
 {
     m_ui->setupUi(page);
+    m_shown = std::make_unique<RepeatedRead>(m_ui->超级列表框2, m_page, [this](const PackedRows &rows) { FillRoomList(rows); });
     Ui::RoomsPageForm &ui = *m_ui;
     ui.超级列表框2->setColumns({
         {QStringLiteral("宿舍号"), 60, 0},
@@ -35,6 +38,10 @@ RoomsPage::RoomsPage(QWidget *page, const PageContext &context)
     ui.编辑框_宿舍设施登记->setTabChangesFocus(true);
     ListActions::attach(ui.超级列表框2);
     StayMenus::equipRoomList(ui.超级列表框2, m_page.state);
+    Anchors::follow(page, {{ui.分组框4, Anchors::kGrow}, {ui.分组框5, Anchors::kStayRight}});
+    Anchors::follow(ui.分组框4, {{ui.超级列表框2, Anchors::kGrow},
+                                {ui.按钮所有房间列表, Anchors::kStayBelow},
+                                {ui.按钮_删除房间, Anchors::kStayBelow}});
 }
 
 RoomsPage::~RoomsPage() = default;
@@ -166,9 +173,14 @@ void RoomsPage::showAllRooms()
 
 void RoomsPage::listAllRooms(Session &session, bool saved)
 {
-    using Cell = Rooms::Cell;
-    const Result<PackedRows> rooms = Rooms::listRows(
-        session.db(), {}, {Cell::Number, Cell::Gender, Cell::Telephone, Cell::Capacity, Cell::Port, Cell::Facilities});
+    // This read is the list's refresh after the handler's own write.
+    const ListRefresh::ReadHere here(m_ui->超级列表框2);
+    const RepeatedRead::Read read = [](Database &db) {
+        using Cell = Rooms::Cell;
+        return Rooms::listRows(db, {}, {Cell::Number, Cell::Gender, Cell::Telephone, Cell::Capacity, Cell::Port, Cell::Facilities});
+    };
+    const Result<PackedRows> rooms = read(session.db());
+    m_shown->remember(read);
     session.end();
     if (saved && reportListAfterSave(m_page, rooms.outcome))
         return;

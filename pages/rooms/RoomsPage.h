@@ -7,6 +7,8 @@
 #include "core/Rooms.h"
 #include "widgets/PageContext.h"
 
+class RepeatedRead;
+
 #include <QObject>
 #include <memory>
 #include <optional>
@@ -44,4 +46,5 @@ private:
 
     std::unique_ptr<Ui::RoomsPageForm> m_ui;
     PageContext m_page;
+    std::unique_ptr<RepeatedRead> m_shown; // the room list, read again after writes
 };

@@ -135,9 +135,8 @@ void GraduationWindow::confirm()
         Messages::show(this, QStringLiteral("没有要迁出的学生,请先列出"));
         return;
     }
-    if (Messages::ask(this, QStringLiteral("确定为%1的%2名学生办理毕业迁出吗?").arg(m_listed.value).arg(m_listedNumbers.size()),
-                      QStringLiteral("毕业迁出"))
-        != Messages::Answer::Ok)
+    if (!Messages::askSafely(this, QStringLiteral("确定为%1的%2名学生办理毕业迁出吗?").arg(m_listed.value).arg(m_listedNumbers.size()),
+                             QStringLiteral("毕业迁出")))
         return;
 
     m_progress->setRange(0, int(m_listedNumbers.size()));

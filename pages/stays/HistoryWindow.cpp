@@ -7,6 +7,7 @@
 #include "widgets/Messages.h"
 #include "widgets/Named.h"
 #include "widgets/ReportListView.h"
+#include "widgets/ListRefresh.h"
 #include "widgets/Session.h"
 #include "widgets/StayNotices.h"
 #include "widgets/WindowConnection.h"
@@ -80,6 +81,9 @@ HistoryWindow::HistoryWindow(const QString &databasePath, const Sql::StayFilter 
     connect(m_search, &QPushButton::clicked, this, &HistoryWindow::search);
     connect(m_key, &QLineEdit::returnPressed, this, &HistoryWindow::search);
     connect(m_undo, &QPushButton::clicked, this, &HistoryWindow::undoCheckOut);
+    // The stays listed are read again after writes anywhere in the program (a check-out at the
+    // main window shows here as an ended stay).
+    ListRefresh::keep(m_list, [this] { readStaysAgain(); });
 
     switch (filter.column) {
     case Sql::StayFilter::Column::StudentNo: m_column->setCurrentIndex(0); break;
@@ -131,8 +135,21 @@ void HistoryWindow::showStays(const Sql::StayFilter &filter)
         StayNotices::historyNotKept(this);
 }
 
+void HistoryWindow::readStaysAgain()
+{
+    Session session(*m_database, m_databasePath);
+    Result<StayHistory::Listing> listing = StayHistory::find(session.db(), m_filter);
+    session.end();
+    if (!listing.ok())
+        return;
+    m_list->setPackedRows(std::move(listing.value.rows));
+    m_status->setText(QStringLiteral("共%1条记录").arg(m_list->rowCount()));
+}
+
 void HistoryWindow::undoCheckOut()
 {
+    // The list is shown again below, after the message.
+    const ListRefresh::ReadHere here(m_list);
     // Each row carries its stay's key past the cells shown, so a list sorted by a column still
     // gives the stay the user picked.
     const int row = m_list->selectedRow();

@@ -30,6 +30,7 @@ private:
     void search();        // 按钮_住宿记录_查询
     void undoCheckOut();  // 按钮_住宿记录_撤销迁出
     void showStays(const Sql::StayFilter &filter);
+    void readStaysAgain(); // the stays of m_filter, without any message
 
     QString m_databasePath;
     Database *m_database = nullptr;

@@ -80,6 +80,8 @@ void RoomChangeWindow::load()
     }
     m_loaded = true;
     const Sql::Resident &who = choices.value.resident;
+    m_who = who.name + u'(' + who.studentNo + u')';
+    m_fromRoom = who.roomNo;
     m_student->setText(QStringLiteral("学生: %1  学号: %2  性别: %3  现住宿舍: %4").arg(who.name, who.studentNo, who.gender, who.roomNo));
     std::vector<QStringList> rows;
     for (const Sql::Room &room : choices.value.freeRooms) {
@@ -106,7 +108,7 @@ void RoomChangeWindow::confirm()
     case StayMoves::Reason::Done:
         if (!outcome->historyKept)
             StayNotices::historyNotKept(this);
-        Messages::show(this, QStringLiteral("调换成功"));
+        Messages::show(this, QStringLiteral("调换成功:%1由宿舍%2调到宿舍%3").arg(m_who, m_fromRoom, newRoom));
         close();
         return;
     case StayMoves::Reason::RoomMissing:

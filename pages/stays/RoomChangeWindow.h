@@ -27,6 +27,7 @@ private:
     QString m_databasePath;
     QString m_studentNo;
     bool m_loaded = false;
+    QString m_who, m_fromRoom; // 姓名(学号) and the room the student lives in, as loaded
     Database *m_database = nullptr;
     QLabel *m_student = nullptr;
     ReportListView *m_rooms = nullptr;

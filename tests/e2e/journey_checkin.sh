@@ -35,12 +35,13 @@ wait_message_box() {
 }
 
 # Answers the message box now shown with its OK button (the Return key).
+# Answers the next message box with the key given (Return, its default button, unless named).
 answer_message_box() {
     local box
     box=$(wait_message_box) || fail "no message box appeared ($1)"
     screenshot "checkin_$1"
     xdotool windowfocus --sync "$box" 2>/dev/null || true
-    key Return
+    key "${2:-Return}"
     for _ in $(seq 50); do
         xdotool search --onlyvisible --pid "$APP_PID" 2>/dev/null | grep -qx "$box" || return 0
         sleep 0.1
@@ -101,6 +102,15 @@ echo "stored: $row"
 sql "select 入住日期 from 个人信息" | grep -Eq '^[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}$' || fail "bad check-in time"
 [ "$(sql "select 已住人数 from 宿舍信息 where 宿舍号='1203'")" = 3 ] || fail "count of 1203 did not rise to 3"
 [ "$(sql "select 已住人数 from 宿舍信息 where 宿舍号='1204'")" = 4 ] || fail "count of 1204 changed"
+screenshot checkin_after_stored
+
+# The form is ready for the next student: name, number, phone and room are empty (an empty box
+# has nothing to copy, so the clipboard keeps its mark); the picks stay.
+for box in "47 32 128 20" "47 185 128 20" "47 264 132 20" "48 298 131 20"; do
+    # shellcheck disable=SC2086
+    click_control $FORM_X $FORM_Y $box
+    [ "$(box_text)" = "<nothing copied>" ] || fail "a student's field at $box kept its value after the check-in"
+done
 
 # The check-out: look the student up, then confirm.
 click_control $OUT_X $OUT_Y 56 16 136 20; type_text "2006010001"   # 编辑框_登记迁出_学号查询
@@ -108,6 +118,11 @@ click_control $OUT_X $OUT_Y 216 15 60 24                           # 按钮5 查
 sleep 0.5
 screenshot checkin_lookup
 click_control $OUT_X $OUT_Y 576 32 75 40                           # 按钮_确认迁出
+# First the question naming who leaves: Return answers its default 否, and nobody leaves.
+answer_message_box check_out_question
+[ "$(sql "select count(*) from 个人信息")" = 1 ] || fail "the student left although the question was answered 否"
+click_control $OUT_X $OUT_Y 576 32 75 40                           # 按钮_确认迁出
+answer_message_box check_out_question_yes alt+y                      # 是(Y)
 answer_message_box checked_out
 [ "$(sql "select count(*) from 个人信息")" = 0 ] || fail "the student was not removed"
 [ "$(sql "select 已住人数 from 宿舍信息 where 宿舍号='1203'")" = 2 ] || fail "count of 1203 did not fall back to 2"

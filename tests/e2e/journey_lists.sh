@@ -36,6 +36,13 @@ key ctrl+a
 type_text "$target"
 key Return
 wait_for_file "$target" || { screenshot lists_no_file; fail "no file was written at $target"; }
+# The export ends with a message naming the file; Return closes it.
+for _ in $(seq 50); do [ "$(visible_windows)" -gt "$before" ] && break; sleep 0.1; done
+[ "$(visible_windows)" -gt "$before" ] || { screenshot lists_no_message; fail "no message named the exported file"; }
+screenshot lists_exported
+key Return
+for _ in $(seq 50); do [ "$(visible_windows)" -le "$before" ] && break; sleep 0.1; done
+[ "$(visible_windows)" -le "$before" ] || fail "the message naming the exported file did not close"
 
 expected=$(printf '\xEF\xBB\xBF宿舍号,入住性别,电话号码,可住人数,网线端口,宿舍设施\r\n101,男,8661,4,A-01,桌椅4套\r\n9,女,'"'"'=8662,6,A-02,"桌椅6套,""大""书柜"\r\n' | od -An -tx1)
 actual=$(od -An -tx1 "$target")

@@ -19,6 +19,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QUuid>
 #include <optional>
 #ifdef Q_OS_LINUX
@@ -34,6 +36,9 @@ void prepareApplication(QApplication &app)
     app.setQuitOnLastWindowClosed(false);
     // Short waits for a locked file keep the lock tests quick.
     Database::setBusyTimeoutMs(300);
+    // The user's settings (the sizes our windows keep) go to a folder of this test run only.
+    static QTemporaryDir settings;
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
     // The printing module is built beside the program, not beside the test programs.
     ListPrinting::extraModuleFolders() << QStringLiteral(SORVANE_BINARY_DIR "/sorvane");
 }
@@ -263,6 +268,8 @@ MessageLog::MessageLog()
             answers.pop_front();
             return a;
         }
+        if (box.buttons == Messages::Buttons::OkCancelSafe)
+            return Messages::Answer::Cancel; // its default
         return box.buttons == Messages::Buttons::YesNo ? unqueuedYesNo : Messages::Answer::Ok;
     });
 }

@@ -2,7 +2,11 @@
 // What the tests share: a fresh database file per test, a peek into that file through a
 // connection of the test's own, the message-box recorder, and finding controls by name.
 #include "widgets/Messages.h"
+#include "widgets/ReportListView.h"
 
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QList>
 #include <QMap>
 #include <QObject>
@@ -73,7 +77,7 @@ struct TestServer {
 };
 
 // Records every message box and answers it: questions take the queued answers; otherwise OK, or
-// 否 for a 是/否 question (its default).
+// their default where that is 否 (a 是/否 question) or 取消 (a question that cannot be taken back).
 class MessageLog {
 public:
     MessageLog();
@@ -113,6 +117,38 @@ void pick(QWidget *combo, int index);
 // Every confirmation window on the screen, and the first of them (or null).
 QList<ConfirmWindow *> openConfirmWindows();
 QWidget *confirmWindow();
+
+// A visible top-level window by its object name (the newest one).
+template <typename T>
+T *window(const QString &name)
+{
+    T *found = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (w->objectName() == name && w->isVisible())
+            found = qobject_cast<T *>(w);
+    }
+    return found;
+}
+
+// Right-clicks a row of a list (or below its rows when row is -1) and picks an entry of the menu.
+inline void contextMenu(ReportListView *list, int row, const QString &entry)
+{
+    const QPoint pos = row >= 0 ? list->visualRect(list->model()->index(row, 0)).center()
+                                : QPoint(5, list->viewport()->height() - 3);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, pos, list->viewport()->mapToGlobal(pos));
+    QApplication::sendEvent(list->viewport(), &event);
+    QMenu *menu = nullptr;
+    QTRY_VERIFY((menu = list->findChild<QMenu *>("菜单_列表")) && menu->isVisible());
+    for (QAction *a : menu->actions()) {
+        if (a->text() == entry) {
+            QVERIFY2(a->isEnabled(), qPrintable(entry));
+            menu->close();
+            a->trigger();
+            return;
+        }
+    }
+    QFAIL(qPrintable("no menu entry " + entry));
+}
 
 // Another desk in the middle of a write: a connection of its own that holds the file's write
 // lock until it goes (rolling back what it wrote) or commits.

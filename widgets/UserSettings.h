@@ -1,0 +1,9 @@
+#pragma once
+// Where the program keeps what it remembers between runs for its user: the last export folder,
+// the sizes of its windows. (Sorvane.conf, beside the database, is the office's, not the user's.)
+#include <QSettings>
+
+inline QSettings userSettings()
+{
+    return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Keldrin"), QStringLiteral("Sorvane"));
+}
