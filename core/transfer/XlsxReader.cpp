@@ -6,12 +6,14 @@
 
 #include <minizip/unzip.h>
 
+#include <QDir>
 #include <QFile>
 #include <QHash>
 #include <QIODevice>
 #include <QXmlStreamReader>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 namespace Xlsx {
@@ -30,6 +32,12 @@ const QString kRelationships = QStringLiteral("http://schemas.openxmlformats.org
 // workbook writer uses too (both name it libminizip.so.1), so the two always share one.
 struct ZipLibrary {
     decltype(&::unzOpen64) open = nullptr;
+#ifdef Q_OS_WIN
+    // Windows: the archive opened by its UTF-16 name through the library's own Windows file
+    // functions (iowin32), so that any name opens, not only those of the system's code page.
+    decltype(&::unzOpen2_64) openWith = nullptr;
+    void (*fillWideFileFunctions)(zlib_filefunc64_def *) = nullptr;
+#endif
     decltype(&::unzClose) close = nullptr;
     decltype(&::unzLocateFile) locateFile = nullptr;
     decltype(&::unzGetCurrentFileInfo64) currentFileInfo = nullptr;
@@ -47,6 +55,10 @@ const ZipLibrary &zipLibrary()
         ZipLibrary f;
         LibraryFunctions library(kZipLibrary);
         library.find(f.open, "unzOpen64");
+#ifdef Q_OS_WIN
+        library.find(f.openWith, "unzOpen2_64");
+        library.find(f.fillWideFileFunctions, "fill_win32_filefunc64W");
+#endif
         library.find(f.close, "unzClose");
         library.find(f.locateFile, "unzLocateFile");
         library.find(f.currentFileInfo, "unzGetCurrentFileInfo64");
@@ -126,8 +138,15 @@ private:
 class Archive {
 public:
     explicit Archive(const QString &path)
-        : m_zip(zipLibrary().open(QFile::encodeName(path).constData()))
     {
+#ifdef Q_OS_WIN
+        zlib_filefunc64_def files{};
+        zipLibrary().fillWideFileFunctions(&files);
+        const std::wstring name = QDir::toNativeSeparators(path).toStdWString();
+        m_zip = zipLibrary().openWith(name.c_str(), &files);
+#else
+        m_zip = zipLibrary().open(QFile::encodeName(path).constData());
+#endif
     }
     ~Archive()
     {
@@ -153,7 +172,7 @@ public:
     bool contains(const QString &name) { return zipLibrary().locateFile(m_zip, name.toUtf8().constData(), 2) == UNZ_OK; }
 
 private:
-    unzFile m_zip;
+    unzFile m_zip = nullptr;
 };
 
 // The texts of the shared string table, in one buffer.
