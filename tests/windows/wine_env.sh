@@ -7,6 +7,9 @@ wine_env() {
   local prefix=$1
   local cache=${SORVANE_WINDOWS_CACHE:-$HOME/.cache/sorvane-windows}
   export WINEPREFIX=$prefix WINEARCH=win64 WINEDEBUG=${WINEDEBUG:--all}
+  # A Chinese desk: Wine takes the Windows locale (zh-CN) and its code page (936) from the Linux
+  # locale, when it is there (scripts/windows --test makes it).
+  if locale -a 2>/dev/null | grep -qix 'zh_CN.utf8'; then export LC_ALL=zh_CN.UTF-8; fi
   # No menu entries or file associations on this machine, no browser or .NET runtime to offer.
   export WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=d;mshtml=d"
   local runtime

@@ -337,14 +337,14 @@ export_list() { # ENTRY TITLE FILE
 }
 
 step "export to .xlsx and CSV, print to PDF"
-export_list 1 '导出为Excel文件' rooms.xlsx
-unzip -p "$drive/exports/rooms.xlsx" 'xl/*' >"$out/rooms-xlsx.xml" || fail "rooms.xlsx is not a workbook"
-grep -q '1203' "$out/rooms-xlsx.xml" && grep -q '热水器1台' "$out/rooms-xlsx.xml" || fail "rooms.xlsx does not hold room 1203"
-pass "rooms.xlsx: $(stat -c %s "$drive/exports/rooms.xlsx") bytes, holds 1203"
-export_list 2 '导出为CSV文件' rooms.csv
-head -c 3 "$drive/exports/rooms.csv" | od -An -tx1 | grep -q 'ef bb bf' || fail "rooms.csv has no byte-order mark"
-grep -q '^1203,男,8675889,4,' "$drive/exports/rooms.csv" || fail "rooms.csv does not hold 1203: $(cat -A "$drive/exports/rooms.csv")"
-pass "rooms.csv: $(wc -l <"$drive/exports/rooms.csv") lines, holds 1203"
+export_list 1 '导出为Excel文件' 房间列表.xlsx
+unzip -p "$drive/exports/房间列表.xlsx" 'xl/*' >"$out/rooms-xlsx.xml" || fail "房间列表.xlsx is not a workbook"
+grep -q '1203' "$out/rooms-xlsx.xml" && grep -q '热水器1台' "$out/rooms-xlsx.xml" || fail "房间列表.xlsx does not hold room 1203"
+pass "房间列表.xlsx: $(stat -c %s "$drive/exports/房间列表.xlsx") bytes, holds 1203"
+export_list 2 '导出为CSV文件' 房间列表.csv
+head -c 3 "$drive/exports/房间列表.csv" | od -An -tx1 | grep -q 'ef bb bf' || fail "房间列表.csv has no byte-order mark"
+grep -q '^1203,男,8675889,4,' "$drive/exports/房间列表.csv" || fail "房间列表.csv does not hold 1203: $(cat -A "$drive/exports/房间列表.csv")"
+pass "房间列表.csv: $(wc -l <"$drive/exports/房间列表.csv") lines, holds 1203"
 list_menu 3
 # No printer is set up under Wine: the PDF file is chosen in Windows' save dialog.
 pdfbox=$(wait_window '^打印到PDF文件$') || { shot no_pdf_dialog; fail "the PDF file dialog did not appear"; }
@@ -353,14 +353,14 @@ shot pdf_dialog
 # Its file name box (Alt+N, "File name:"), with the proposed name in it.
 xdotool windowfocus --sync "$pdfbox" 2>/dev/null || true
 key alt+n
-put_text 'C:\exports\rooms.pdf' Home shift+End
+put_text 'C:\exports\房间列表.pdf' Home shift+End
 key Return
-wait_file "$drive/exports/rooms.pdf" || { shot no_pdf; fail "no file C:\\exports\\rooms.pdf"; }
+wait_file "$drive/exports/房间列表.pdf" || { shot no_pdf; fail "no file C:\\exports\\房间列表.pdf"; }
 
-pdftotext "$drive/exports/rooms.pdf" "$out/rooms.txt"
-grep -q '1203' "$out/rooms.txt" || fail "rooms.pdf does not show 1203"
-grep -q '第 *1 *页 */ *共 *1 *页' "$out/rooms.txt" || fail "rooms.pdf has no page line"
-pass "rooms.pdf: $(pdfinfo "$drive/exports/rooms.pdf" | sed -n 's/^Pages: *//p') page(s), shows 1203"
+pdftotext "$drive/exports/房间列表.pdf" "$out/rooms.txt"
+grep -q '1203' "$out/rooms.txt" || fail "房间列表.pdf does not show 1203"
+grep -q '第 *1 *页 */ *共 *1 *页' "$out/rooms.txt" || fail "房间列表.pdf has no page line"
+pass "房间列表.pdf: $(pdfinfo "$drive/exports/房间列表.pdf" | sed -n 's/^Pages: *//p') page(s), shows 1203"
 shot after_lists
 close_program
 
