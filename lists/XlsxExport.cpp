@@ -3,7 +3,6 @@
 #include "data/LibraryFunctions.h"
 #include "lists/SafeWrite.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -175,14 +174,9 @@ Result write(const ListTable &table, const QString &path, const ExportProgress &
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE; // rows go to the file as they are written
     options.tmpdir = const_cast<char *>(tmpdir.constData());
-    // The workbook's own name: libxlsxwriter's Windows build takes it in UTF-8 and opens it by its
-    // UTF-16 name (a Chinese name in the system's code page would not survive); elsewhere the
-    // file system's encoding. (Its scratch folder is opened through the C library: the code page.)
-#ifdef Q_OS_WIN
-    const QByteArray name = QDir::toNativeSeparators(file.path()).toUtf8();
-#else
+    // The workbook's name in the file system's encoding: libxlsxwriter opens it through the C
+    // library (its MinGW build too, where that is the system's code page).
     const QByteArray name = QFile::encodeName(file.path());
-#endif
     lxw_workbook *workbook = lxw.workbook_new_opt(name.constData(), &options);
     if (!workbook) {
         *cause = QStringLiteral("内存不足");
