@@ -333,7 +333,7 @@ export_list() { # ENTRY TITLE FILE
   put_text "C:\\exports\\$3"
   key Return
   wait_file "$drive/exports/$3" || { shot "no_$3"; fail "no file C:\\exports\\$3"; }
-  sleep 0.5
+  answer_message_box "exported_$3" # the message naming the file and its rows
 }
 
 step "export to .xlsx and CSV, print to PDF"
@@ -356,6 +356,9 @@ key alt+n
 put_text 'C:\exports\房间列表.pdf' Home shift+End
 key Return
 wait_file "$drive/exports/房间列表.pdf" || { shot no_pdf; fail "no file C:\\exports\\房间列表.pdf"; }
+# A message after printing, if the program shows one, is answered.
+sleep 2
+box=$(wait_message_box) && { shot printed; xdotool windowfocus --sync "$box" 2>/dev/null || true; key Return; }
 
 pdftotext "$drive/exports/房间列表.pdf" "$out/rooms.txt"
 grep -q '1203' "$out/rooms.txt" || fail "房间列表.pdf does not show 1203"
