@@ -474,7 +474,9 @@ void TestDataPage::countCheckWhileAnotherDeskWrites()
         desk.kill();
         desk.waitForFinished(10000);
     });
-    QTRY_VERIFY_WITH_TIMEOUT(p.ws.scalar("select count(*) from 个人信息").toInt() > 5, 20000);
+    // The other desk is writing before the checks begin (its start and first connection can take
+    // a while on a busy machine).
+    QTRY_VERIFY_WITH_TIMEOUT(p.ws.scalar("select count(*) from 个人信息").toInt() > 5, 60000);
     p.show();
     QStringList wrong;
     for (int k = 0; k < 40; ++k) {
