@@ -148,7 +148,7 @@ Floor::Table importFloor(const std::string &db, const std::string &file, const s
 
     Connection c(db);
     std::unordered_set<std::string> known;
-    for (auto &r : c.rows(Sql::selectStudentNumbers().toStdString()))
+    for (auto &r : c.rows(Sql::selectStudentNumbersAndRooms().toStdString()))
         known.insert(std::move(r[0]));
     struct Bed {
         long long capacity, occupancy;

@@ -266,6 +266,7 @@ private slots:
     void goodResidentFiles();
     void residentProblems_data();
     void residentProblems();
+    void studentsStoredAlreadyAreSkipped();
     void roomImport();
     void importSavedBySpreadsheets_data();
     void importSavedBySpreadsheets();
@@ -553,7 +554,7 @@ void TestDataPage::residentProblems_data()
     QTest::addColumn<QStringList>("problems");
     QTest::addColumn<QStringList>("stored");
     QTest::addColumn<QStringList>("rooms");
-    const QStringList common{"2:", "3:学号为空", "4:姓名为空", "5:宿舍号为空", "6:学号与第2行重复", "7:学号已登记", "8:宿舍未登记",
+    const QStringList common{"2:", "3:学号为空", "4:姓名为空", "5:宿舍号为空", "6:学号与第2行重复", "7:学号已登记(宿舍101)", "8:宿舍未登记",
                              "9:宿舍已满(可住2人,已有2人)", "10:性别与宿舍不符(宿舍住女生)", "11:"};
     QTest::newRow("not allowed") << false << (common + QStringList{"12:", "13:"})
                                  << QStringList{"2001", "2011", "2012", "2013", "R0"} << QStringList{"101=2", "102=2", "103=1"};
@@ -596,13 +597,40 @@ void TestDataPage::residentProblems()
     QCOMPARE(permission->isChecked(), allow);
     QCOMPARE(previewProblems(preview), problems);
     click(child<QPushButton>(preview, "按钮_导入无误行"));
-    QCOMPARE(p.messages(), QStringList{plainBox(QStringLiteral("导入成功,共导入 %1 名学生。").arg(stored.size() - 1))});
+    const qsizetype imported = stored.size() - 1; // R0 was there before
+    QCOMPARE(p.messages(), QStringList{plainBox(QStringLiteral("导入成功,共导入 %1 名学生。有问题的 %2 行未导入。")
+                                                    .arg(imported)
+                                                    .arg(rows.size() - 1 - imported))});
     QStringList numbers;
     for (const QStringList &r : p.ws.rows("select 学号 from 个人信息 order by 学号"))
         numbers << r.first();
     QCOMPARE(numbers, stored);
     QCOMPARE(occupancies(p.ws), rooms);
     QCOMPARE(roomsOffCount(p.ws), QStringList());
+}
+
+// A list imported again: a student stored already in the same room is shown as skipped and only
+// that (not also as filling a full room), and the message counts the stored, the skipped and the
+// rows with a problem.
+void TestDataPage::studentsStoredAlreadyAreSkipped()
+{
+    Page p;
+    importFixture(p.ws); // 101 holds R0 and has room for one more
+    p.ws.exec("update 宿舍信息 set 可住人数=1 where 宿舍号='101'");
+    p.show();
+    const Table rows{
+        {"学号", "姓名", "性别", "宿舍号"},
+        {"R0", "老住户", "男", "101"},
+        {"2001", "张一", "女", "102"},
+        {"2002", "张二", "男", "999"},
+    };
+    ImportPreview *preview = p.openImport("按钮_导入学生", fileOf(p.ws.dir(), "again.csv", rows, "utf8"));
+    QVERIFY(preview);
+    QCOMPARE(previewProblems(preview), (QStringList{"2:已登记,跳过", "3:", "4:宿舍未登记"}));
+    click(child<QPushButton>(preview, "按钮_导入无误行"));
+    QCOMPARE(p.messages(), QStringList{plainBox(QStringLiteral("导入成功,共导入 1 名学生。已登记的 1 名跳过。有问题的 1 行未导入。"))});
+    QCOMPARE(p.ws.rows("select 学号, 宿舍号 from 个人信息 order by 学号"), (QList<QStringList>{{"2001", "102"}, {"R0", "101"}}));
+    QCOMPARE(occupancies(p.ws), (QStringList{"101=1", "102=1", "103=0"}));
 }
 
 // Rooms: every problem kind of a room row; the good rooms stored with nobody in them.
