@@ -659,7 +659,7 @@ void TestDataPage::roomImport()
              (QStringList{"2:", "3:", "4:宿舍号与第2行重复", "5:宿舍号已登记", "6:可住人数应为0到999的整数", "7:可住人数应为0到999的整数",
                           "8:可住人数应为0到999的整数", "9:可住人数应为0到999的整数", "10:宿舍号为空", "11:入住性别应为男或女"}));
     click(child<QPushButton>(preview, "按钮_导入无误行"));
-    QCOMPARE(p.messages(), QStringList{plainBox(QStringLiteral("导入成功,共导入 2 间宿舍。"))});
+    QCOMPARE(p.messages(), QStringList{plainBox(QStringLiteral("导入成功,共导入 2 间宿舍。有问题的 8 行未导入。"))});
     QCOMPARE(p.ws.rows("select 宿舍号,可住人数,已住人数,宿舍设施,宿舍电话,网线端口,入住性别 from 宿舍信息 where 宿舍号 like '2%' order by 宿舍号"),
              (Table{{"201", "4", "0", "桌椅4套", "8661", "A-1", "男"}, {"202", "0", "0", "", "", "", ""}}));
     QCOMPARE(roomsOffCount(p.ws), QStringList());
@@ -717,7 +717,7 @@ void TestDataPage::importSavedBySpreadsheets()
     p.log.clear();
     const QDateTime start = QDateTime::currentDateTime().addSecs(-1);
     click(child<QPushButton>(residents, "按钮_导入无误行"));
-    QCOMPARE(p.messages(), (QStringList{question, plainBox(QStringLiteral("导入成功,共导入 4 名学生。"))}));
+    QCOMPARE(p.messages(), (QStringList{question, plainBox(QStringLiteral("导入成功,共导入 4 名学生。有问题的 2 行未导入。"))}));
     const Table stored = p.ws.rows("select 学号,姓名,性别,院系,专业,班级,个人联系方式,宿舍号,入住日期 from 个人信息 order by 学号");
     QCOMPARE(stored.size(), 4);
     QCOMPARE(stored[0], (QStringList{"0023010002", "张三", "男", "经济技术分院", "电子商务", "2026级1班", "13800000001", "101", "2026-09-01 08:30:00"}));
