@@ -34,7 +34,7 @@ struct Selection {
     Keep keep = Keep::Every;
     qint32 vacancy = 0;
     // 男 or 女: only the rooms for that gender and those kept for neither; empty: every room.
-    QString gender;
+    QString gender{};
 };
 
 // What a room list shows in a column.
