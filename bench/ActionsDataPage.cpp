@@ -148,7 +148,7 @@ Floor::Table importFloor(const std::string &db, const std::string &file, const s
 
     Connection c(db);
     std::unordered_set<std::string> known;
-    for (auto &r : c.rows(Sql::selectStudentNumbers().toStdString()))
+    for (auto &r : c.rows(Sql::selectStudentNumbersAndRooms().toStdString()))
         known.insert(std::move(r[0]));
     struct Bed {
         long long capacity, occupancy;
@@ -220,7 +220,10 @@ Floor::Table importFloor(const std::string &db, const std::string &file, const s
     }
     c.execute("COMMIT");
     overviewFloor(db, byGender, perDepartment);
-    return Floor::Table::of({{Floor::u16("导入成功,共导入 " + std::to_string(chosen.size()) + " 名学生。")}});
+    std::string message = "导入成功,共导入 " + std::to_string(chosen.size()) + " 名学生。";
+    if (rows.size() > chosen.size()) // the rows kept out are counted, as the page counts them
+        message += "有问题的 " + std::to_string(rows.size() - chosen.size()) + " 行未导入。";
+    return Floor::Table::of({{Floor::u16(message)}});
 }
 
 } // namespace

@@ -898,6 +898,12 @@ Floor::Table importRoomsFloor(const std::string &db, const std::string &file, co
     Text message = u"导入成功,共导入 ";
     appendNumber(message, (long long)chosen.size());
     message += u" 间宿舍。";
+    // The rows kept out are counted, as the page counts them.
+    if (const size_t left = csv.records.size() - header - 1 - chosen.size(); left > 0) {
+        message += u"有问题的 ";
+        appendNumber(message, (long long)left);
+        message += u" 行未导入。";
+    }
     out.cell(message);
     overviewFloor(c.get(), sql, out);
     return out;

@@ -50,6 +50,25 @@ std::vector<Action> pageActions(const Context &c)
     list.push_back(byClick(root, "按钮_查询空房",
                            {.name = "查询空房", .page = 0, .shownIn = "超级列表框1", .observe = report(root, "超级列表框1"),
                             .floor = [db](int) { return Floor::availability(db, Floor::Availability::Free); }}));
+    // The free rooms narrowed to one gender's (and those kept for neither) by the pick beside the
+    // buttons; the pick goes back to 全部 afterwards.
+    list.push_back(byClick(root, "按钮_查询空房",
+                           {.name = "查询空房 (女)", .key = "女", .page = 0, .shownIn = "超级列表框1",
+                            .prepare = [root](int) { find<QComboBox>(root, "组合框_查询空房_性别")->setCurrentIndex(2); },
+                            .after = [root](int) { find<QComboBox>(root, "组合框_查询空房_性别")->setCurrentIndex(0); },
+                            .observe = report(root, "超级列表框1"),
+                            .floor =
+                                [db](int) {
+                                    const Floor::Table all = Floor::availability(db, Floor::Availability::Free);
+                                    Floor::Table kept(all.columns);
+                                    for (size_t r = 0; r < all.rowCount(); ++r) {
+                                        const Floor::Text gender(all.at(r, 1));
+                                        if (gender.empty() || gender == u"女")
+                                            for (size_t c = 0; c < all.columns; ++c)
+                                                kept.cell(all.at(r, c));
+                                    }
+                                    return kept;
+                                }}));
     list.push_back(byClick(root, "按钮_查询满房",
                            {.name = "查询满房", .page = 0, .shownIn = "超级列表框1", .observe = report(root, "超级列表框1"),
                             .floor = [db](int) { return Floor::availability(db, Floor::Availability::Full); }}));

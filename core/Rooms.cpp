@@ -114,6 +114,8 @@ Result<PackedRows> listRows(Database &db, const Selection &selection, const std:
         RoomTexts texts;
         for (int c = 0; c < kCapacity; ++c)
             texts[size_t(c)] = room.text(c);
+        if (!selection.gender.isEmpty() && !texts[kGender].isEmpty() && texts[kGender] != selection.gender)
+            return;
         for (const Cell cell : cells)
             appendCell(out.value, texts, cell, capacity.toInt32(), occupancy.toInt32());
         out.value.endRow();

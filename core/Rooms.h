@@ -33,6 +33,8 @@ struct Selection {
     QString key;
     Keep keep = Keep::Every;
     qint32 vacancy = 0;
+    // 男 or 女: only the rooms for that gender and those kept for neither; empty: every room.
+    QString gender{};
 };
 
 // What a room list shows in a column.

@@ -47,9 +47,9 @@ QString selectResidentsWithoutRoom()
         " where not exists (select 1 from 宿舍信息 r where r.宿舍号 = p.宿舍号) order by p.学号 || ''");
 }
 
-QString selectStudentNumbers()
+QString selectStudentNumbersAndRooms()
 {
-    return QStringLiteral("select 学号 from 个人信息");
+    return QStringLiteral("select 学号, 宿舍号 from 个人信息");
 }
 
 QString selectRoomsForImport()

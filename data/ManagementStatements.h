@@ -28,9 +28,9 @@ QString selectRoomCounts();
 // Residents whose 宿舍号 names no room: 学号, 姓名, 宿舍号.
 QString selectResidentsWithoutRoom();
 
-// What an import checks its rows against: every stored student number; every room with its
-// capacity, occupancy and gender.
-QString selectStudentNumbers();
+// What an import checks its rows against: every stored student number with its room (学号,
+// 宿舍号); every room with its capacity, occupancy and gender.
+QString selectStudentNumbersAndRooms();
 QString selectRoomsForImport();
 // Raises one room's 已住人数 by a count. Values: the count, the room number (Database::execute
 // with values: run once per room of an import, parsed once).

@@ -4,6 +4,7 @@
 #include "widgets/ReportListView.h"
 #include "tests/checkin_support.h"
 
+#include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
@@ -49,6 +50,8 @@ private slots:
     void rowPickFillsTheRoomBox();
     void missingFileEmptiesTheList();
     void wrongFormKeepsTheRows();
+    void freeRoomsByGender_data();
+    void freeRoomsByGender();
 };
 
 void TestAvailability::columns()
@@ -262,6 +265,39 @@ void TestAvailability::wrongFormKeepsTheRows()
     QCOMPARE(shownRooms(w), QStringList{"101"});
     QCOMPARE(ws.snapshot(), before);
     QVERIFY(!w.database().isOpen());
+}
+
+// 查询空房 narrowed by the gender picked beside the buttons: that gender's free rooms and the free
+// rooms kept for neither; 查询满房 takes no notice of it.
+void TestAvailability::freeRoomsByGender_data()
+{
+    QTest::addColumn<int>("pick");
+    QTest::addColumn<QStringList>("free");
+    QTest::newRow("全部") << 0 << QStringList{"101", "102", "103"};
+    QTest::newRow("男") << 1 << QStringList{"101", "103"};
+    QTest::newRow("女") << 2 << QStringList{"102", "103"};
+}
+
+void TestAvailability::freeRoomsByGender()
+{
+    QFETCH(int, pick);
+    QFETCH(QStringList, free);
+    TestSupport::Workspace ws;
+    addRoom(ws, "101", "4", "1", "男");
+    addRoom(ws, "102", "4", "0", "女");
+    addRoom(ws, "103", "4", "0", "");
+    addRoom(ws, "104", "2", "2", "男");
+    addRoom(ws, "105", "2", "2", "女");
+    TestSupport::MessageLog log;
+    MainWindow w(ws.dir());
+    auto *gender = child<QComboBox>(&w, "组合框_查询空房_性别");
+    QCOMPARE(gender->count(), 3);
+    TestSupport::pick(gender, pick);
+    click(child<QPushButton>(&w, "按钮_查询空房"));
+    QCOMPARE(shownRooms(w), free);
+    click(child<QPushButton>(&w, "按钮_查询满房"));
+    QCOMPARE(shownRooms(w), (QStringList{"104", "105"}));
+    QVERIFY(log.boxes.isEmpty());
 }
 
 SORVANE_TEST_MAIN(TestAvailability)

@@ -92,18 +92,6 @@ public:
     }
 };
 
-// Every room's 已住人数 equals the number of residents naming it.
-QStringList roomsOffCount(const TestSupport::Workspace &ws)
-{
-    QStringList off;
-    const TestSupport::RoomCounts counts = TestSupport::roomCounts(ws);
-    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
-        if (it->occupancy != it->residents)
-            off << QStringLiteral("%1: %2 stored, %3 living").arg(it.key()).arg(it->occupancy).arg(it->residents);
-    }
-    return off;
-}
-
 // The problem column of a preview, one text per row, and which rows are drawn as problems.
 QStringList previewProblems(ImportPreview *p)
 {
@@ -266,6 +254,7 @@ private slots:
     void goodResidentFiles();
     void residentProblems_data();
     void residentProblems();
+    void studentsStoredAlreadyAreSkipped();
     void roomImport();
     void importSavedBySpreadsheets_data();
     void importSavedBySpreadsheets();
@@ -474,7 +463,12 @@ void TestDataPage::countCheckWhileAnotherDeskWrites()
         desk.kill();
         desk.waitForFinished(10000);
     });
-    QTRY_VERIFY_WITH_TIMEOUT(p.ws.scalar("select count(*) from 个人信息").toInt() > 5, 20000);
+    // The other desk is writing before the checks begin. Its start and first connection can take
+    // a while on a busy machine; the wait counts its own pauses rather than the clock, which a
+    // paused virtual machine moves on by tens of seconds at once (the desk had no time meanwhile).
+    for (int polls = 0; polls < 1200 && p.ws.scalar("select count(*) from 个人信息").toInt() <= 5; ++polls)
+        QTest::qWait(50);
+    QVERIFY(p.ws.scalar("select count(*) from 个人信息").toInt() > 5);
     p.show();
     QStringList wrong;
     for (int k = 0; k < 40; ++k) {
@@ -532,7 +526,7 @@ void TestDataPage::goodResidentFiles()
                           "20230002|张伟|101|男|计算机分院|软件技术|2023级2班|13800000002", "20230003|李雷|103|||||",
                           "R0|老住户|101|男|经济技术分院|电子商务|2006级1班|866"}));
     QCOMPARE(occupancies(p.ws), (QStringList{"101=2", "102=1", "103=1"}));
-    QCOMPARE(roomsOffCount(p.ws), QStringList());
+    QCOMPARE(TestSupport::countsOff(p.ws), QStringList());
     // One import time for all, in the program's one date-time form.
     const QStringList times = p.ws.rows("select distinct 入住日期 from 个人信息 where 学号 like '2023%'").first();
     QCOMPARE(times.size(), 1);
@@ -551,7 +545,7 @@ void TestDataPage::residentProblems_data()
     QTest::addColumn<QStringList>("problems");
     QTest::addColumn<QStringList>("stored");
     QTest::addColumn<QStringList>("rooms");
-    const QStringList common{"2:", "3:学号为空", "4:姓名为空", "5:宿舍号为空", "6:学号与第2行重复", "7:学号已登记", "8:宿舍未登记",
+    const QStringList common{"2:", "3:学号为空", "4:姓名为空", "5:宿舍号为空", "6:学号与第2行重复", "7:学号已登记(宿舍101)", "8:宿舍未登记",
                              "9:宿舍已满(可住2人,已有2人)", "10:性别与宿舍不符(宿舍住女生)", "11:"};
     QTest::newRow("not allowed") << false << (common + QStringList{"12:", "13:"})
                                  << QStringList{"2001", "2011", "2012", "2013", "R0"} << QStringList{"101=2", "102=2", "103=1"};
@@ -594,13 +588,40 @@ void TestDataPage::residentProblems()
     QCOMPARE(permission->isChecked(), allow);
     QCOMPARE(previewProblems(preview), problems);
     click(child<QPushButton>(preview, "按钮_导入无误行"));
-    QCOMPARE(p.messages(), QStringList{plainBox(QStringLiteral("导入成功,共导入 %1 名学生。").arg(stored.size() - 1))});
+    const qsizetype imported = stored.size() - 1; // R0 was there before
+    QCOMPARE(p.messages(), QStringList{plainBox(QStringLiteral("导入成功,共导入 %1 名学生。有问题的 %2 行未导入。")
+                                                    .arg(imported)
+                                                    .arg(rows.size() - 1 - imported))});
     QStringList numbers;
     for (const QStringList &r : p.ws.rows("select 学号 from 个人信息 order by 学号"))
         numbers << r.first();
     QCOMPARE(numbers, stored);
     QCOMPARE(occupancies(p.ws), rooms);
-    QCOMPARE(roomsOffCount(p.ws), QStringList());
+    QCOMPARE(TestSupport::countsOff(p.ws), QStringList());
+}
+
+// A list imported again: a student stored already in the same room is shown as skipped and only
+// that (not also as filling a full room), and the message counts the stored, the skipped and the
+// rows with a problem.
+void TestDataPage::studentsStoredAlreadyAreSkipped()
+{
+    Page p;
+    importFixture(p.ws); // 101 holds R0 and has room for one more
+    p.ws.exec("update 宿舍信息 set 可住人数=1 where 宿舍号='101'");
+    p.show();
+    const Table rows{
+        {"学号", "姓名", "性别", "宿舍号"},
+        {"R0", "老住户", "男", "101"},
+        {"2001", "张一", "女", "102"},
+        {"2002", "张二", "男", "999"},
+    };
+    ImportPreview *preview = p.openImport("按钮_导入学生", fileOf(p.ws.dir(), "again.csv", rows, "utf8"));
+    QVERIFY(preview);
+    QCOMPARE(previewProblems(preview), (QStringList{"2:已登记,跳过", "3:", "4:宿舍未登记"}));
+    click(child<QPushButton>(preview, "按钮_导入无误行"));
+    QCOMPARE(p.messages(), QStringList{plainBox(QStringLiteral("导入成功,共导入 1 名学生。已登记的 1 名跳过。有问题的 1 行未导入。"))});
+    QCOMPARE(p.ws.rows("select 学号, 宿舍号 from 个人信息 order by 学号"), (QList<QStringList>{{"2001", "102"}, {"R0", "101"}}));
+    QCOMPARE(occupancies(p.ws), (QStringList{"101=1", "102=1", "103=0"}));
 }
 
 // Rooms: every problem kind of a room row; the good rooms stored with nobody in them.
@@ -629,10 +650,10 @@ void TestDataPage::roomImport()
              (QStringList{"2:", "3:", "4:宿舍号与第2行重复", "5:宿舍号已登记", "6:可住人数应为0到999的整数", "7:可住人数应为0到999的整数",
                           "8:可住人数应为0到999的整数", "9:可住人数应为0到999的整数", "10:宿舍号为空", "11:入住性别应为男或女"}));
     click(child<QPushButton>(preview, "按钮_导入无误行"));
-    QCOMPARE(p.messages(), QStringList{plainBox(QStringLiteral("导入成功,共导入 2 间宿舍。"))});
+    QCOMPARE(p.messages(), QStringList{plainBox(QStringLiteral("导入成功,共导入 2 间宿舍。有问题的 8 行未导入。"))});
     QCOMPARE(p.ws.rows("select 宿舍号,可住人数,已住人数,宿舍设施,宿舍电话,网线端口,入住性别 from 宿舍信息 where 宿舍号 like '2%' order by 宿舍号"),
              (Table{{"201", "4", "0", "桌椅4套", "8661", "A-1", "男"}, {"202", "0", "0", "", "", "", ""}}));
-    QCOMPARE(roomsOffCount(p.ws), QStringList());
+    QCOMPARE(TestSupport::countsOff(p.ws), QStringList());
 }
 
 // Workbooks as LibreOffice and Gnumeric save them (tests/fixtures), into an empty database: the
@@ -687,7 +708,7 @@ void TestDataPage::importSavedBySpreadsheets()
     p.log.clear();
     const QDateTime start = QDateTime::currentDateTime().addSecs(-1);
     click(child<QPushButton>(residents, "按钮_导入无误行"));
-    QCOMPARE(p.messages(), (QStringList{question, plainBox(QStringLiteral("导入成功,共导入 4 名学生。"))}));
+    QCOMPARE(p.messages(), (QStringList{question, plainBox(QStringLiteral("导入成功,共导入 4 名学生。有问题的 2 行未导入。"))}));
     const Table stored = p.ws.rows("select 学号,姓名,性别,院系,专业,班级,个人联系方式,宿舍号,入住日期 from 个人信息 order by 学号");
     QCOMPARE(stored.size(), 4);
     QCOMPARE(stored[0], (QStringList{"0023010002", "张三", "男", "经济技术分院", "电子商务", "2026级1班", "13800000001", "101", "2026-09-01 08:30:00"}));
@@ -698,7 +719,7 @@ void TestDataPage::importSavedBySpreadsheets()
     for (int r : {1, 3})
         QVERIFY(QDateTime::fromString(stored[r][8], QStringLiteral("yyyy-MM-dd HH:mm:ss")) >= start);
     QCOMPARE(occupancies(p.ws), (QStringList{"0103=0", "101=2", "102=2", "104=0"}));
-    QCOMPARE(roomsOffCount(p.ws), QStringList());
+    QCOMPARE(TestSupport::countsOff(p.ws), QStringList());
 }
 
 namespace {
@@ -797,7 +818,7 @@ void TestDataPage::roundTrip()
         QCOMPARE(b.log.lastText(), stored);
     }
     QCOMPARE(shownWithHeader(showList(b, list)), original);
-    QCOMPARE(roomsOffCount(b.ws), QStringList());
+    QCOMPARE(TestSupport::countsOff(b.ws), QStringList());
 }
 
 // Files refused before any preview: a missing column (named), a file whose content is another
@@ -929,7 +950,7 @@ void TestDataPage::failsHalfWay()
     QCOMPARE(p.log.boxes.size(), 1);
     QVERIFY2(p.log.boxes[0].text.startsWith(QStringLiteral("第14行(学号 N12)已被登记,未导入任何数据。")), qPrintable(p.log.boxes[0].text));
     QCOMPARE(p.ws.snapshot(), before);
-    QCOMPARE(roomsOffCount(p.ws), QStringList());
+    QCOMPARE(TestSupport::countsOff(p.ws), QStringList());
 }
 
 // Another desk changes a room between the preview and 导入: the rooms are checked again under the
@@ -970,7 +991,7 @@ void TestDataPage::roomChangedAfterPreview()
         QCOMPARE(occupancies(p.ws), (QStringList{"101=2", "102=0", "103=1"}));
     else
         QCOMPARE(p.ws.snapshot(), before);
-    QCOMPARE(roomsOffCount(p.ws), QStringList());
+    QCOMPARE(TestSupport::countsOff(p.ws), QStringList());
 }
 
 // A copy made while another desk keeps writing is a sound database holding whole transactions
@@ -1138,7 +1159,7 @@ void TestDataPage::restoreAfterADeskDiedMidWrite()
 
     QCOMPARE(scalarOf(p.ws.databasePath(), "pragma integrity_check"), QStringLiteral("ok"));
     QCOMPARE(p.ws.rows("select 学号, 姓名, 宿舍号 from 个人信息"), (QList<QStringList>{{"OLD1", "旧生", "旧101"}}));
-    QCOMPARE(roomsOffCount(p.ws), QStringList());
+    QCOMPARE(TestSupport::countsOff(p.ws), QStringList());
     const QStringList kept = QDir(p.ws.dir()).entryList({QStringLiteral("Sorvane-恢复前-*.mdb")}, QDir::Files);
     QCOMPARE(kept.size(), 1);
     const QString keptPath = QDir(p.ws.dir()).filePath(kept[0]);
@@ -1205,7 +1226,7 @@ void TestDataPage::restoreBringsOnlyTheRows()
         QVERIFY(Residents::checkIn(db, r).ok);
     }
     QCOMPARE(p.ws.scalar("select 已住人数 from 宿舍信息 where 宿舍号 = '201'"), QStringLiteral("1"));
-    QCOMPARE(roomsOffCount(p.ws), QStringList());
+    QCOMPARE(TestSupport::countsOff(p.ws), QStringList());
 }
 
 // A chosen file whose counts do not agree with its residents is restored with the counts set to

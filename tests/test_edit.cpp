@@ -71,17 +71,6 @@ QString everything(const TestSupport::Workspace &ws)
     return out;
 }
 
-QStringList countsOff(const TestSupport::Workspace &ws)
-{
-    QStringList off;
-    const TestSupport::RoomCounts counts = TestSupport::roomCounts(ws);
-    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
-        if (it->occupancy != it->residents)
-            off << QStringLiteral("%1: 已住人数 %2, residents %3").arg(it.key()).arg(it->occupancy).arg(it->residents);
-    }
-    return off;
-}
-
 // A visible top-level window by its object name (the newest one).
 QWidget *window(const QString &name)
 {
@@ -312,7 +301,7 @@ void TestEdit::savesTheCorrection()
     QCOMPARE(shownRows(child<ReportListView>(&w, "超级列表框4")),
              (QList<QStringList>{{"王 伟", "2022010001", "男", "信息工程分院", "网络技术", "2023级12班", "13912345678",
                                   "2022-09-01 08:00:00", "101"}}));
-    QCOMPARE(countsOff(ws), QStringList{});
+    QCOMPARE(TestSupport::countsOff(ws), QStringList{});
 }
 
 // A department no longer listed and a class of another form are shown as stored and saved as
@@ -360,7 +349,7 @@ void TestEdit::newNumberTakesTheHistoryAlong()
     QWidget *history = window("窗口_住宿记录");
     QVERIFY(history);
     QCOMPARE(TestSupport::shownColumn(child<ReportListView>(history, "超级列表框_住宿记录"), 2), (QStringList{"101", "201", "301"}));
-    QCOMPARE(countsOff(ws), QStringList{});
+    QCOMPARE(TestSupport::countsOff(ws), QStringList{});
 }
 
 // A file made before the history, or a server database without its table: a new number is
@@ -383,7 +372,7 @@ void TestEdit::withoutAHistoryTable()
     QCOMPARE(describeAll(log.boxes), QStringList{plainBox("修改成功")});
     QCOMPARE(resident(ws, "2022019999").value(1), QString("王伟"));
     QCOMPARE(ws.scalar(hasTable), QString("0"));
-    QCOMPARE(countsOff(ws), QStringList{});
+    QCOMPARE(TestSupport::countsOff(ws), QStringList{});
 }
 
 // Refused corrections say why, change nothing and leave the window open to be corrected.
@@ -425,7 +414,7 @@ void TestEdit::refusedChangesNothing()
     QCOMPARE(describeAll(log.boxes), QStringList{plainBox(message)});
     QCOMPARE(everything(ws), before);
     QCOMPARE(window("窗口_修改学生信息"), edit);
-    QCOMPARE(countsOff(ws), QStringList{});
+    QCOMPARE(TestSupport::countsOff(ws), QStringList{});
 }
 
 // A gender changed so that it no longer fits the room is asked about first (是/否, with the file
@@ -476,7 +465,7 @@ void TestEdit::genderQuestion()
     } else {
         QCOMPARE(resident(ws, studentNo).value(7), QString("139"));
     }
-    QCOMPARE(countsOff(ws), QStringList{});
+    QCOMPARE(TestSupport::countsOff(ws), QStringList{});
 }
 
 // The tools stand in the tab bar's free corner: every tab whole, every button's text whole, each

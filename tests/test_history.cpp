@@ -42,18 +42,6 @@ QString now()
     return dateTimeText(QDateTime::currentDateTime());
 }
 
-// Rooms whose 已住人数 is not the number of residents living in them.
-QStringList countsOff(const TestSupport::Workspace &ws)
-{
-    QStringList off;
-    const TestSupport::RoomCounts counts = TestSupport::roomCounts(ws);
-    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
-        if (it->occupancy != it->residents)
-            off << QStringLiteral("%1: 已住人数 %2, residents %3").arg(it.key()).arg(it->occupancy).arg(it->residents);
-    }
-    return off;
-}
-
 // Every table, the history included where the database has it (a file made before it has not).
 QString stateOf(const TestSupport::Workspace &ws)
 {
@@ -216,7 +204,7 @@ void TestHistory::checkOutKeepsTheStay()
     QVERIFY2(ended >= t0 && ended <= t1, qPrintable(ended));
     QVERIFY(resident(ws, "2006010001").isEmpty());
     QCOMPARE(resident(ws, "2006010002").value(1), QString("O'Brien"));
-    QCOMPARE(countsOff(ws), QStringList{});
+    QCOMPARE(TestSupport::countsOff(ws), QStringList{});
 }
 
 // A check-out that removes nobody keeps no history either.
@@ -255,7 +243,7 @@ void TestHistory::failingCheckOutKeepsNothing()
     QCOMPARE(describeAll(log.boxes), expected);
     QCOMPARE(stateOf(ws), before);
     QCOMPARE(ws.scalar("select count(*) from 住宿记录"), QString("0"));
-    QCOMPARE(countsOff(ws), QStringList{});
+    QCOMPARE(TestSupport::countsOff(ws), QStringList{});
 }
 
 // A file made before the history existed: reading, searching and checking in leave it as it
@@ -299,7 +287,7 @@ void TestHistory::olderFileGainsTheTableOnItsFirstCheckOut()
     const QString indexes = "select l.name, l.\"unique\", i.seqno, i.name from pragma_index_list('住宿记录') l, "
                             "pragma_index_info(l.name) i order by l.name, i.seqno";
     QCOMPARE(ws.rows(indexes), delivered.rows(indexes));
-    QCOMPARE(countsOff(ws), QStringList{});
+    QCOMPARE(TestSupport::countsOff(ws), QStringList{});
 }
 
 // A server database made before the history: every action works, the window says once that no
@@ -345,7 +333,7 @@ void TestHistory::serverWithoutTheTableWarnsAndWorks()
     QCOMPARE(shownRows(child<ReportListView>(h, "超级列表框_住宿记录")).size(), 1);
     QCOMPARE(describeAll(log.boxes), QStringList{notice});
     QCOMPARE(ws.scalar("select count(*) from pg_catalog.pg_class where oid = to_regclass('住宿记录')"), QString("0"));
-    QCOMPARE(countsOff(ws), QStringList{});
+    QCOMPARE(TestSupport::countsOff(ws), QStringList{});
 }
 
 // The stays of a student (with an earlier room) and of a room (with residents who have left),
@@ -409,7 +397,7 @@ void TestHistory::historyOfAStudentAndOfARoom()
                                    roomRows.at(2),
                                }));
     QCOMPARE(describeAll(log.boxes), (QStringList{checkOutQuestion("李强", "2020010002", "101"), checkedOut("李强", "2020010002", "101")}));
-    QCOMPARE(countsOff(ws), QStringList{});
+    QCOMPARE(TestSupport::countsOff(ws), QStringList{});
 }
 
 // Undoing a check-out puts the same row back and raises the count; the check-in rules apply.
@@ -482,7 +470,7 @@ void TestHistory::undoCheckOut()
     } else {
         QCOMPARE(stateOf(ws), before);
     }
-    QCOMPARE(countsOff(ws), QStringList{});
+    QCOMPARE(TestSupport::countsOff(ws), QStringList{});
 }
 
 // Sorted by a column, the list still undoes the stay of the row picked, not the one that stood
@@ -518,7 +506,7 @@ void TestHistory::undoOnASortedList()
     QVERIFY(!resident(ws, "2006010002").isEmpty());
     QVERIFY(resident(ws, "2006010001").isEmpty());
     QCOMPARE(history(ws).size(), 1);
-    QCOMPARE(countsOff(ws), QStringList{});
+    QCOMPARE(TestSupport::countsOff(ws), QStringList{});
 }
 
 // A room change: the old stay goes into the history, the resident moves with a new check-in time,
@@ -601,7 +589,7 @@ void TestHistory::roomChange()
         QCOMPARE(stateOf(ws), before);
         QVERIFY(window<RoomChangeWindow>("窗口_调换宿舍"));
     }
-    QCOMPARE(countsOff(ws), QStringList{});
+    QCOMPARE(TestSupport::countsOff(ws), QStringList{});
 }
 
 // A grade or a department leaves at once: one history row each, every room lowered by exactly
@@ -675,7 +663,7 @@ void TestHistory::graduation()
     QCOMPARE(kept, leaving);
     QCOMPARE(child<QProgressBar>(g, "进度条_毕业迁出")->value(), 30);
     QCOMPARE(list->rowCount(), 0);
-    QCOMPARE(countsOff(ws), QStringList{});
+    QCOMPARE(TestSupport::countsOff(ws), QStringList{});
     // The choices left are those of the residents left, in the order they were stored.
     QStringList gradesLeft, departmentsLeft;
     for (int i = 0; i < grades->count(); ++i)
@@ -739,7 +727,7 @@ void TestHistory::graduationChangesNothingWhenStopped()
     QCOMPARE(log.lastText(), message);
     QCOMPARE(stateOf(ws), before);
     QCOMPARE(child<QProgressBar>(g, "进度条_毕业迁出")->value(), 0);
-    QCOMPARE(countsOff(ws), QStringList{});
+    QCOMPARE(TestSupport::countsOff(ws), QStringList{});
 }
 
 SORVANE_TEST_MAIN(TestHistory)

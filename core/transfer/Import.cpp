@@ -559,14 +559,15 @@ Result<Existing> readExisting(Database &db, Kind kind)
         out.outcome = readRooms(db, [&out](const QString &roomNo, const Room &room) { out.value.rooms.insert(roomNo, room); });
         return out;
     }
-    // Every student number of the school: read packed, without a value object per cell.
+    // Every student number of the school with its room: read packed, without a value object per
+    // cell.
     PackedRows numbers;
-    out.outcome = db.readTexts(Sql::selectStudentNumbers(), {QStringLiteral("学号")}, numbers);
+    out.outcome = db.readTexts(Sql::selectStudentNumbersAndRooms(), {QStringLiteral("学号"), QStringLiteral("宿舍号")}, numbers);
     if (!out.ok())
         return out;
-    out.value.studentNos.reserve(numbers.rowCount());
+    out.value.studentRooms.reserve(numbers.rowCount());
     for (qsizetype i = 0; i < numbers.rowCount(); ++i)
-        out.value.studentNos.insert(numbers.at(i, 0).toString());
+        out.value.studentRooms.insert(numbers.at(i, 0).toString(), numbers.at(i, 1).toString());
     out.outcome = readRooms(db, [&out](const QString &roomNo, const Room &room) { out.value.rooms.insert(roomNo, room); });
     return out;
 }
@@ -599,8 +600,20 @@ QList<Checked> check(Kind kind, const QList<Row> &rows, const Existing &stored, 
                      .arg(firstLine.value(key)));
         } else {
             firstLine.insert(key, row.line);
-            if (kind == Kind::Residents ? stored.studentNos.contains(key) : stored.rooms.contains(key))
-                hard(kind == Kind::Residents ? QStringLiteral("学号已登记") : QStringLiteral("宿舍号已登记"));
+            if (kind == Kind::Residents && stored.studentRooms.contains(key)) {
+                // The same student in the same room is a row imported before (a list imported
+                // again): skipped, and said so alone; in another room it is a problem.
+                if (stored.studentRooms.value(key) == v[R宿舍号]) {
+                    c.problems = {QStringLiteral("已登记,跳过")};
+                    c.blocked = true;
+                    c.alreadyStored = true;
+                    out << c;
+                    continue;
+                }
+                hard(QStringLiteral("学号已登记(宿舍%1)").arg(stored.studentRooms.value(key)));
+            } else if (kind == Kind::Rooms && stored.rooms.contains(key)) {
+                hard(QStringLiteral("宿舍号已登记"));
+            }
         }
         if (kind == Kind::Residents) {
             if (v[R姓名].isEmpty())

@@ -68,7 +68,7 @@ struct Room {
     QString gender;
 };
 struct Existing {
-    QSet<QString> studentNos; // empty for an import of rooms, whose check does not use them
+    QHash<QString, QString> studentRooms; // 学号 -> 宿舍号; empty for an import of rooms
     QHash<QString, Room> rooms;
 };
 // Expects db open. What the check of a file of that kind needs: the rooms, and for residents also
@@ -81,6 +81,7 @@ struct Checked {
     bool blocked = false;  // a problem no permission lifts (empty field, duplicate, no such room...)
     bool overrideable = false; // a full room or another gender: stored only when the user allows it
     bool importable = false;
+    bool alreadyStored = false; // the student is stored already, in the same room: skipped
 };
 
 // Every row with its problems: those reading it found, and for residents: 学号, 姓名 or 宿舍号

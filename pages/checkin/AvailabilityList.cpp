@@ -8,6 +8,8 @@
 #include "widgets/Session.h"
 #include "ui_CheckInPage.h"
 
+#include <QComboBox>
+
 namespace {
 
 // Empties the list and writes the rooms read into it (the rows go in as read: a big school's
@@ -41,8 +43,19 @@ AvailabilityList::AvailabilityList(Ui::CheckInPageForm &ui, const PageContext &p
                                 {QStringLiteral("空缺人数"), 60, 1, true},
                                 {QStringLiteral("宿舍设施"), 150, 1}});
     connect(ui.按钮_查询特定房号, &QPushButton::clicked, this, &AvailabilityList::searchByNumber);
-    connect(ui.按钮_查询空房, &QPushButton::clicked, this,
-            [this] { list({Rooms::Match::All, QString(), Rooms::Keep::WithFreePlaces}); });
+    // The free rooms may be narrowed to one gender's (with the rooms kept for neither), beside
+    // the list's buttons.
+    m_gender = new QComboBox(ui.分组框2);
+    m_gender->setObjectName(QStringLiteral("组合框_查询空房_性别"));
+    m_gender->addItems({QStringLiteral("全部"), QStringLiteral("男"), QStringLiteral("女")});
+    m_gender->setToolTip(QStringLiteral("查询空房时只列出该性别的宿舍(及未设入住性别的宿舍)"));
+    m_gender->setGeometry(480, 356, 72, 24);
+    connect(ui.按钮_查询空房, &QPushButton::clicked, this, [this] {
+        Rooms::Selection free{Rooms::Match::All, QString(), Rooms::Keep::WithFreePlaces};
+        if (m_gender->currentIndex() > 0)
+            free.gender = m_gender->currentText();
+        list(free);
+    });
     connect(ui.按钮_查询满房, &QPushButton::clicked, this,
             [this] { list({Rooms::Match::All, QString(), Rooms::Keep::Full}); });
     connect(ui.超级列表框1, &ReportListView::rowPicked, this, &AvailabilityList::pickRow);

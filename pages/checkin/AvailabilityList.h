@@ -7,6 +7,8 @@
 
 #include <QObject>
 
+class QComboBox;
+
 namespace Ui {
 class CheckInPageForm;
 }
@@ -25,4 +27,5 @@ private:
     Ui::CheckInPageForm &m_ui;
     PageContext m_page;
     RepeatedRead m_shown; // the last rooms listed, read again after writes
+    QComboBox *m_gender = nullptr; // 组合框_查询空房_性别
 };

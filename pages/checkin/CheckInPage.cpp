@@ -50,7 +50,8 @@ CheckInPage::CheckInPage(QWidget *page, const PageContext &context)
                                 {ui.编辑框_房号查询, Anchors::kStayBelow},
                                 {ui.按钮_查询特定房号, Anchors::kStayBelow},
                                 {ui.按钮_查询空房, Anchors::kStayBelow},
-                                {ui.按钮_查询满房, Anchors::kStayBelow}});
+                                {ui.按钮_查询满房, Anchors::kStayBelow},
+                                {ui.分组框2->findChild<QWidget *>(QStringLiteral("组合框_查询空房_性别")), Anchors::kStayBelow}});
 }
 
 CheckInPage::~CheckInPage()

@@ -371,8 +371,22 @@ void DataPage::storeImport()
     if (report.cancelled) {
         m_page.say(QStringLiteral("导入已取消,未导入任何数据。"));
     } else if (report.outcome.ok) {
-        m_page.say(residents ? QStringLiteral("导入成功,共导入 %1 名学生。").arg(report.stored)
-                             : QStringLiteral("导入成功,共导入 %1 间宿舍。").arg(report.stored));
+        // The rows not stored are counted too: those already stored as they are, and those with
+        // a problem.
+        qsizetype skipped = 0, withProblems = 0;
+        for (const Import::Checked &c : rows) {
+            if (c.alreadyStored)
+                ++skipped;
+            else if (!c.importable)
+                ++withProblems;
+        }
+        QString done = residents ? QStringLiteral("导入成功,共导入 %1 名学生。").arg(report.stored)
+                                 : QStringLiteral("导入成功,共导入 %1 间宿舍。").arg(report.stored);
+        if (skipped > 0)
+            done += QStringLiteral("已登记的 %1 名跳过。").arg(skipped);
+        if (withProblems > 0)
+            done += QStringLiteral("有问题的 %1 行未导入。").arg(withProblems);
+        m_page.say(done);
     } else if (report.outcome.cause == Cause::DuplicateKey && report.failedLine > 0) {
         m_page.say(QStringLiteral("第%1行(%2 %3)已被登记,未导入任何数据。可能是其他用户刚刚登记了它,请重新导入。")
                        .arg(report.failedLine)

@@ -56,11 +56,11 @@ at_form 64 332
 first_row_drawn || fail "the room list shows nothing after the registrations"
 screenshot rooms_registered
 
-# Pressing again is refused as a duplicate: a message box with the toolkit's default title
-# (the program's name) appears over the window; Return closes it.
+# Pressing again is refused as a duplicate: a message box with the program's title in full
+# appears over the window; Return closes it.
 at_form 64 332
 for _ in $(seq 50); do [ -n "$(message_box)" ] && break; sleep 0.2; done
-[ "$(message_box)" = Sorvane ] || fail "no message box after a duplicate registration"
+[ "$(message_box)" = "通用Sorvane系统 Keldrin系列软件 Ver:1.0" ] || fail "no message box with the program's title after a duplicate registration: $(message_box)"
 screenshot rooms_duplicate
 key Return
 sleep 0.3

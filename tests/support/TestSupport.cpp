@@ -344,6 +344,17 @@ RoomCounts roomCounts(const Workspace &ws)
     return out;
 }
 
+QStringList countsOff(const Workspace &ws)
+{
+    QStringList off;
+    const RoomCounts counts = roomCounts(ws);
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        if (it->occupancy != it->residents)
+            off << QStringLiteral("%1: 已住人数 %2, residents %3").arg(it.key()).arg(it->occupancy).arg(it->residents);
+    }
+    return off;
+}
+
 QStringList driftedRooms(const RoomCounts &start, const RoomCounts &now)
 {
     QStringList drifted;

@@ -176,6 +176,8 @@ struct RoomCount {
 };
 using RoomCounts = QMap<QString, RoomCount>;
 RoomCounts roomCounts(const Workspace &ws);
+// The rooms whose 已住人数 is not the number of residents naming them, described (none: empty).
+QStringList countsOff(const Workspace &ws);
 // The rooms whose occupancy moved by another amount than their residents did, described.
 QStringList driftedRooms(const RoomCounts &start, const RoomCounts &now);
 
