@@ -464,9 +464,9 @@ void TestDataPage::countCheckWhileAnotherDeskWrites()
         desk.waitForFinished(10000);
     });
     // The other desk is writing before the checks begin. Its start and first connection can take
-    // a while on a busy machine; the wait counts its own pauses rather than the clock, which a
-    // paused virtual machine moves on by tens of seconds at once (the desk had no time meanwhile).
-    for (int polls = 0; polls < 1200 && p.ws.scalar("select count(*) from 个人信息").toInt() <= 5; ++polls)
+    // long on a busy machine, and a virtual machine's clock can leap on while the desk has had no
+    // time: the wait lasts as long as the desk runs (ctest's limit ends a desk that hangs).
+    while (p.ws.scalar("select count(*) from 个人信息").toInt() <= 5 && desk.state() == QProcess::Running)
         QTest::qWait(50);
     QVERIFY(p.ws.scalar("select count(*) from 个人信息").toInt() > 5);
     p.show();
