@@ -2,7 +2,29 @@
 
 #include <QStringDecoder>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+#include <optional>
+
 namespace Csv {
+
+#ifdef Q_OS_WIN
+namespace {
+// The bytes decoded by Windows' own converter for a code page; none when it cannot.
+std::optional<QString> fromWindowsCodePage(unsigned codePage, const QByteArray &bytes)
+{
+    if (bytes.isEmpty())
+        return QString();
+    const int units = MultiByteToWideChar(codePage, 0, bytes.constData(), int(bytes.size()), nullptr, 0);
+    if (units <= 0)
+        return std::nullopt;
+    QString text(units, Qt::Uninitialized);
+    MultiByteToWideChar(codePage, 0, bytes.constData(), int(bytes.size()), reinterpret_cast<wchar_t *>(text.data()), units);
+    return text;
+}
+} // namespace
+#endif
 
 QString encodingName(Encoding encoding)
 {
@@ -44,6 +66,17 @@ Decoded decode(const QByteArray &bytes, Encoding wanted)
     }
     QStringDecoder gb("GB18030", QStringDecoder::Flag::Stateless);
     if (!gb.isValid()) {
+#ifdef Q_OS_WIN
+        // Qt built without ICU converts the Unicode forms only; Windows itself reads GB18030 as
+        // its code page 54936, or at least its GBK part (code page 936, what a Chinese desk's
+        // programs save) where that one is missing.
+        for (const unsigned codePage : {54936u, 936u}) {
+            if (std::optional<QString> text = fromWindowsCodePage(codePage, bytes)) {
+                out.text = std::move(*text);
+                return out;
+            }
+        }
+#endif
         out.cause = QStringLiteral("本机不支持 GB18030 编码");
         return out;
     }
