@@ -1253,6 +1253,10 @@ void TestDataPage::restoreCorrectsTheChosenFilesCounts()
     QVERIFY2(p.log.boxes[1].text.startsWith(QStringLiteral("恢复完成。所选文件中有 2 间宿舍的已住人数与住宿学生数不符,已按实际人数更正。原来的数据库文件已另存为 ")),
              qPrintable(p.log.boxes[1].text));
     QCOMPARE(occupancies(p.ws), (QStringList{"301=1", "302=1", "303=1"}));
+    // The first page's free rooms, listed empty before, show the restored rooms when it is shown.
+    p.w.showPage(0);
+    QCoreApplication::processEvents();
+    QCOMPARE(TestSupport::shownColumn(p.list("超级列表框1"), 0), (QStringList{"301", "302", "303"}));
 }
 
 // Backups and the copy a restore keeps hold every student's name and number: nobody may read them

@@ -30,7 +30,8 @@ public:
     {
         stored = false;
         refreshing = true;
-        // A list's reader may make or remove windows: walk a copy of the pointers.
+        // Lists gone with their windows are forgotten. The walk goes by index: a list's reader may
+        // make a window whose list is kept in turn.
         std::erase_if(kept, [](const Kept &k) { return !k.list; });
         for (size_t i = 0; i < kept.size(); ++i) {
             if (!kept[i].list || kept[i].list == readHere)

@@ -7,6 +7,7 @@
 #include "widgets/DatabaseInUse.h"
 #include "widgets/Anchors.h"
 #include "widgets/Failure.h"
+#include "widgets/ListRefresh.h"
 #include "widgets/FileDialogs.h"
 #include "widgets/Named.h"
 #include "widgets/ReportListView.h"
@@ -493,6 +494,8 @@ void DataPage::restore()
     if (!restored.ok()) {
         m_page.say(failureText(restored, chosen));
     } else {
+        // Every list on screen or kept shows the restored data, not the data replaced.
+        ListRefresh::dataChanged();
         QString done = QStringLiteral("恢复完成。");
         if (restored.correctedRooms > 0)
             done += QStringLiteral("所选文件中有 %1 间宿舍的已住人数与住宿学生数不符,已按实际人数更正。").arg(restored.correctedRooms);
