@@ -68,7 +68,8 @@ start_tray() {
     trayer --edge bottom --align right --widthtype request --height 32 \
         --SetDockType false --SetPartialStrut false >>"$WORK/trayer.log" 2>&1 &
     TRAYER_PID=$!
-    for _ in $(seq 50); do
+    # trayer can take several seconds to map its panel when the machine is busy.
+    for _ in $(seq 300); do
         trayer_panel >/dev/null && return 0
         sleep 0.1
     done
