@@ -21,6 +21,8 @@ step() { printf '[clean system %3d s] %s\n' $((SECONDS - start)) "$*"; }
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 [ "$(id -u)" -eq 0 ] || fail "run as root: debootstrap and chroot need it"
+# debootstrap is needed here only, not by the test command: installed from Debian when missing.
+command -v debootstrap >/dev/null || apt-get install -y debootstrap >/dev/null || fail "debootstrap cannot be installed"
 for tool in debootstrap Xvfb xdotool import sqlite3 pdftotext; do
   command -v "$tool" >/dev/null || fail "$tool is missing (scripts/deps.sh and apt-get install debootstrap)"
 done
