@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -254,6 +255,13 @@ std::vector<Action> pageActions(const Context &c)
                     "delete from 个人信息 where 学号=" + no, "delete from 住宿记录 where 学号=" + no});
         };
     };
+    // What a check-in or check-out shows: its messages, then the page's room list read again.
+    const std::function<Rows()> messagesAndRooms = [root] {
+        Rows rows = messages();
+        const Rows shown = report(root, "超级列表框1")();
+        rows.insert(rows.end(), shown.begin(), shown.end());
+        return rows;
+    };
     // The page's room list shows the free rooms when the check-in is confirmed (listed again
     // before each run, outside the clock): the check-in reads them again after it is stored, as
     // every list on screen is, and the floor does the same read.
@@ -297,13 +305,7 @@ std::vector<Action> pageActions(const Context &c)
                                 confirm->close();
                             }
                         },
-                    .observe =
-                        [root] {
-                            Rows rows = messages();
-                            const Rows shown = report(root, "超级列表框1")();
-                            rows.insert(rows.end(), shown.begin(), shown.end());
-                            return rows;
-                        },
+                    .observe = messagesAndRooms,
                     .floor =
                         [db, student, shownAfterCheckIn](int run) {
                             const Floor::Text done = Floor::checkIn(db, student("2098", run));
@@ -343,23 +345,18 @@ std::vector<Action> pageActions(const Context &c)
                             settle();
                             clickHeldBack(findWidget(root, "按钮_确认迁出"));
                         },
-                    .observe =
-                        [root] {
-                            Rows rows = messages();
-                            const Rows shown = report(root, "超级列表框1")();
-                            rows.insert(rows.end(), shown.begin(), shown.end());
-                            return rows;
-                        },
+                    .observe = messagesAndRooms,
                     .floorPrepare = checkedIn("2096"),
                     // The floor's student has a number of its own; its messages, which name who
                     // leaves, name them by the program's student's number.
                     .floor =
                         [db, student, shownAfterCheckOut](int run) {
-                            Rows rows = Floor::checkOut(db, student("2096", run).studentNo);
+                            const Floor::Text own = student("2096", run).studentNo, shownAs = student("2097", run).studentNo;
+                            Rows rows = Floor::checkOut(db, own);
                             for (Floor::Row &row : rows)
                                 for (Floor::Text &cell : row)
-                                    if (const size_t at = cell.find(student("2096", run).studentNo); at != Floor::Text::npos)
-                                        cell.replace(at, student("2096", run).studentNo.size(), student("2097", run).studentNo);
+                                    if (const size_t at = cell.find(own); at != Floor::Text::npos)
+                                        cell.replace(at, own.size(), shownAs);
                             Floor::Table rooms = Floor::availability(db, Floor::Availability::Free);
                             const Rows listed = rooms.rows();
                             rows.insert(rows.end(), listed.begin(), listed.end());

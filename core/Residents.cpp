@@ -93,6 +93,18 @@ Result<std::optional<Sql::Resident>> find(Database &db, const QString &studentNo
     return out;
 }
 
+Result<std::optional<Sql::Resident>> lookUp(Database &db, const QString &typed)
+{
+    Result<std::optional<Sql::Resident>> found = find(db, typed);
+    if (found.ok() && !found.value) {
+        Result<List> holding = search(db, Field::StudentNo, typed, 1);
+        found.outcome = holding.outcome;
+        if (!holding.value.empty())
+            found.value = std::move(holding.value.front());
+    }
+    return found;
+}
+
 Result<CheckInQuestions> questionsBeforeCheckIn(Database &db, const PendingCheckIn &record)
 {
     const Result<RoomRules::Room> room = RoomRules::readRoom(db, record.RoomNo);

@@ -30,6 +30,10 @@ Result<List> search(Database &db, Field field, const QString &key,
 
 // The resident stored under exactly this student number, if any (empty when none is).
 Result<std::optional<Sql::Resident>> find(Database &db, const QString &studentNo);
+// The check-out's look-up: the resident with exactly the typed number (the usual case: the desk
+// has the student's card), else the first whose number holds the typed text, in the order the
+// database gives them; empty when neither is stored.
+Result<std::optional<Sql::Resident>> lookUp(Database &db, const QString &typed);
 
 // The same search as the texts a list of residents shows, packed (see PackedRows): per resident
 // 姓名, 学号, 性别, 院系, 专业, 班级, 个人联系方式, 入住日期 and 宿舍号, as stored.

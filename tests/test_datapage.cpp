@@ -457,7 +457,9 @@ void TestDataPage::countCheckWhileAnotherDeskWrites()
     p.ws.execAll({"insert into 宿舍信息(宿舍号,可住人数,已住人数) values ('101',50,0),('102',50,0),('103',50,0),('104',50,0)"});
     QProcess desk;
     desk.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    desk.start(QStringLiteral(SORVANE_BINARY_DIR "/tests/server_desk"), {p.ws.dir(), "1", "100000", "101,102,103,104"});
+    // The desk writes for as long as the test needs it (it is ended below); a desk given a number
+    // of writes instead could use them all up on failed connections while the machine is busy.
+    desk.start(QStringLiteral(SORVANE_BINARY_DIR "/tests/server_desk"), {p.ws.dir(), "1", "600s", "101,102,103,104"});
     QVERIFY(desk.waitForStarted(10000));
     const auto stopDesk = qScopeGuard([&] {
         desk.kill();

@@ -513,6 +513,7 @@ void TestServerMode::serverThatNeverAnswersFailsWithinTheConnectLimit()
     MainWindow w(f.dir.path());
     // The page's list, filled when the page is first shown, tries once and says nothing.
     TestSupport::child<QTabWidget>(&w, "高级选择夹1")->setCurrentIndex(3);
+    QCoreApplication::processEvents();
     const int before = relay.connections();
     TestSupport::typeInto(TestSupport::child<QLineEdit>(&w, "编辑框_院系分类添加"), "新院系");
     QElapsedTimer waited;

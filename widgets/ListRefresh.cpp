@@ -5,7 +5,9 @@
 
 #include <QEvent>
 #include <QObject>
+#include <QTimer>
 #include <QWidget>
+#include <utility>
 #include <vector>
 
 namespace ListRefresh {
@@ -15,6 +17,7 @@ struct Kept {
     QPointer<QWidget> list;
     std::function<void()> readAgain;
     bool stale = false;
+    bool neverRead = false; // filled on sight: read once the showing has been drawn
 };
 
 // Reads a stale list again when it is shown.
@@ -55,7 +58,12 @@ protected:
                 if (k.list == watched && k.stale) {
                     k.stale = false;
                     const std::function<void()> readAgain = k.readAgain;
-                    readAgain();
+                    // A list filled on sight is read just after it is shown, so a window's first
+                    // showing (the program's start) waits for no read.
+                    if (std::exchange(k.neverRead, false))
+                        QTimer::singleShot(0, k.list, readAgain);
+                    else
+                        readAgain();
                     break;
                 }
             }
@@ -100,6 +108,7 @@ void readWhenShown(QWidget *list)
             readAgain();
         } else {
             k.stale = true;
+            k.neverRead = true;
         }
         return;
     }

@@ -37,7 +37,8 @@ private:
     QWidget *m_before;
 };
 
-// Reads list again when it is next shown (or now, when it is on screen).
+// Reads list when it is next shown (now, when it is on screen). A list that has not been shown yet
+// is read just after its first showing, so the showing itself waits for no read.
 void readWhenShown(QWidget *list);
 
 // Reads the kept lists again now, as after a stored write (for a write made outside a Session,

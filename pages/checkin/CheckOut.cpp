@@ -19,24 +19,22 @@ namespace {
 const QString kNoStudentNo = QStringLiteral("请输入学号!");
 }
 
+std::optional<QString> CheckOut::typedNumber()
+{
+    const QString typed = m_ui.编辑框_登记迁出_学号查询->text();
+    if (!typed.trimmed().isEmpty())
+        return typed;
+    m_page.say(kNoStudentNo);
+    return std::nullopt;
+}
+
 void CheckOut::lookUp()
 {
-    Ui::CheckInPageForm &ui = m_ui;
-    const QString typed = ui.编辑框_登记迁出_学号查询->text();
-    if (typed.trimmed().isEmpty()) {
-        m_page.say(kNoStudentNo);
+    const std::optional<QString> typed = typedNumber();
+    if (!typed)
         return;
-    }
     Session session(m_page);
-    // The student with exactly the typed number (the usual case: the clerk has the card); else
-    // the first resident whose number holds the typed text, as the database gives them.
-    Result<std::optional<Sql::Resident>> found = Residents::find(session.db(), typed);
-    if (found.ok() && !found.value) {
-        Result<Residents::List> holding = Residents::search(session.db(), Residents::Field::StudentNo, typed, 1);
-        found.outcome = holding.outcome;
-        if (!holding.value.empty())
-            found.value = std::move(holding.value.front());
-    }
+    const Result<std::optional<Sql::Resident>> found = Residents::lookUp(session.db(), *typed);
     session.end();
     if (reportReadFailure(m_page, found.outcome))
         return;
@@ -45,6 +43,7 @@ void CheckOut::lookUp()
         return;
     }
     const Sql::Resident &resident = *found.value;
+    Ui::CheckInPageForm &ui = m_ui;
     ui.标签_迁出姓名->setText(QStringLiteral("姓名:  ") + resident.name);
     ui.标签_迁出_入住时间->setText(QStringLiteral("入住日期为:  ") + resident.checkInTime);
     ui.编辑框_登记迁出_房号->setText(resident.roomNo);
@@ -52,12 +51,10 @@ void CheckOut::lookUp()
 
 void CheckOut::checkOut()
 {
-    Ui::CheckInPageForm &ui = m_ui;
-    const QString studentNo = ui.编辑框_登记迁出_学号查询->text();
-    if (studentNo.trimmed().isEmpty()) {
-        m_page.say(kNoStudentNo);
+    const std::optional<QString> typed = typedNumber();
+    if (!typed)
         return;
-    }
+    const QString studentNo = *typed;
     const QString failed = QStringLiteral("删除失败");
     // Who leaves is read first and named in the question, so a mistyped number cannot check out
     // the wrong student unasked.
@@ -85,6 +82,7 @@ void CheckOut::checkOut()
     if (!historyKept)
         StayNotices::historyNotKept(&m_page.window);
     m_page.say(named + QStringLiteral("已迁出,宿舍") + who.roomNo);
+    Ui::CheckInPageForm &ui = m_ui;
     ui.标签_迁出姓名->setText(QStringLiteral("姓名:  "));
     ui.标签_迁出_入住时间->setText(QStringLiteral("入住日期为:  "));
     ui.编辑框_登记迁出_房号->clear();

@@ -4,6 +4,7 @@
 #include "widgets/PageContext.h"
 
 #include <QObject>
+#include <optional>
 
 namespace Ui {
 class CheckInPageForm;
@@ -18,6 +19,8 @@ public:
 private:
     void lookUp();   // 按钮5
     void checkOut(); // 按钮_确认迁出
+    // The number in the search box; nothing (and the desk asked for one) when it is empty or blank.
+    std::optional<QString> typedNumber();
 
     Ui::CheckInPageForm &m_ui;
     PageContext m_page;
