@@ -74,6 +74,8 @@ QString writeFailureText(const Outcome &failed, const QString &what)
         return QStringLiteral("数据库文件已损坏,%1。").arg(what);
     case Cause::OutcomeUnknown:
         return kOutcomeUnknown + u'。';
+    case Cause::NotPermitted:
+        return kNotPermitted + u'。';
     default:
         return QStringLiteral("数据库拒绝了这项操作,%1。").arg(what);
     }
