@@ -2,7 +2,10 @@
 
 #include "core/Backup.h"
 #include "core/DataOverview.h"
+#include "pages/accounts/AccountsWindow.h"
+#include "pages/accounts/LogWindow.h"
 #include "pages/datapage/ImportPreview.h"
+#include "widgets/WindowPlace.h"
 #include "lists/ListActions.h"
 #include "widgets/DatabaseInUse.h"
 #include "widgets/Anchors.h"
@@ -81,6 +84,15 @@ QString writeFailureText(const Outcome &failed, const QString &what)
     }
 }
 
+// A window of its own, centred on the main window at its last size.
+void openOwnWindow(QWidget *window)
+{
+    WindowPlace::open(window, window->parentWidget(), window->size());
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
 QString genderCaption(const QString &gender)
 {
     return gender.isEmpty() ? QStringLiteral("未设定") : gender;
@@ -149,6 +161,7 @@ void DataPage::build()
     QGroupBox *import = groupBox(this, "分组框_导入", QStringLiteral("批量导入"), {456, 298, 352, 108});
     QPushButton *importResidents = button(import, "按钮_导入学生", QStringLiteral("导入学生..."), {12, 22, 100, 26});
     QPushButton *importRooms = button(import, "按钮_导入房间", QStringLiteral("导入房间..."), {124, 22, 100, 26});
+    QPushButton *accounts = button(import, "按钮_账号与权限", QStringLiteral("账号与权限..."), {236, 22, 106, 26});
     label(import, "标签_文件编码", QStringLiteral("CSV 编码:"), {12, 62, 64, 16});
     m_encoding = control<QComboBox>(import, "组合框_文件编码", {80, 58, 144, 22});
     for (Csv::Encoding e : {Csv::Encoding::Auto, Csv::Encoding::Utf8, Csv::Encoding::Gb18030})
@@ -158,6 +171,7 @@ void DataPage::build()
     QGroupBox *backup = groupBox(this, "分组框_备份", QStringLiteral("数据备份"), {456, 410, 352, 118});
     m_backup = button(backup, "按钮_备份数据库", QStringLiteral("备份数据库..."), {12, 22, 110, 26});
     m_restore = button(backup, "按钮_恢复数据库", QStringLiteral("恢复数据库..."), {134, 22, 110, 26});
+    QPushButton *log = button(backup, "按钮_操作日志", QStringLiteral("操作日志..."), {256, 22, 86, 26});
     m_backupNote = label(backup, "标签_备份说明", kFileNote, {12, 54, 328, 32});
     m_backupNote->setWordWrap(true);
     m_backupNote->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -179,6 +193,8 @@ void DataPage::build()
     connect(importRooms, &QPushButton::clicked, this, [this] { importFile(Import::Kind::Rooms); });
     connect(m_backup, &QPushButton::clicked, this, [this] { backUp(); });
     connect(m_restore, &QPushButton::clicked, this, [this] { restore(); });
+    connect(accounts, &QPushButton::clicked, this, [this] { openOwnWindow(new AccountsWindow(m_page.state.DatabasePath, &m_page.window)); });
+    connect(log, &QPushButton::clicked, this, [this] { openOwnWindow(new LogWindow(m_page.state.DatabasePath, &m_page.window)); });
 }
 
 void DataPage::showEvent(QShowEvent *event)
@@ -483,7 +499,8 @@ void DataPage::restore()
                                              : QStringLiteral("所选文件中的%1不属于本程序的数据,不会恢复。").arg(leftOut.join(QStringLiteral("、")));
     const QDateTime now = QDateTime::currentDateTime();
     if (!Messages::askSafely(&m_page.window,
-                             QStringLiteral("恢复后,数据库中的全部数据将换成所选文件 %1 中的数据;当前的数据库文件另存为 %2。%3确定恢复吗?")
+                             QStringLiteral("恢复后,数据库中的全部数据将换成所选文件 %1 中的数据;当前的数据库文件另存为 %2。"
+                                            "账号和操作日志保留当前的,不从所选文件中取。%3确定恢复吗?")
                                  .arg(QFileInfo(chosen).fileName(), Backup::replacedCopyNameFor(now), extras),
                              QStringLiteral("恢复数据库")))
         return;
