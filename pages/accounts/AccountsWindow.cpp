@@ -80,11 +80,15 @@ AccountsWindow::AccountsWindow(const QString &databasePath, QWidget *parent)
     layout->addWidget(own);
 
     connect(m_make, &QPushButton::clicked, this, &AccountsWindow::make);
+    // Enter in the password makes the account, as 新建账号 does.
+    connect(m_password, &QLineEdit::returnPressed, this, &AccountsWindow::make);
     connect(m_reset, &QPushButton::clicked, this, &AccountsWindow::resetPassword);
     connect(m_setRole, &QPushButton::clicked, this, &AccountsWindow::setRole);
     connect(m_remove, &QPushButton::clicked, this, &AccountsWindow::remove);
     connect(m_changeOwn, &QPushButton::clicked, this, &AccountsWindow::changeOwn);
     showAccounts();
+    // The name comes first, for a 管理员; anyone else can only change their own password.
+    (m_name->isEnabled() ? m_name : m_present)->setFocus();
 }
 
 AccountsWindow::~AccountsWindow()

@@ -44,6 +44,7 @@ LoginWindow::LoginWindow(const QString &databasePath, QWidget *parent)
     layout->addLayout(buttons);
     resize(320, sizeHint().height());
 
+    m_name->setFocus();
     connect(m_ok, &QPushButton::clicked, this, &LoginWindow::signIn);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
