@@ -590,9 +590,9 @@ void TestServerMode::serverSilentMidStatementFailsWithinTheReplyBound()
     QCOMPARE(departments->count(), 1);
 }
 
-// The server takes a write (a check-in is one statement on the server) and its answer never
-// comes back: the change is stored, so the program may not say that it failed. It says it cannot
-// tell, and the next look shows it.
+// The server takes a write (a check-in with its log row, committed) and its answer never comes
+// back: the change is stored, so the program may not say that it failed. It says it cannot tell,
+// and the next look shows it.
 void TestServerMode::commitNeverAnsweredIsToldAsUnknown()
 {
     REQUIRE_SERVER();
@@ -610,7 +610,7 @@ void TestServerMode::commitNeverAnsweredIsToldAsUnknown()
     TestSupport::click(TestSupport::child<QPushButton>(&w, "按钮_登记入住"));
     QWidget *confirm = TestSupport::confirmWindow();
     QVERIFY(confirm);
-    relay.silenceAt(QStringLiteral("insert into 个人信息"));
+    relay.silenceAt(QStringLiteral("COMMIT"));
     TestSupport::click(TestSupport::child<QPushButton>(confirm, "按钮1"));
     QStringList shown;
     for (const Messages::Box &box : log.boxes)
