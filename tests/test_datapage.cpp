@@ -801,9 +801,13 @@ void TestDataPage::roundTrip()
         ReportListView *shown = showList(a, list);
         original = shownWithHeader(shown);
         QVERIFY2(original.size() == 4, qPrintable(a.log.lastText()));
-        QVERIFY(ListActions::of(shown)->exportTo(listFile, exportFormat));
+        // A workbook as the menu writes it: its title and row count above the column titles.
+        const auto heading = [csv](ReportListView *view) {
+            return csv ? std::nullopt : std::optional(ListActions::of(view)->proposedHeading());
+        };
+        QVERIFY(ListActions::of(shown)->exportTo(listFile, exportFormat, heading(shown)));
         ReportListView *other = showList(a, residentList ? QStringLiteral("超级列表框2") : QStringLiteral("超级列表框4"));
-        QVERIFY(ListActions::of(other)->exportTo(otherFile, exportFormat));
+        QVERIFY(ListActions::of(other)->exportTo(otherFile, exportFormat, heading(other)));
         // Each export named its file, and nothing else was said.
         QCOMPARE(a.log.boxes.size(), 2);
         QVERIFY2(a.log.boxes[0].text.startsWith(QStringLiteral("导出完成,共 3 行,已保存到:")), qPrintable(a.log.boxes[0].text));
