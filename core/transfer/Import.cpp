@@ -1,5 +1,7 @@
 #include "core/transfer/Import.h"
 
+#include "core/Departments.h"
+
 #include "core/DateTimeText.h"
 #include "core/Transaction.h"
 #include "core/transfer/NumberFormat.h"
@@ -569,6 +571,11 @@ Result<Existing> readExisting(Database &db, Kind kind)
     for (qsizetype i = 0; i < numbers.rowCount(); ++i)
         out.value.studentRooms.insert(numbers.at(i, 0).toString(), numbers.at(i, 1).toString());
     out.outcome = readRooms(db, [&out](const QString &roomNo, const Room &room) { out.value.rooms.insert(roomNo, room); });
+    if (!out.ok())
+        return out;
+    const Result<QHash<QString, QStringList>> departments = Departments::everyMajor(db);
+    out.outcome = departments.outcome;
+    out.value.departments = departments.value;
     return out;
 }
 
@@ -632,6 +639,14 @@ QList<Checked> check(Kind kind, const QList<Row> &rows, const Existing &stored, 
                 if (!gender.isEmpty() && !room.gender.isEmpty() && gender != room.gender)
                     soft(QStringLiteral("性别与宿舍不符(宿舍住%1生)").arg(room.gender));
             }
+            const QString department = v[R院系];
+            if (!department.isEmpty()) {
+                const auto listed = stored.departments.constFind(department);
+                if (listed == stored.departments.cend())
+                    c.notes << QStringLiteral("院系未设置");
+                else if (!v[R专业].isEmpty() && !listed->contains(v[R专业]))
+                    c.notes << QStringLiteral("专业未设置");
+            }
         } else {
             qint32 capacity = 0;
             if (!wholeCapacity(v[H可住人数], capacity))
@@ -644,6 +659,27 @@ QList<Checked> check(Kind kind, const QList<Row> &rows, const Existing &stored, 
         if (c.importable && kind == Kind::Residents)
             ++incoming[v[R宿舍号]];
         out << c;
+    }
+    return out;
+}
+
+QList<Unlisted> unlisted(const QList<Checked> &rows)
+{
+    QList<Unlisted> out;
+    QHash<QString, qsizetype> at; // department -> its entry in out
+    for (const Checked &c : rows) {
+        if (!c.importable || c.notes.isEmpty())
+            continue;
+        const QString &department = c.row.values[R院系];
+        const QString &major = c.row.values[R专业];
+        auto found = at.constFind(department);
+        if (found == at.cend()) {
+            found = at.insert(department, out.size());
+            out.append({department, c.notes.contains(QStringLiteral("院系未设置")), {}});
+        }
+        Unlisted &entry = out[*found];
+        if (!major.isEmpty() && Departments::majorNameProblem(major) == Departments::MajorNameProblem::None && !entry.majors.contains(major))
+            entry.majors << major;
     }
     return out;
 }
@@ -771,7 +807,7 @@ Outcome storeInBatches(Database &db, Kind kind, const QList<const Row *> &chosen
 } // namespace
 
 Report store(Database &db, Kind kind, const QList<Checked> &rows, bool allowOverride, const QDateTime &now,
-             const Progress &progress)
+             const Progress &progress, const QList<Unlisted> &addToList)
 {
     Report report;
     QList<const Row *> chosen;
@@ -796,6 +832,11 @@ Report store(Database &db, Kind kind, const QList<Checked> &rows, bool allowOver
             const Outcome rooms = recheckRooms(db, chosen, report);
             if (!rooms.ok)
                 return rooms;
+        }
+        for (const Unlisted &u : addToList) {
+            const Outcome listed = Departments::include(db, u.department, u.majors);
+            if (!listed.ok)
+                return listed;
         }
         if (db.onServer())
             return storeInBatches(db, kind, chosen, checkedInAt, report, goOn, refusedBatch, refusedLines);

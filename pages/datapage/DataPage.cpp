@@ -384,6 +384,7 @@ void DataPage::storeImport()
     const bool residents = kind == Import::Kind::Residents;
     const QList<Import::Checked> rows = preview->checked();
     const bool allowOverride = preview->overrideAllowed();
+    const QList<Import::Unlisted> addToList = preview->addToDepartmentList();
     preview->deleteLater();
 
     QProgressDialog progress(QStringLiteral("正在导入..."), QStringLiteral("取消"), 0, 1, this);
@@ -403,7 +404,7 @@ void DataPage::storeImport()
             // clicks elsewhere wait until the import ends.
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
             return !progress.wasCanceled();
-        });
+        }, addToList);
     session.end();
     progress.close();
     const QString what = residents ? QStringLiteral("学号") : QStringLiteral("宿舍号");
@@ -425,6 +426,8 @@ void DataPage::storeImport()
             done += QStringLiteral("已登记的 %1 名跳过。").arg(skipped);
         if (withProblems > 0)
             done += QStringLiteral("有问题的 %1 行未导入。").arg(withProblems);
+        if (!addToList.isEmpty())
+            done += QStringLiteral("所列院系和专业已加入院系列表。");
         m_page.say(done);
     } else if (report.outcome.cause == Cause::DuplicateKey && report.failedLine > 0) {
         m_page.say(QStringLiteral("第%1行(%2 %3)已被登记,未导入任何数据。可能是其他用户刚刚登记了它,请重新导入。")
