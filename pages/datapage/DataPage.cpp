@@ -15,8 +15,14 @@
 #include "widgets/Named.h"
 #include "widgets/ReportListView.h"
 #include "widgets/Session.h"
+#include "widgets/UserSettings.h"
 
 #include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLineEdit>
+#include <QVBoxLayout>
 #include <QDir>
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -162,6 +168,7 @@ void DataPage::build()
     QPushButton *importResidents = button(import, "按钮_导入学生", QStringLiteral("导入学生..."), {12, 22, 100, 26});
     QPushButton *importRooms = button(import, "按钮_导入房间", QStringLiteral("导入房间..."), {124, 22, 100, 26});
     QPushButton *accounts = button(import, "按钮_账号与权限", QStringLiteral("账号与权限..."), {236, 22, 106, 26});
+    QPushButton *log = button(import, "按钮_操作日志", QStringLiteral("操作日志..."), {236, 56, 106, 26});
     label(import, "标签_文件编码", QStringLiteral("CSV 编码:"), {12, 62, 64, 16});
     m_encoding = control<QComboBox>(import, "组合框_文件编码", {80, 58, 144, 22});
     for (Csv::Encoding e : {Csv::Encoding::Auto, Csv::Encoding::Utf8, Csv::Encoding::Gb18030})
@@ -171,7 +178,7 @@ void DataPage::build()
     QGroupBox *backup = groupBox(this, "分组框_备份", QStringLiteral("数据备份"), {456, 410, 352, 118});
     m_backup = button(backup, "按钮_备份数据库", QStringLiteral("备份数据库..."), {12, 22, 110, 26});
     m_restore = button(backup, "按钮_恢复数据库", QStringLiteral("恢复数据库..."), {134, 22, 110, 26});
-    QPushButton *log = button(backup, "按钮_操作日志", QStringLiteral("操作日志..."), {256, 22, 86, 26});
+    QPushButton *settings = button(backup, "按钮_设置", QStringLiteral("设置..."), {256, 22, 84, 26});
     m_backupNote = label(backup, "标签_备份说明", kFileNote, {12, 54, 328, 32});
     m_backupNote->setWordWrap(true);
     m_backupNote->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -195,6 +202,37 @@ void DataPage::build()
     connect(m_restore, &QPushButton::clicked, this, [this] { restore(); });
     connect(accounts, &QPushButton::clicked, this, [this] { openOwnWindow(new AccountsWindow(m_page.state.DatabasePath, &m_page.window)); });
     connect(log, &QPushButton::clicked, this, [this] { openOwnWindow(new LogWindow(m_page.state.DatabasePath, &m_page.window)); });
+    connect(settings, &QPushButton::clicked, this, [this] { editSettings(); });
+}
+
+void DataPage::editSettings()
+{
+    QDialog dialog(window());
+    dialog.setObjectName(QStringLiteral("窗口_设置"));
+    dialog.setWindowTitle(QStringLiteral("设置"));
+    auto *school = new QLineEdit(schoolName(), &dialog);
+    school->setObjectName(QStringLiteral("编辑框_学校名称"));
+    school->setMinimumWidth(300);
+    school->setMaxLength(60);
+    auto *note = new QLabel(QStringLiteral("打印和导出Excel文件时,标题以学校名称开头。"), &dialog);
+    note->setObjectName(QStringLiteral("标签_学校名称说明"));
+    auto *form = new QFormLayout;
+    form->addRow(QStringLiteral("学校名称:"), school);
+    form->addRow(QString(), note);
+    auto *buttons = new QDialogButtonBox(&dialog);
+    QPushButton *ok = buttons->addButton(QStringLiteral("确定"), QDialogButtonBox::AcceptRole);
+    ok->setObjectName(QStringLiteral("按钮_设置_确定"));
+    ok->setDefault(true);
+    buttons->addButton(QStringLiteral("取消"), QDialogButtonBox::RejectRole)->setObjectName(QStringLiteral("按钮_设置_取消"));
+    connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    auto *column = new QVBoxLayout(&dialog);
+    column->addLayout(form);
+    column->addWidget(buttons);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    QSettings kept = userSettings();
+    kept.setValue(kSchoolNameKey, school->text().trimmed());
 }
 
 void DataPage::showEvent(QShowEvent *event)
@@ -364,6 +402,7 @@ void DataPage::storeImport()
     const bool residents = kind == Import::Kind::Residents;
     const QList<Import::Checked> rows = preview->checked();
     const bool allowOverride = preview->overrideAllowed();
+    const QList<Import::Unlisted> addToList = preview->addToDepartmentList();
     preview->deleteLater();
 
     QProgressDialog progress(QStringLiteral("正在导入..."), QStringLiteral("取消"), 0, 1, this);
@@ -383,7 +422,7 @@ void DataPage::storeImport()
             // clicks elsewhere wait until the import ends.
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
             return !progress.wasCanceled();
-        });
+        }, addToList);
     session.end();
     progress.close();
     const QString what = residents ? QStringLiteral("学号") : QStringLiteral("宿舍号");
@@ -405,6 +444,8 @@ void DataPage::storeImport()
             done += QStringLiteral("已登记的 %1 名跳过。").arg(skipped);
         if (withProblems > 0)
             done += QStringLiteral("有问题的 %1 行未导入。").arg(withProblems);
+        if (!addToList.isEmpty())
+            done += QStringLiteral("所列院系和专业已加入院系列表。");
         m_page.say(done);
     } else if (report.outcome.cause == Cause::DuplicateKey && report.failedLine > 0) {
         m_page.say(QStringLiteral("第%1行(%2 %3)已被登记,未导入任何数据。可能是其他用户刚刚登记了它,请重新导入。")
