@@ -106,7 +106,8 @@ Outcome include(Database &db, const QString &department, const QStringList &majo
     if (!there.ok())
         return there.outcome;
     if (!there.value) {
-        const Outcome added = add(db, department);
+        // Inside the import's transaction, whose log row names this change too.
+        const Outcome added = changedOneRow(db.execute(Sql::insertDepartment(department)));
         if (!added.ok)
             return added;
     }
