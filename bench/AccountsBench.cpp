@@ -223,25 +223,34 @@ int main(int argc, char **argv)
                 bareTx, rowTx, rowTx - bareTx, logRow);
 
     std::printf("| write | no accounts | signed-in 宿管员 | log row's work | share of the write |\n|---|---|---|---|---|\n");
-    std::vector<double> plain(writes.size());
-    for (size_t k = 0; k < writes.size(); ++k) {
-        const Write &w = writes[k];
-        db.setActor(Actor::nobody());
-        plain[k] = timed(o.runs, w.prepare, w.act, w.undo);
-    }
-    // Accounts from here on: the first a 管理员, then the desk's.
+    // The two modes alternate run by run, so that a slow moment of a busy machine weighs on both:
+    // the accounts are taken out of the table and put back outside the clock.
     must(Accounts::create(db, QStringLiteral("管理员甲"), QStringLiteral("bench-password-1"), Role::Admin), "first account");
     db.setActor({QStringLiteral("管理员甲"), Role::Admin, QStringLiteral("bench")});
     must(Accounts::create(db, desk.name, QStringLiteral("bench-password-2"), Role::Desk), "desk account");
-    for (size_t k = 0; k < writes.size(); ++k) {
-        const Write &w = writes[k];
-        db.setActor(desk);
-        const double withAccounts = timed(o.runs, w.prepare, w.act, w.undo);
-        const double share = logRow / std::max(0.001, plain[k] - logRow);
+    must(db.execute(QStringLiteral("create temporary table 账号备份 as select * from 账号")), "keeping the accounts");
+    const auto accountsOut = [&] { must(db.execute(QStringLiteral("delete from 账号")), "accounts out"); };
+    const auto accountsIn = [&] {
+        must(db.execute(QStringLiteral("delete from 账号")), "accounts in");
+        must(db.execute(QStringLiteral("insert into 账号 select * from 账号备份")), "accounts in");
+    };
+    for (const Write &w : writes) {
+        std::vector<double> plain, signedIn;
+        for (int r = 0; r < o.runs; ++r) {
+            accountsOut();
+            db.setActor(Actor::nobody());
+            plain.push_back(timed(1, w.prepare, w.act, w.undo));
+            accountsIn();
+            db.setActor(desk);
+            signedIn.push_back(timed(1, w.prepare, w.act, w.undo));
+        }
+        const double p = medianOf(plain), a = medianOf(signedIn);
         // The log row's work against the rest of the write (the write without it).
-        std::printf("| %s | %.2f | %.2f | %.2f | %.0f %% %s |\n", w.name, plain[k], withAccounts, logRow, share * 100,
+        const double share = logRow / std::max(0.001, p - logRow);
+        std::printf("| %s | %.2f | %.2f | %.2f | %.1f %% %s |\n", w.name, p, a, logRow, share * 100,
                     share <= 0.10 ? "ok: <=10 %" : "MISSED: <=10 %");
     }
+    accountsIn();
 
     // The login: the name read and the password checked against its Argon2id hash.
     Accounts::Throttle throttle;
