@@ -3,6 +3,7 @@
 #include "app/Translation.h"
 #include "app/Tray.h"
 #include "core/DataLocation.h"
+#include "pages/accounts/IdleLock.h"
 #include "pages/accounts/LoginWindow.h"
 #include "pages/datapage/DataPage.h"
 #include "widgets/RoleControls.h"
@@ -58,6 +59,7 @@ int main(int argc, char **argv)
             return 0;
         Database::setSignedIn(login.actor());
         RoleControls::apply(login.actor().role);
+        IdleLock::start(data.databasePath);
     }
     auto *window = new MainWindow(MainWindow::DatabaseFile{data.databasePath});
     // The day's automatic backup, once the window is on the screen.

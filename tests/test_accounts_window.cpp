@@ -7,6 +7,7 @@
 #include "core/OperationLog.h"
 #include "core/Residents.h"
 #include "core/Rooms.h"
+#include "pages/accounts/IdleLock.h"
 #include "pages/accounts/LoginWindow.h"
 #include "tests/support/TestSupport.h"
 #include "widgets/RoleControls.h"
@@ -59,6 +60,7 @@ private slots:
     void initTestCase() { Database::setBusyTimeoutMs(300); }
     void firstAccountThenLogin();
     void logWindowSearchesAndChecks();
+    void idleLockAsksAgainAndKeepsTheWindow();
     void readOnlySeesWritesDisabled(); // last: the disabling stays for the process
 };
 
@@ -179,6 +181,45 @@ void TestAccountsWindow::logWindowSearchesAndChecks()
     QCOMPARE(desk.log.lastText(), QStringLiteral("操作日志第1条之后被改动或删除"));
     QCOMPARE(child<QLabel>(logWindow, "标签_操作日志_核对")->text(), QStringLiteral("操作日志第1条之后被改动或删除"));
     logWindow->close();
+}
+
+void TestAccountsWindow::idleLockAsksAgainAndKeepsTheWindow()
+{
+    SORVANE_SKIP_ON_SERVER();
+    Desk desk;
+    {
+        Database db;
+        QVERIFY(db.open(desk.ws.databasePath()));
+        QVERIFY(Accounts::create(db, QStringLiteral("值班员"), QStringLiteral("值班员的密码123"), Role::Desk).ok);
+    }
+    Database::setSignedIn({QStringLiteral("值班员"), Role::Admin, QStringLiteral("desk")});
+    child<QTabWidget>(&desk.w, "高级选择夹1")->setCurrentIndex(0);
+    auto *name = child<QLineEdit>(&desk.w, "编辑框_入住姓名");
+    typeInto(name, QStringLiteral("填了一半"));
+    IdleLock::setWaitMs(200);
+    IdleLock::start(desk.ws.databasePath());
+    QDialog *lock = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((lock = window<QDialog>(QStringLiteral("窗口_解锁"))) != nullptr, 10000);
+    QVERIFY(lock->isModal());
+    QCOMPARE(child<QLabel>(lock, "标签_解锁_账号")->text(), QStringLiteral("程序已锁定。请输入账号 值班员 的密码:"));
+    // Escape leaves it locked; a wrong password too.
+    QTest::keyClick(lock, Qt::Key_Escape);
+    QVERIFY(lock->isVisible());
+    typeInto(child<QLineEdit>(lock, "编辑框_解锁_密码"), QStringLiteral("不对的密码123"));
+    click(child<QPushButton>(lock, "按钮_解锁_确定"));
+    QCOMPARE(desk.log.lastText(), QStringLiteral("用户名或密码错误"));
+    QVERIFY(lock->isVisible());
+    typeInto(child<QLineEdit>(lock, "编辑框_解锁_密码"), QStringLiteral("值班员的密码123"));
+    IdleLock::setWaitMs(60'000); // no second lock while the test looks
+    click(child<QPushButton>(lock, "按钮_解锁_确定"));
+    QTRY_VERIFY(window<QDialog>(QStringLiteral("窗口_解锁")) == nullptr);
+    // What was on the screen is as it was left.
+    QCOMPARE(name->text(), QStringLiteral("填了一半"));
+    QCOMPARE(desk.ws.scalar("select group_concat(账号 || ':' || 操作, ',') from 操作日志 where 序号 > 1"),
+             QStringLiteral("—:登录失败,值班员:登录"));
+    IdleLock::setWaitMs(0);
+    Database::setSignedIn(Actor::nobody());
+    IdleLock::start(desk.ws.databasePath()); // nobody signed in: no lock
 }
 
 void TestAccountsWindow::readOnlySeesWritesDisabled()

@@ -1,6 +1,7 @@
 #include "pages/accounts/AccountsWindow.h"
 
 #include "core/Accounts.h"
+#include "pages/accounts/IdleLock.h"
 #include "data/Database.h"
 #include "widgets/Failure.h"
 #include "widgets/Messages.h"
@@ -17,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QVBoxLayout>
 
 AccountsWindow::AccountsWindow(const QString &databasePath, QWidget *parent)
@@ -66,12 +68,19 @@ AccountsWindow::AccountsWindow(const QString &databasePath, QWidget *parent)
     for (QLineEdit *e : {m_present, m_new})
         e->setEchoMode(QLineEdit::Password);
     m_changeOwn = named<QPushButton>(own, "按钮_账号_修改密码", QStringLiteral("修改密码"));
-    auto *ownRow = new QHBoxLayout(own);
-    ownRow->addWidget(new QLabel(QStringLiteral("原密码:"), own));
-    ownRow->addWidget(m_present);
-    ownRow->addWidget(new QLabel(QStringLiteral("新密码:"), own));
-    ownRow->addWidget(m_new);
-    ownRow->addWidget(m_changeOwn);
+    m_lockMinutes = named<QSpinBox>(own, "数字框_账号_锁定分钟");
+    m_lockMinutes->setRange(0, 240);
+    m_lockMinutes->setValue(IdleLock::minutes());
+    m_lockMinutes->setToolTip(QStringLiteral("无人操作这么多分钟后,程序锁定,须再次输入密码;0 为不锁定"));
+    auto *ownGrid = new QGridLayout(own);
+    ownGrid->addWidget(new QLabel(QStringLiteral("原密码:"), own), 0, 0);
+    ownGrid->addWidget(m_present, 0, 1);
+    ownGrid->addWidget(new QLabel(QStringLiteral("新密码:"), own), 0, 2);
+    ownGrid->addWidget(m_new, 0, 3);
+    ownGrid->addWidget(m_changeOwn, 0, 4);
+    ownGrid->addWidget(named<QLabel>(own, "标签_账号_锁定分钟", QStringLiteral("空闲多少分钟后锁定:")), 1, 0, 1, 2);
+    ownGrid->addWidget(m_lockMinutes, 1, 2);
+    connect(m_lockMinutes, &QSpinBox::valueChanged, this, [](int minutes) { IdleLock::setMinutes(minutes); });
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_current);
@@ -132,7 +141,8 @@ void AccountsWindow::showAccounts()
         b->setEnabled(m_any && manages);
         b->setToolTip(why);
     }
-    for (QWidget *w : {static_cast<QWidget *>(m_present), static_cast<QWidget *>(m_new), static_cast<QWidget *>(m_changeOwn)})
+    for (QWidget *w : {static_cast<QWidget *>(m_present), static_cast<QWidget *>(m_new), static_cast<QWidget *>(m_changeOwn),
+                       static_cast<QWidget *>(m_lockMinutes)})
         w->setEnabled(me.signedIn());
 }
 
@@ -217,6 +227,7 @@ void AccountsWindow::make()
         // The one who made the first account works on as that 管理员; from the next start on,
         // every start asks for an account.
         Database::setSignedIn({name, Role::Admin, Actor::nobody().desk});
+        IdleLock::start(m_databasePath);
         report(QStringLiteral("已建立管理员账号%1。今后每次启动都要登录。").arg(name), made);
     } else {
         report(QStringLiteral("已建立账号%1").arg(name), made);

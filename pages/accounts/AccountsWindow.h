@@ -41,5 +41,6 @@ private:
     QPushButton *m_make = nullptr, *m_reset = nullptr, *m_setRole = nullptr, *m_remove = nullptr;
     QLineEdit *m_present = nullptr, *m_new = nullptr;
     QPushButton *m_changeOwn = nullptr;
+    class QSpinBox *m_lockMinutes = nullptr;
     bool m_any = false; // accounts exist
 };
