@@ -263,16 +263,23 @@ std::vector<Action> dataPageActions(const Context &c)
                     .act =
                         importThrough(root, "按钮_导入学生"),
                     .after =
-                        [db](int run) {
+                        [db, server = c.server](int run) {
                             answerFileDialogsWith({});
-                            removeImported(db, "P", run);
+                            if (!server)
+                                return removeImported(db, "P", run);
+                            // On a server the program's students are taken out there.
+                            const std::string mine = "学号 like 'P" + std::to_string(run) + "-%'";
+                            server({"update 宿舍信息 set 已住人数 = 已住人数 - c.n from (select 宿舍号, count(*) as n from 个人信息 where " + mine
+                                        + " group by 宿舍号) c where 宿舍信息.宿舍号 = c.宿舍号",
+                                    "delete from 个人信息 where " + mine});
                         },
                     .input = [root, previewed](int) { importHeldBack(root, "按钮_导入学生", *previewed); },
                     .observe = messages,
                     .floorPrepare = [beds, floorFile](int run) { writeImportFile(floorFile, *beds, "F", run); },
                     .floor = [db, floorFile, byGender, perDepartment](int) { return importFloor(db, floorFile, byGender, perDepartment); },
                     .floorAfter = [db](int run) { removeImported(db, "F", run); },
-                    .limitMs = 5000});
+                    .limitMs = 5000,
+                    .serverReady = true});
     return list;
 }
 
