@@ -143,24 +143,45 @@ Result<qint64> figureOf(Database &db, const QString &sql, const QString &column)
 }
 } // namespace
 
-Outcome checkIn(Database &db, const PendingCheckIn &record)
+Outcome checkIn(Database &db, const PendingCheckIn &record, RoomRules::Verdict *refused, RoomRules::Room *room)
 {
+    // The room as the write found it, when it was refused.
+    const auto refusal = [&](const RoomRules::Room &found) {
+        const RoomRules::Verdict verdict = RoomRules::judge(found, record.Gender, record.Consent);
+        if (verdict == RoomRules::Verdict::RoomMissing)
+            return Outcome::failure(Cause::NoSuchRow);
+        if (refused)
+            *refused = verdict;
+        if (room)
+            *room = found;
+        return Outcome::failure(Cause::Other, QStringLiteral("the room was refused"));
+    };
     if (db.onServer() && !db.inTransaction()) {
-        // One statement, so one round trip: the room's count raised and the resident stored, or
-        // nothing when the room is not there (a duplicate number fails the whole statement).
+        // One statement, so one round trip: the room's count raised and the resident stored when
+        // the room takes the student with what the desk agreed to, or nothing (a duplicate number
+        // fails the whole statement). Only a refusal reads the room again, to say why.
         const Sql::Resident resident{record.StudentNo, record.Name,        record.RoomNo,
                                      record.Gender,    record.Department,  record.Major,
                                      record.GradeClass, record.Contact,    dateTimeText(record.CheckInTime)};
         return retriedOnConflict(db, [&] {
-            const Result<qint64> stored = figureOf(db, Sql::AtOnce::checkIn(resident), QStringLiteral("入住"));
+            const Result<qint64> stored = figureOf(
+                db, Sql::AtOnce::checkIn(resident, record.Consent.full, record.Consent.otherGender), QStringLiteral("入住"));
             if (!stored.ok())
                 return stored.outcome;
-            return stored.value == 1 ? Outcome::success(1) : Outcome::failure(Cause::NoSuchRow);
+            if (stored.value == 1)
+                return Outcome::success(1);
+            const Result<RoomRules::Room> found = RoomRules::readRoom(db, record.RoomNo);
+            return found.ok() ? refusal(found.value) : found.outcome;
         });
     }
     return inWriteTransaction(db, [&] {
-        // The room is checked again under the lock: another desk may have deleted it since the
-        // questions were read. The count is raised first, so a missing room stores nothing.
+        // The room is judged again under the lock: another desk may have deleted it, filled it or
+        // kept it for the other gender since the questions were read.
+        const Result<RoomRules::Room> found = RoomRules::readRoom(db, record.RoomNo);
+        if (!found.ok())
+            return found.outcome;
+        if (RoomRules::judge(found.value, record.Gender, record.Consent) != RoomRules::Verdict::Admitted)
+            return refusal(found.value);
         const Outcome raised = adjustOccupancy(db, record.RoomNo, +1);
         if (!raised.ok)
             return raised;

@@ -442,11 +442,16 @@ QString listOf(const QStringList &texts)
 }
 } // namespace
 
-QString checkIn(const Resident &r)
+QString checkIn(const Resident &r, bool intoFull, bool intoOtherGender)
 {
     const QString room = u'\'' + quote(r.roomNo) + u'\'';
+    QString admits;
+    if (!intoFull)
+        admits += QStringLiteral(" and 已住人数<可住人数");
+    if (!intoOtherGender && (r.gender == QStringLiteral("男") || r.gender == QStringLiteral("女")))
+        admits += QStringLiteral(" and (coalesce(入住性别,'') not in ('男','女') or 入住性别='") + quote(r.gender) + QStringLiteral("')");
     return QStringLiteral("with room as (update 宿舍信息 set 已住人数=least(greatest(已住人数::bigint+1,0),2147483647) where 宿舍号=")
-        + room + QStringLiteral(" returning 宿舍号), added as (insert into 个人信息(") + kResidentColumns + QStringLiteral(") select ")
+        + room + admits + QStringLiteral(" returning 宿舍号), added as (insert into 个人信息(") + kResidentColumns + QStringLiteral(") select ")
         + listOf({r.studentNo, r.name, r.roomNo, r.gender, r.department, r.major, r.gradeClass, r.contact, r.checkInTime})
         + QStringLiteral(" from room returning 学号) select (select count(*) from room) as 房间, (select count(*) from added) as 入住");
 }

@@ -151,9 +151,11 @@ QString setLockTimeout(int ms);
 // (a statement is a transaction of its own; each takes the room table's row-exclusive lock first,
 // so it waits for another desk's write transaction as a begun write does). Each gives one row.
 namespace AtOnce {
-// The room's count raised by one and the resident stored, or neither when the room is not there.
+// The room's count raised by one and the resident stored, or neither when the room is not there,
+// is full (unless intoFull) or is kept for the other gender (unless intoOtherGender: a room's 男 or
+// 女 against the student's other one of the two).
 // Columns: 房间 (rooms raised: 0 or 1), 入住 (residents stored).
-QString checkIn(const Resident &r);
+QString checkIn(const Resident &r, bool intoFull, bool intoOtherGender);
 // The resident of exactly this number removed, its stay copied into the history when history is
 // true (with the end time and how it ended), and its room's count lowered by one (never below 0; a
 // room no longer there is left alone). Column: 迁出 (residents removed).
