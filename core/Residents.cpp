@@ -160,8 +160,7 @@ Outcome checkIn(Database &db, const PendingCheckIn &record, RoomRules::Verdict *
     if (db.onServer() && !db.inTransaction() && !OperationLog::keptOnServer(db)) {
         // One statement, so one round trip: the room's count raised and the resident stored when
         // the room takes the student with what the desk agreed to, or nothing (a duplicate number
-        // fails the whole statement). Only a refusal reads the room again, to say why. A server
-        // that keeps the log takes the transaction below, which stores the log row with it.
+        // fails the whole statement). Only a refusal reads the room again, to say why.
         const Sql::Resident resident{record.StudentNo, record.Name,        record.RoomNo,
                                      record.Gender,    record.Department,  record.Major,
                                      record.GradeClass, record.Contact,    dateTimeText(record.CheckInTime)};

@@ -33,17 +33,32 @@ bool keeps(const Selection &s, const Convert::Number &capacity, const Convert::N
     return full ? difference <= kTolerance : difference > kTolerance;
 }
 
+// The database is asked for the kept rooms only; keeps() still decides each row it gives.
+Sql::RoomCounts countsFor(const Selection &s)
+{
+    Sql::RoomCounts counts;
+    switch (s.keep) {
+    case Keep::Every: counts.kind = Sql::RoomCounts::Kind::Every; break;
+    case Keep::WithFreePlaces: counts.kind = Sql::RoomCounts::Kind::Free; break;
+    case Keep::Full: counts.kind = Sql::RoomCounts::Kind::Full; break;
+    case Keep::Vacancy: counts.kind = Sql::RoomCounts::Kind::Vacancy; break;
+    }
+    counts.vacancy = s.vacancy;
+    counts.gender = s.gender;
+    return counts;
+}
+
 QString statementFor(const Database &db, const Selection &s)
 {
     switch (s.match) {
     case Match::NumberContains:
-        return Sql::selectRoomsByNumber(db.dialect(), s.key);
+        return Sql::selectRoomsByNumber(db.dialect(), s.key, countsFor(s));
     case Match::PortContains:
-        return Sql::selectRoomsByPort(db.dialect(), s.key);
+        return Sql::selectRoomsByPort(db.dialect(), s.key, countsFor(s));
     case Match::All:
         break;
     }
-    return Sql::selectAllRooms(db.dialect());
+    return Sql::selectAllRooms(db.dialect(), countsFor(s));
 }
 
 } // namespace

@@ -46,9 +46,18 @@ QString deleteDepartment(const QString &department);
 // Rooms.
 // A new room: its number, capacity, facilities, telephone, port and gender; occupancy 0.
 QString insertRoom(const Room &room);
-QString selectAllRooms(Dialect d);
-QString selectRoomsByNumber(Dialect d, const QString &key);
-QString selectRoomsByPort(Dialect d, const QString &key);
+// Which rooms a listing asks for by their counts and gender. The database is given a looser form
+// of the rule (it also gives the rooms within a hair of it, and those whose counts are not numbers
+// at all), so the rows it leaves out are only those the program's exact check (core/Rooms) would
+// leave out too, and that check still decides, also about a count of the wrong form.
+struct RoomCounts {
+    enum class Kind { Every, Free, Full, Vacancy } kind = Kind::Every;
+    qint32 vacancy = 0; // Vacancy: capacity minus occupancy
+    QString gender{};   // 男 or 女: the rooms for that gender and those kept for neither; empty: every room
+};
+QString selectAllRooms(Dialect d, const RoomCounts &counts = {});
+QString selectRoomsByNumber(Dialect d, const QString &key, const RoomCounts &counts = {});
+QString selectRoomsByPort(Dialect d, const QString &key, const RoomCounts &counts = {});
 QString selectOccupancy(const QString &roomNo);
 // The one room of exactly this number.
 QString selectRoom(const QString &roomNo);
