@@ -383,6 +383,8 @@ void DataPage::storeImport()
         }
         QString done = residents ? QStringLiteral("导入成功,共导入 %1 名学生。").arg(report.stored)
                                  : QStringLiteral("导入成功,共导入 %1 间宿舍。").arg(report.stored);
+        if (report.waiting > 0)
+            done += QStringLiteral("%1 名学生没有宿舍号,已列入待分配名单。").arg(report.waiting);
         if (skipped > 0)
             done += QStringLiteral("已登记的 %1 名跳过。").arg(skipped);
         if (withProblems > 0)
