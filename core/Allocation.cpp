@@ -59,6 +59,7 @@ public:
             studentClass[size_t(s)] = idOf(classes, st.department + u'\x1f' + st.major + u'\x1f' + st.gradeClass);
             studentMajor[size_t(s)] = idOf(majors, st.department + u'\x1f' + st.major);
             studentDepartment[size_t(s)] = idOf(departments, st.department);
+            studentGender.push_back(idOf(genders, st.gender));
         }
         for (int r = 0; r < m; ++r) {
             const Room &room = in.rooms[size_t(r)];
@@ -115,14 +116,14 @@ public:
     std::vector<QString> roomGender; // per room, before the plan
     std::vector<QSet<int>> residentClass, residentMajor;
     std::vector<QSet<QString>> residentNos;
-    std::vector<int> studentClass, studentMajor, studentDepartment;
+    std::vector<int> studentClass, studentMajor, studentDepartment, studentGender;
     std::vector<QSet<QString>> apart;
     std::vector<std::pair<int, int>> wishes; // asking student, wished student
     std::vector<std::vector<int>> partners; // per student: those in a wish with them (once per wish)
     std::vector<int> byCapacity;            // the rooms, largest first
     QHash<int, QList<int>> roomsOfClass;    // the rooms a class has had newcomers in
     QHash<QString, int> byNumber;
-    QHash<QString, int> classes, majors, departments;
+    QHash<QString, int> classes, majors, departments, genders;
     QHash<quint64, int> classIn, majorIn, departmentIn; // (id, room) -> newcomers
 
     static int idOf(QHash<QString, int> &ids, const QString &key)
@@ -352,12 +353,13 @@ std::vector<int> placeTogether(State &st, std::vector<int> members, bool fillEmp
 }
 
 // Groups of students by a key, largest first, ties by their first 学号.
+// Groups of one gender each.
 std::vector<std::vector<int>> groupsBy(const State &st, const std::vector<int> &students, const std::vector<int> &keyOf)
 {
-    QHash<int, int> at;
+    QHash<qint64, int> at;
     std::vector<std::vector<int>> groups;
     for (int s : students) {
-        const int k = keyOf[size_t(s)];
+        const qint64 k = (qint64(keyOf[size_t(s)]) << 16) | st.studentGender[size_t(s)];
         auto it = at.find(k);
         if (it == at.end()) {
             it = at.insert(k, int(groups.size()));
