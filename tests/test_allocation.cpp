@@ -4,11 +4,16 @@
 // another desk between the plan and the store, students who moved before an undo).
 #include "core/Allocation.h"
 #include "core/DateTimeText.h"
+#include "app/MainWindow.h"
 #include "data/Database.h"
+#include "pages/allocation/AllocationWindow.h"
 #include "tests/checkin_support.h"
 #include "tests/support/TestSupport.h"
 #include "widgets/Failure.h"
 
+#include <QComboBox>
+#include <QListWidget>
+#include <QProgressBar>
 #include <QRandomGenerator>
 
 using namespace Allocation;
@@ -186,6 +191,7 @@ private slots:
     void storeAndUndo();
     void roomFilledByAnotherDeskMeanwhile();
     void undoLeavesThoseWhoMoved();
+    void windowPlansMovesConfirmsAndUndoes();
 };
 
 void TestAllocation::rules_data()
@@ -418,6 +424,111 @@ void TestAllocation::undoLeavesThoseWhoMoved()
     QCOMPARE(waitingNumbers(ws), QStringList{"3"});
     QCOMPARE(ws.rows("select 学号,宿舍号 from 个人信息"), (QList<QStringList>{{"1", "102"}}));
     QCOMPARE(TestSupport::countsOff(ws), QStringList());
+}
+
+// The window driven as the clerk does: opened from the data page, the rooms narrowed, a plan made
+// and shown with its reasons, room by room and summed up; a student moved against a rule after
+// the question; the plan stored; the run undone. What is shown and what is stored, each step.
+void TestAllocation::windowPlansMovesConfirmsAndUndoes()
+{
+    using CheckInTest::describeAll;
+    using TestSupport::child;
+    using TestSupport::click;
+    TestSupport::Workspace ws;
+    addRoom(ws, "101", "2", "0", "男");
+    addRoom(ws, "102", "2", "0", "男");
+    addRoom(ws, "201", "4", "0", "女");
+    addRoom(ws, "301", "4", "0", "男");
+    ws.execAll({"insert into 待分配学生(学号,姓名,性别,院系,专业,班级,来自批次) values "
+                "('1','甲','男','计算机','软件','2026级1班',0),('2','乙','男','计算机','软件','2026级1班',0),"
+                "('3','丙','男','外语','英语','2026级3班',0),('4','丁','女','外语','英语','2026级4班',0)"});
+    TestSupport::MessageLog log;
+    MainWindow w(ws.dir());
+    child<QTabWidget>(&w, "高级选择夹1")->setCurrentIndex(5);
+    QCoreApplication::processEvents();
+    click(child<QPushButton>(&w, "按钮_新生分配"));
+    auto *a = TestSupport::window<AllocationWindow>(QStringLiteral("窗口_新生分配"));
+    QVERIFY(a);
+    QCOMPARE(a->windowTitle(), QStringLiteral("新生分配"));
+    QCOMPARE(child<QLabel>(a, "标签_分配_待分配")->text(),
+             QStringLiteral("待分配学生 4 人(男 3,女 1);空床位: 男生 8,女生 4,未设性别 0"));
+    auto *rooms = child<QListWidget>(a, "列表框_分配_宿舍");
+    QCOMPARE(rooms->count(), 4);
+    // Narrowed by the beginning of the number, by a pattern, by gender.
+    const auto listed = [rooms] {
+        QStringList out;
+        for (int k = 0; k < rooms->count(); ++k)
+            out << rooms->item(k)->text();
+        return out;
+    };
+    TestSupport::typeInto(child<QLineEdit>(a, "编辑框_分配_宿舍号"), QStringLiteral("1"));
+    QCOMPARE(listed(), (QStringList{"101(男,空2)", "102(男,空2)"}));
+    TestSupport::typeInto(child<QLineEdit>(a, "编辑框_分配_宿舍号"), QStringLiteral("?01"));
+    QCOMPARE(listed(), (QStringList{"101(男,空2)", "201(女,空4)", "301(男,空4)"}));
+    TestSupport::pick(child<QComboBox>(a, "组合框_分配_性别"), 2);
+    QCOMPARE(listed(), (QStringList{"201(女,空4)"}));
+    TestSupport::pick(child<QComboBox>(a, "组合框_分配_性别"), 0);
+    TestSupport::typeInto(child<QLineEdit>(a, "编辑框_分配_宿舍号"), QString());
+    QCOMPARE(rooms->count(), 4);
+    rooms->item(3)->setCheckState(Qt::Unchecked); // 301
+    click(child<QPushButton>(a, "按钮_分配_生成方案"));
+    QCOMPARE(child<QProgressBar>(a, "进度条_分配")->value(), 1000);
+    auto *preview = child<ReportListView>(a, "超级列表框_分配方案");
+    QCOMPARE(TestSupport::shownRows(preview),
+             (QList<QStringList>{{"1", "甲", "男", "计算机", "软件", "2026级1班", "101", "与同班1人同住"},
+                                 {"2", "乙", "男", "计算机", "软件", "2026级1班", "101", "与同班1人同住"},
+                                 {"3", "丙", "男", "外语", "英语", "2026级3班", "102", "仅剩空位"},
+                                 {"4", "丁", "女", "外语", "英语", "2026级4班", "201", "仅剩空位"}}));
+    QCOMPARE(TestSupport::shownRows(child<ReportListView>(a, "超级列表框_分配宿舍")),
+             (QList<QStringList>{{"101", "2", "0", "2", "甲(1)、乙(2)"}, {"102", "2", "0", "1", "丙(3)"}, {"201", "4", "0", "1", "丁(4)"}}));
+    QCOMPARE(child<QLabel>(a, "标签_分配_汇总")->text(), QStringLiteral("已分配 4 / 4 人,使用宿舍 3 间,班级集中在最少宿舍中 3 / 3 个。"));
+
+    // 丙 into the full 101: the rule broken is asked about; 取消 keeps the plan, 确定 moves.
+    preview->setCurrentIndex(preview->model()->index(2, 0));
+    TestSupport::typeInto(child<QLineEdit>(a, "编辑框_分配_目标宿舍"), QStringLiteral("101"));
+    log.answers.push_back(Messages::Answer::Cancel);
+    click(child<QPushButton>(a, "按钮_分配_调整"));
+    QCOMPARE(describeAll(log.boxes), QStringList{"[新生分配] 宿舍已满,确定把 3 调整到宿舍 101 吗? (OK/Cancel)"});
+    QCOMPARE(preview->cell(2, 6), QStringLiteral("102"));
+    // 丁 into a boys' room is refused by the question too; into 101 the boy 丙 goes with 取消 no.
+    log.clear();
+    TestSupport::typeInto(child<QLineEdit>(a, "编辑框_分配_目标宿舍"), QStringLiteral("201"));
+    log.answers.push_back(Messages::Answer::Ok);
+    click(child<QPushButton>(a, "按钮_分配_调整"));
+    QCOMPARE(describeAll(log.boxes), QStringList{"[新生分配] 性别与宿舍不符,确定把 3 调整到宿舍 201 吗? (OK/Cancel)"});
+    QCOMPARE(preview->cell(2, 6), QStringLiteral("201"));
+    QCOMPARE(preview->cell(2, 7), QStringLiteral("手动调整"));
+    // Moved back to his own room's kind: 102 breaks no rule and asks nothing.
+    log.clear();
+    preview->setCurrentIndex(preview->model()->index(2, 0));
+    TestSupport::typeInto(child<QLineEdit>(a, "编辑框_分配_目标宿舍"), QStringLiteral("102"));
+    click(child<QPushButton>(a, "按钮_分配_调整"));
+    QCOMPARE(log.boxes.size(), 0);
+    QCOMPARE(preview->cell(2, 6), QStringLiteral("102"));
+
+    log.answers.push_back(Messages::Answer::Ok);
+    click(child<QPushButton>(a, "按钮_分配_确认"));
+    QCOMPARE(describeAll(log.boxes), (QStringList{"[新生分配] 确定按方案为 4 名学生分配宿舍吗? (OK/Cancel)",
+                                                  "[新生分配] 分配完成(批次 1),4 名学生已入住。 (OK)"}));
+    QCOMPARE(ws.rows("select 学号,宿舍号 from 个人信息 order by 学号"),
+             (QList<QStringList>{{"1", "101"}, {"2", "101"}, {"3", "102"}, {"4", "201"}}));
+    QCOMPARE(waitingNumbers(ws), QStringList());
+    QCOMPARE(TestSupport::countsOff(ws), QStringList());
+    QCOMPARE(child<QLabel>(a, "标签_分配_待分配")->text(), QStringLiteral("待分配学生 0 人(男 0,女 0);空床位: 男生 5,女生 3,未设性别 0"));
+    QCOMPARE(preview->rowCount(), 0);
+
+    log.clear();
+    log.answers.push_back(Messages::Answer::Ok);
+    click(child<QPushButton>(a, "按钮_分配_撤销"));
+    QCOMPARE(log.boxes.size(), 2);
+    QVERIFY2(log.boxes[0].text.startsWith(QStringLiteral("确定撤销批次 1(")), qPrintable(log.boxes[0].text));
+    QCOMPARE(log.boxes[0].buttons, Messages::Buttons::OkCancelSafe);
+    QCOMPARE(log.boxes[1].text, QStringLiteral("已撤销批次 1,4 名学生回到待分配名单。"));
+    QCOMPARE(waitingNumbers(ws), (QStringList{"1", "2", "3", "4"}));
+    QCOMPARE(ws.scalar("select count(*) from 个人信息"), QStringLiteral("0"));
+    QCOMPARE(TestSupport::countsOff(ws), QStringList());
+    QCOMPARE(child<QLabel>(a, "标签_分配_待分配")->text(), QStringLiteral("待分配学生 4 人(男 3,女 1);空床位: 男生 8,女生 4,未设性别 0"));
+    a->close();
 }
 
 SORVANE_TEST_MAIN(TestAllocation)

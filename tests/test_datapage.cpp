@@ -291,6 +291,15 @@ private slots:
     void dailyBackup();
     void dailyBackupFailure();
     void serverMode();
+    // An import that leaves students waiting opens the allocation window: none outlives its test.
+    void cleanup()
+    {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (w->objectName() == u"窗口_新生分配")
+                w->close();
+        }
+        QCoreApplication::processEvents();
+    }
 };
 
 // The sixth page after the five of the layout file, captioned like them, as large as them.
@@ -669,6 +678,12 @@ void TestDataPage::studentsWithoutRoomWait()
                                  {"3002", "王二", "男", "计算机分院", "软件技术", "2026级1班", "3001", "3003", "0"}}));
     QCOMPARE(occupancies(p.ws), (QStringList{"101=1", "102=1", "103=0"}));
     QCOMPARE(TestSupport::countsOff(p.ws), QStringList());
+    // The window that places them opens after the message, listing them.
+    QWidget *allocation = TestSupport::window<QWidget>(QStringLiteral("窗口_新生分配"));
+    QVERIFY(allocation);
+    QCOMPARE(child<QLabel>(allocation, "标签_分配_待分配")->text(),
+             QStringLiteral("待分配学生 2 人(男 2,女 0);空床位: 男生 1,女生 1,未设性别 1"));
+    cleanup();
 
     p.log.clear();
     const Table again{

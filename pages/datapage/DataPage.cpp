@@ -2,6 +2,7 @@
 
 #include "core/Backup.h"
 #include "core/DataOverview.h"
+#include "pages/allocation/AllocationWindow.h"
 #include "pages/datapage/ImportPreview.h"
 #include "lists/ListActions.h"
 #include "widgets/DatabaseInUse.h"
@@ -147,6 +148,8 @@ void DataPage::build()
     QGroupBox *import = groupBox(this, "分组框_导入", QStringLiteral("批量导入"), {456, 298, 352, 108});
     QPushButton *importResidents = button(import, "按钮_导入学生", QStringLiteral("导入学生..."), {12, 22, 100, 26});
     QPushButton *importRooms = button(import, "按钮_导入房间", QStringLiteral("导入房间..."), {124, 22, 100, 26});
+    QPushButton *allocate = button(import, "按钮_新生分配", QStringLiteral("新生分配..."), {236, 22, 104, 26});
+    connect(allocate, &QPushButton::clicked, this, [this] { openAllocation(m_page.state.DatabasePath, window()); });
     label(import, "标签_文件编码", QStringLiteral("CSV 编码:"), {12, 62, 64, 16});
     m_encoding = control<QComboBox>(import, "组合框_文件编码", {80, 58, 144, 22});
     for (Csv::Encoding e : {Csv::Encoding::Auto, Csv::Encoding::Utf8, Csv::Encoding::Gb18030})
@@ -390,6 +393,9 @@ void DataPage::storeImport()
         if (withProblems > 0)
             done += QStringLiteral("有问题的 %1 行未导入。").arg(withProblems);
         m_page.say(done);
+        // Students left waiting: the window that places them comes next.
+        if (report.waiting > 0)
+            openAllocation(m_page.state.DatabasePath, window());
     } else if (report.outcome.cause == Cause::DuplicateKey && report.failedLine > 0) {
         m_page.say(QStringLiteral("第%1行(%2 %3)已被登记,未导入任何数据。可能是其他用户刚刚登记了它,请重新导入。")
                        .arg(report.failedLine)
