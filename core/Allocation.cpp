@@ -321,24 +321,43 @@ std::vector<int> placeTogether(State &st, std::vector<int> members, bool fillEmp
         }
         if (!fillEmpty)
             return members;
-        // The largest empty room the group fills whole.
-        int empty = -1;
+        // Empty rooms the group fills whole, as few as can hold it: the rooms it needs are counted
+        // from the largest, and each is the smallest that still lets the rest be held by the
+        // others, so the large rooms are kept for the groups that need them.
+        std::vector<int> open; // empty rooms the group may use, largest first
         for (int r : st.byCapacity) {
             const int cap = st.input.rooms[size_t(r)].capacity;
-            if (st.freeBeds[size_t(r)] != cap || cap <= 0 || cap > count || !st.newcomers[size_t(r)].empty())
-                continue;
-            int fitting = 0;
-            for (int s : members) {
-                fitting += st.fits(s, r) ? 1 : 0;
-                if (fitting >= cap)
-                    break;
-            }
-            if (fitting >= cap) {
-                empty = r;
-                break;
+            if (cap > 0 && cap <= count && st.freeBeds[size_t(r)] == cap && st.newcomers[size_t(r)].empty() && st.fits(members.front(), r))
+                open.push_back(r);
+        }
+        if (open.empty())
+            return members;
+        int need = 0, held = 0;
+        while (need < int(open.size()) && held < count)
+            held += st.input.rooms[size_t(open[size_t(need++)])].capacity;
+        int empty = open.front();
+        if (held >= count && need > 1) {
+            // The largest need - 1 rooms other than the one chosen hold the rest: for a room of
+            // the smaller sizes, the largest need - 1 rooms are the first ones of the list.
+            int others = 0;
+            for (int k = 0; k < need - 1; ++k)
+                others += st.input.rooms[size_t(open[size_t(k)])].capacity;
+            int smallest = 0;
+            for (size_t k = 0; k < open.size(); ++k) {
+                const int cap = st.input.rooms[size_t(open[k])].capacity;
+                // The room itself may be among the first need - 1; then the need-th takes its place.
+                const int rest = int(k) < need - 1 ? others - cap + st.input.rooms[size_t(open[size_t(need - 1)])].capacity : others;
+                // The smallest such room, the first in number among equals (the list keeps their order).
+                if (cap + rest >= count && (smallest == 0 || cap < smallest)) {
+                    smallest = cap;
+                    empty = open[k];
+                }
             }
         }
-        if (empty < 0)
+        int fitting = 0;
+        for (int s : members)
+            fitting += st.fits(s, empty) ? 1 : 0;
+        if (fitting < st.input.rooms[size_t(empty)].capacity)
             return members;
         std::vector<int> rest;
         for (int s : members) {
