@@ -1,12 +1,12 @@
 // The allocation's benchmark: the plan and its store on a big intake (scale 1: 5,000 students into
 // 1,500 rooms of 4 to 6 beds; scale 4: 20,000 into 6,000), each beside its lower bound, and the
 // yardstick of the plan's quality: the exact optimum of the same cost (core/Allocation.h) on small
-// random schools, computed by GLPK's solver glpsol from an integer program written here.
+// random schools, computed by the integer-programming solver CBC from a program written here.
 //
 //   sorvane-bench-allocation [--scales 1,4] [--yardstick 30] [--work DIR] [--seed N]
 //
-// glpsol is looked for on the PATH (Debian package glpk-utils; bench/allocation-run installs it);
-// without it the yardstick is skipped and said so.
+// cbc is looked for on the PATH (Debian package coinor-cbc; bench/allocation-run installs it) and
+// run as a program; without it the yardstick is skipped and said so.
 #include "core/Allocation.h"
 #include "data/Database.h"
 
@@ -264,7 +264,7 @@ QString integerProgram(const Input &in)
             const QString w = QStringLiteral("w_%1_%2").arg(departments.indexOf(gs[k].department)).arg(r);
             const QString e = QStringLiteral("e_%1").arg(r);
             for (const QString &v : {y, z, w, e})
-                constraints << QStringLiteral("%1 - %2 %3 <= 0").arg(n(k, r)).arg(gs[k].size).arg(v);
+                constraints << QStringLiteral("%1 - %2 %3 <= 0").arg(n(k, r)).arg(std::min(gs[k].size, freeBeds[size_t(r)])).arg(v);
             // Rooms without a gender take one: g_r = 1 for boys.
             if (room.gender.isEmpty())
                 constraints << (gs[k].gender == u"男" ? QStringLiteral("%1 - %2 g_%3 <= 0").arg(n(k, r)).arg(freeBeds[size_t(r)]).arg(r)
@@ -326,11 +326,11 @@ QString integerProgram(const Input &in)
     return lp;
 }
 
-// The optimum glpsol finds for the program, or -1 (with why).
-qint64 optimum(const QString &glpsol, const QString &dir, int k, const QString &lp, QString &why)
+// The optimum the solver (CBC, Debian package coinor-cbc) proves for the program, or -1 (with why).
+qint64 optimum(const QString &solver, const QString &dir, int k, const QString &lp, QString &why)
 {
     const QString lpPath = QDir(dir).filePath(QStringLiteral("yardstick-%1.lp").arg(k));
-    const QString outPath = QDir(dir).filePath(QStringLiteral("yardstick-%1.txt").arg(k));
+    const QString outPath = QDir(dir).filePath(QStringLiteral("yardstick-%1.sol").arg(k));
     QFile f(lpPath);
     if (!f.open(QIODevice::WriteOnly)) {
         why = QStringLiteral("cannot write ") + lpPath;
@@ -338,23 +338,21 @@ qint64 optimum(const QString &glpsol, const QString &dir, int k, const QString &
     }
     f.write(lp.toUtf8());
     f.close();
+    QFile::remove(outPath);
     QProcess p;
-    p.start(glpsol, {QStringLiteral("--lp"), lpPath, QStringLiteral("--tmlim"), QStringLiteral("300"), QStringLiteral("-o"), outPath});
-    if (!p.waitForFinished(400000) || p.exitCode() != 0) {
-        why = QStringLiteral("glpsol failed: ") + QString::fromUtf8(p.readAllStandardOutput()).right(300);
+    p.start(solver, {lpPath, QStringLiteral("sec"), QStringLiteral("600"), QStringLiteral("solve"), QStringLiteral("solu"), outPath});
+    if (!p.waitForFinished(700000) || p.exitCode() != 0) {
+        why = QStringLiteral("the solver failed");
         return -1;
     }
     QFile o(outPath);
     o.open(QIODevice::ReadOnly);
-    const QString text = QString::fromUtf8(o.readAll());
-    if (!text.contains(QStringLiteral("INTEGER OPTIMAL"))) {
-        why = QStringLiteral("not proved optimal");
+    const QString first = QString::fromUtf8(o.readLine()).trimmed();
+    if (!first.startsWith(QStringLiteral("Optimal"))) {
+        why = QStringLiteral("not proved optimal: ") + first;
         return -1;
     }
-    const qsizetype at = text.indexOf(QStringLiteral("Objective:"));
-    const QString line = text.mid(at, text.indexOf(u'\n', at) - at);
-    const qsizetype eq = line.indexOf(u'=');
-    return qint64(std::llround(line.mid(eq + 1).trimmed().section(u' ', 0, 0).toDouble()));
+    return qint64(std::llround(first.section(u' ', -1).toDouble()));
 }
 
 } // namespace
@@ -427,11 +425,11 @@ int main(int argc, char **argv)
     }
 
     if (yardstick > 0) {
-        const QString glpsol = QStandardPaths::findExecutable(QStringLiteral("glpsol"));
-        if (glpsol.isEmpty()) {
-            std::printf("\nyardstick skipped: glpsol not found (Debian package glpk-utils; bash bench/allocation-run installs it)\n");
+        const QString solver = QStandardPaths::findExecutable(QStringLiteral("cbc"));
+        if (solver.isEmpty()) {
+            std::printf("\nyardstick skipped: cbc not found (Debian package coinor-cbc; bash bench/allocation-run installs it)\n");
         } else {
-            std::printf("\nyardstick: the plan's cost against the exact optimum (glpsol) on %d small schools\n\n", yardstick);
+            std::printf("\nyardstick: the plan's cost against the exact optimum (cbc) on %d small schools\n\n", yardstick);
             std::printf("| school | students | rooms | plan cost | optimum | gap %% |\n|---|---|---|---|---|---|\n");
             double sum = 0, worst = 0;
             int solved = 0, worstAt = 0;
@@ -444,7 +442,7 @@ int main(int argc, char **argv)
                 const Quality q = judge(in, p);
                 failed = failed || !q.broken.isEmpty();
                 QString why;
-                const qint64 best = optimum(glpsol, work, k, integerProgram(in), why);
+                const qint64 best = optimum(solver, work, k, integerProgram(in), why);
                 if (best <= 0) {
                     std::printf("| %d | %d | %d | %lld | %s | |\n", k, students, rooms, p.cost, qPrintable(why));
                     continue;
