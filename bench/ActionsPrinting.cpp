@@ -301,7 +301,8 @@ void drawPage(QPainter &p, const Layout &l, const PageFonts &fonts, const Floor:
     p.setFont(fonts.title);
     p.drawText(QPointF(0, l.title.baseline(0, l.title.metrics.height())), over(kTitle));
     p.setFont(fonts.cell);
-    p.drawText(QPointF(0, l.cell.baseline(l.title.metrics.height() * 1.2, l.line)), l.printedAt);
+    p.drawText(QPointF(0, l.cell.baseline(l.title.metrics.height() * 1.2, l.line)),
+               QStringLiteral("共 %1 条    ").arg(cells.rowCount()) + l.printedAt);
 
     p.setFont(fonts.head);
     {

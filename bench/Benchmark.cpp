@@ -18,6 +18,7 @@
 #include "bench/PlainList.h"
 #include "bench/ServerBench.h"
 #include "bench/Startup.h"
+#include "lists/HeadingDialog.h"
 
 #include <QApplication>
 #include <QProcess>
@@ -943,6 +944,8 @@ int main(int argc, char **argv)
         return 77;
     }
     Bench::recordMessages();
+    // A printout's or workbook's heading as proposed, as a clerk takes it with Enter.
+    HeadingDialog::setResponder([](const QString &, const ListHeading &proposed, qsizetype) { return proposed; });
     const bool counting = instructions().available();
     auto clockOf = [&o](const Sample &s) { return o.cpuClock ? s.cpu : s.wall; };
 

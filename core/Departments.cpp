@@ -45,6 +45,15 @@ Result<QStringList> majors(Database &db, const QString &department)
     return {stored.outcome, MajorList::read(stored.value)};
 }
 
+Result<QHash<QString, QStringList>> everyMajor(Database &db)
+{
+    Result<QHash<QString, QStringList>> out;
+    out.outcome = db.each(Sql::selectDepartments(db.dialect()), [&](const RecordSet &row) {
+        out.value.insert(row.text(QStringLiteral("院系分类")), MajorList::read(row.text(QStringLiteral("专业分类"))));
+    });
+    return out;
+}
+
 Outcome add(Database &db, const QString &department)
 {
     return changedOneRow(db.execute(Sql::insertDepartment(department)));
@@ -77,6 +86,29 @@ Outcome changeMajors(Database &db, const QString &department, MajorChange change
         // A department that is not stored (none picked, or removed at another desk) changes nothing.
         return changedUnlessGone(db.execute(Sql::updateMajorList(changed, department)), [&] { return isStored(db, department); });
     });
+}
+
+Outcome include(Database &db, const QString &department, const QStringList &majors)
+{
+    const Result<bool> there = isStored(db, department);
+    if (!there.ok())
+        return there.outcome;
+    if (!there.value) {
+        const Outcome added = add(db, department);
+        if (!added.ok)
+            return added;
+    }
+    const Result<QString> stored = storedMajors(db, department);
+    if (!stored.ok())
+        return stored.outcome;
+    QString changed = stored.value;
+    for (const QString &major : majors) {
+        if (majorNameProblem(major) == MajorNameProblem::None && !MajorList::read(changed).contains(major))
+            changed = MajorList::add(changed, major);
+    }
+    if (changed == stored.value)
+        return Outcome::success();
+    return changedOneRow(db.execute(Sql::updateMajorList(changed, department)));
 }
 
 } // namespace Departments

@@ -4,6 +4,7 @@
 #include "data/Database.h"
 #include "data/Outcome.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -16,6 +17,9 @@ enum class Listing { DropDown, List };
 Result<QStringList> names(Database &db, Listing listing);
 // The majors of one department (none when it is not stored).
 Result<QStringList> majors(Database &db, const QString &department);
+
+// Every stored department with its majors.
+Result<QHash<QString, QStringList>> everyMajor(Database &db);
 
 // Stores a department without majors; a name already stored is refused (DuplicateKey).
 Outcome add(Database &db, const QString &department);
@@ -33,5 +37,11 @@ enum class MajorChange { Add, Remove };
 // the write lock so that two desks changing it at once lose nothing. A name majorNameProblem
 // refuses is not added (WrongForm), nothing changed.
 Outcome changeMajors(Database &db, const QString &department, MajorChange change, const QString &major);
+
+// Expects a write transaction open (an import's). Makes the department and these majors of it
+// part of the list: the department is stored when it is not, and each major it lacks is added at
+// the end of its list. What is there already is left as it is; a major majorNameProblem refuses
+// is not added.
+Outcome include(Database &db, const QString &department, const QStringList &majors);
 
 } // namespace Departments

@@ -4,6 +4,7 @@
 #include "lists/SafeWrite.h"
 #include "lists/TableText.h"
 #include "lists/XlsxExport.h"
+#include "core/DateTimeText.h"
 #include "widgets/UserSettings.h"
 #include "widgets/Messages.h"
 #include "widgets/ReportListView.h"
@@ -75,14 +76,14 @@ ListPrinting::Request printRequest(const ListTable &table, QWidget *parent)
 }
 
 // What the user is told of the cells a workbook could not hold as they were: each named by its
-// row in the workbook (the header is row 1) and its column, the first ten of them.
-QString changedCellsText(const ListTable &table, const std::vector<XlsxExport::Changed> &changed, const QString &where)
+// row in the workbook (the column titles are row linesAbove + 1) and its column, the first ten.
+QString changedCellsText(const ListTable &table, const std::vector<XlsxExport::Changed> &changed, const QString &where, int linesAbove)
 {
     constexpr size_t kNamed = 10;
     QStringList lines;
     for (size_t k = 0; k < changed.size() && k < kNamed; ++k) {
         const XlsxExport::Changed &c = changed[k];
-        const QString where = QStringLiteral("第%1行“%2”").arg(c.row + 2).arg(table.header.value(c.column));
+        const QString where = QStringLiteral("第%1行“%2”").arg(c.row + 2 + linesAbove).arg(table.header.value(c.column));
         if (c.cut)
             lines << where + QStringLiteral("超过 %1 个字符,已截断,末尾标有“%2”").arg(XlsxExport::kMaxCellLength).arg(XlsxExport::kCutMark);
         if (c.replaced)
@@ -204,6 +205,32 @@ ListTable ListActions::table() const
     return t;
 }
 
+ListTable ListActions::headed(ListTable t, const ListHeading &heading)
+{
+    t.title = heading.title;
+    if (!heading.rowNumbers)
+        return t;
+    ListTable numbered;
+    numbered.title = t.title;
+    numbered.header = QStringList{QStringLiteral("序号")} + t.header;
+    numbered.wholeNumber.push_back(true);
+    numbered.wholeNumber.insert(numbered.wholeNumber.end(), t.wholeNumber.begin(), t.wholeNumber.end());
+    for (qsizetype r = 0; r < t.rowCount(); ++r) {
+        numbered.rows.appendNumber(r + 1);
+        for (qsizetype c = 0; c < t.rows.cellCount(r); ++c)
+            numbered.rows.appendCell(t.rows.at(r, c));
+        numbered.rows.endRow();
+    }
+    return numbered;
+}
+
+ListHeading ListActions::proposedHeading() const
+{
+    const QString school = schoolName();
+    const QString title = currentTitle();
+    return {school.isEmpty() ? title : school + u' ' + title, HeadingDialog::rememberedRowNumbers()};
+}
+
 QWidget *ListActions::dialogParent() const
 {
     return m_list ? m_list->window() : nullptr;
@@ -223,6 +250,13 @@ QString ListActions::proposedPath(const QString &suffix) const
 void ListActions::exportWithDialog(Format format)
 {
     const bool xlsx = format == Format::Xlsx;
+    ListTable t = table();
+    std::optional<ListHeading> heading;
+    if (xlsx) {
+        heading = HeadingDialog::ask(dialogParent(), QStringLiteral("导出设置"), proposedHeading(), t.rowCount());
+        if (!heading)
+            return;
+    }
     QFileDialog dialog(dialogParent(), xlsx ? QStringLiteral("导出为Excel文件") : QStringLiteral("导出为CSV文件"));
     dialog.setObjectName(QStringLiteral("对话框_导出"));
     // The program's own dialog on every desktop: it speaks the program's language and looks alike.
@@ -247,12 +281,17 @@ void ListActions::exportWithDialog(Format format)
     const QString path = dialog.selectedFiles().first();
     QSettings settings = userSettings();
     settings.setValue(kLastFolderKey, QFileInfo(path).absolutePath());
-    exportTo(path, format);
+    write(path, format, std::move(t), heading);
 }
 
-bool ListActions::exportTo(const QString &path, Format format)
+bool ListActions::exportTo(const QString &path, Format format, const std::optional<ListHeading> &heading)
 {
-    const ListTable t = table();
+    return write(path, format, table(), heading);
+}
+
+bool ListActions::write(const QString &path, Format format, ListTable table, const std::optional<ListHeading> &heading)
+{
+    const ListTable t = heading ? headed(std::move(table), *heading) : std::move(table);
     const int rows = int(t.rowCount());
     QProgressDialog progress(QStringLiteral("正在导出 %1 行...").arg(rows), QStringLiteral("取消"), 0, std::max(rows, 1), dialogParent());
     progress.setObjectName(QStringLiteral("对话框_导出进度"));
@@ -274,7 +313,12 @@ bool ListActions::exportTo(const QString &path, Format format)
     {
         WaitCursor wait;
         if (format == Format::Xlsx) {
-            const XlsxExport::Result result = XlsxExport::write(t, path, tick, &cause, &changed);
+            QStringList above;
+            if (heading) {
+                above << t.title
+                      << QStringLiteral("共 %1 条    导出时间:%2").arg(rows).arg(dateTimeText(QDateTime::currentDateTime()));
+            }
+            const XlsxExport::Result result = XlsxExport::write(t, path, tick, &cause, &changed, above);
             written = result == XlsxExport::Result::Written;
             stopped = result == XlsxExport::Result::Stopped;
         } else {
@@ -291,14 +335,18 @@ bool ListActions::exportTo(const QString &path, Format format)
     if (written) {
         const QString where = QDir::toNativeSeparators(path);
         Messages::show(dialogParent(), changed.empty() ? QStringLiteral("导出完成,共 %1 行,已保存到:\n%2").arg(rows).arg(where)
-                                                       : changedCellsText(t, changed, where));
+                                                       : changedCellsText(t, changed, where, heading ? 2 : 0));
     }
     return written;
 }
 
 void ListActions::printWithDialog()
 {
-    const ListTable t = table();
+    ListTable t = table();
+    const std::optional<ListHeading> heading = HeadingDialog::ask(dialogParent(), QStringLiteral("打印设置"), proposedHeading(), t.rowCount());
+    if (!heading)
+        return;
+    t = headed(std::move(t), *heading);
     ListPrinting::Request request = printRequest(t, dialogParent());
     request.proposedPdfPath = proposedPath(QStringLiteral("pdf"));
     ListPrinting::Outcome outcome;
@@ -312,7 +360,11 @@ void ListActions::printWithDialog()
 
 void ListActions::previewWithDialog()
 {
-    const ListTable t = table();
+    ListTable t = table();
+    const std::optional<ListHeading> heading = HeadingDialog::ask(dialogParent(), QStringLiteral("打印设置"), proposedHeading(), t.rowCount());
+    if (!heading)
+        return;
+    t = headed(std::move(t), *heading);
     // The preview's 打印... prints as the menu's does: the same proposed file, the same message.
     ListPrinting::Request request = printRequest(t, dialogParent());
     request.proposedPdfPath = proposedPath(QStringLiteral("pdf"));

@@ -5,8 +5,11 @@
 //
 //     ListActions::attach(ui.超级列表框2);
 //
-// The list's title (sheet name, printout title, proposed file name) is the caption of the group
-// box it stands in unless one is given.
+// The list's title (sheet name, proposed file name) is the caption of the group box it stands in
+// unless one is given. A printout and a workbook carry a heading chosen just before
+// (lists/HeadingDialog.h): the title, proposed as the school's name and the list's title, the
+// number of rows, and row numbers when asked for.
+#include "lists/HeadingDialog.h"
 #include "lists/ListTable.h"
 
 #include <QList>
@@ -37,6 +40,11 @@ public:
 
     // What the list shows now, in the order shown.
     ListTable table() const;
+    // A table under a heading: its title, and a first column 序号 when the rows are numbered.
+    static ListTable headed(ListTable table, const ListHeading &heading);
+    // The heading proposed: the school's name (a setting of the data page) and the list's title;
+    // rows numbered as the user chose last.
+    ListHeading proposedHeading() const;
     // The file name first proposed: the list's name and today's date, in the last folder used
     // (the documents folder at first).
     QString proposedPath(const QString &suffix) const;
@@ -54,8 +62,10 @@ public:
     void previewWithDialog();
     void copy();
     // Writes the list to path, with a progress dialog when it takes long; tells the user when
-    // the file cannot be written. Gives true when the file was written.
-    bool exportTo(const QString &path, Format format);
+    // the file cannot be written. Gives true when the file was written. A workbook written under
+    // a heading has its title and the number of rows above the column titles; without one (and
+    // in a CSV file, which is for programs to read) the column titles are the first row.
+    bool exportTo(const QString &path, Format format, const std::optional<ListHeading> &heading = std::nullopt);
 
     // How long an export runs before its progress dialog appears.
     static int progressDelayMs;
@@ -68,6 +78,7 @@ private:
                 QString title, QString name);
     QAction *addEntry(const char *objectName, const QString &text, std::function<void()> work);
     QWidget *dialogParent() const;
+    bool write(const QString &path, Format format, ListTable table, const std::optional<ListHeading> &heading);
     // Tells the user when a print whose dialog was accepted printed nothing.
     void tellFailedPrint(const ListPrinting::Outcome &outcome) const;
     // The given title, or the caption of the group box the list stands in now.

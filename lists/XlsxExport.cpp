@@ -95,6 +95,7 @@ namespace {
 constexpr qsizetype kProgressEvery = 1000;
 constexpr double kMinWidth = 6;
 constexpr double kMaxWidth = 80;
+constexpr double kTitlePoints = 14;
 
 // The workbook library's functions used here. The library (and the cryptography library it
 // needs) is loaded with the first export instead of at every start of the program: most sessions
@@ -104,6 +105,7 @@ struct Library {
     decltype(&::workbook_add_worksheet) workbook_add_worksheet = nullptr;
     decltype(&::workbook_add_format) workbook_add_format = nullptr;
     decltype(&::format_set_bold) format_set_bold = nullptr;
+    decltype(&::format_set_font_size) format_set_font_size = nullptr;
     decltype(&::worksheet_set_column) worksheet_set_column = nullptr;
     decltype(&::worksheet_freeze_panes) worksheet_freeze_panes = nullptr;
     decltype(&::worksheet_write_string) worksheet_write_string = nullptr;
@@ -126,6 +128,7 @@ const Library &library()
         library.find(f.workbook_add_worksheet, "workbook_add_worksheet");
         library.find(f.workbook_add_format, "workbook_add_format");
         library.find(f.format_set_bold, "format_set_bold");
+        library.find(f.format_set_font_size, "format_set_font_size");
         library.find(f.worksheet_set_column, "worksheet_set_column");
         library.find(f.worksheet_freeze_panes, "worksheet_freeze_panes");
         library.find(f.worksheet_write_string, "worksheet_write_string");
@@ -158,7 +161,8 @@ QString libraryCause(lxw_error error)
 
 } // namespace
 
-Result write(const ListTable &table, const QString &path, const ExportProgress &progress, QString *cause, std::vector<Changed> *changed)
+Result write(const ListTable &table, const QString &path, const ExportProgress &progress, QString *cause, std::vector<Changed> *changed,
+             const QStringList &above)
 {
     const Library &lxw = library();
     if (!lxw.loaded) {
@@ -185,6 +189,10 @@ Result write(const ListTable &table, const QString &path, const ExportProgress &
     lxw_worksheet *sheet = lxw.workbook_add_worksheet(workbook, sheetName(table.title).toUtf8().constData());
     lxw_format *bold = lxw.workbook_add_format(workbook);
     lxw.format_set_bold(bold);
+    lxw_format *titleFormat = lxw.workbook_add_format(workbook);
+    lxw.format_set_bold(titleFormat);
+    lxw.format_set_font_size(titleFormat, kTitlePoints);
+    const lxw_row_t headerRow = lxw_row_t(above.size());
 
     // Widths and the frozen header must be known before the first row in this mode.
     const int columns = table.columnCount();
@@ -197,14 +205,20 @@ Result write(const ListTable &table, const QString &path, const ExportProgress &
     }
     for (int c = 0; c < columns; ++c)
         lxw.worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c), std::min(widths[size_t(c)] + 2, kMaxWidth), nullptr);
-    lxw.worksheet_freeze_panes(sheet, 1, 0);
+    lxw.worksheet_freeze_panes(sheet, headerRow + 1, 0);
 
+    // The lines above the column titles stand in the first column and run on over the empty cells
+    // beside them.
+    for (qsizetype k = 0; k < above.size(); ++k) {
+        const QString line = cellText(above.at(k), nullptr);
+        lxw.worksheet_write_string(sheet, lxw_row_t(k), 0, line.toUtf8().constData(), k == 0 ? titleFormat : nullptr);
+    }
     for (int c = 0; c < columns; ++c)
-        lxw.worksheet_write_string(sheet, 0, lxw_col_t(c), table.header.at(c).toUtf8().constData(), bold);
+        lxw.worksheet_write_string(sheet, headerRow, lxw_col_t(c), table.header.at(c).toUtf8().constData(), bold);
 
     bool stopped = false;
     for (qsizetype r = 0; r < table.rowCount() && !stopped; ++r) {
-        const lxw_row_t at = lxw_row_t(r + 1);
+        const lxw_row_t at = headerRow + lxw_row_t(r + 1);
         for (int c = 0; c < columns; ++c) {
             const QStringView text = table.cell(r, c);
             if (text.isEmpty())

@@ -31,9 +31,11 @@ struct Changed {
 QString cellText(QStringView text, Changed *changed);
 
 // Writes the workbook to path, replacing it only when the whole workbook is written; on
-// failure *cause says why. The cells written changed are added to *changed.
+// failure *cause says why. The cells written changed are added to *changed. Lines given in above
+// come first, one per row in the first column (the first in a larger bold font: the title); the
+// column titles follow them.
 Result write(const ListTable &table, const QString &path, const ExportProgress &progress, QString *cause,
-             std::vector<Changed> *changed = nullptr);
+             std::vector<Changed> *changed = nullptr, const QStringList &above = {});
 
 // The sheet name Excel accepts for a title: at most 31 characters, none of []:*?/\ and not
 // empty.

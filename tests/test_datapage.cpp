@@ -93,14 +93,23 @@ public:
 };
 
 // The problem column of a preview, one text per row, and which rows are drawn as problems.
-QStringList previewProblems(ImportPreview *p)
+// The notes on departments the department list lacks, which keep no row out.
+const QStringList kDepartmentNotes{QStringLiteral("院系未设置"), QStringLiteral("专业未设置")};
+
+// Each preview row's line and its problems; a row is drawn in the warning colour exactly when it
+// has one. With notes, the department notes are kept; without, they are left out.
+QStringList previewProblems(ImportPreview *p, bool notes = false)
 {
     auto *list = child<ReportListView>(p, "超级列表框_导入预览");
     QStringList out;
     const int last = int(list->model()->columnCount()) - 1;
     for (int r = 0; r < list->rowCount(); ++r) {
-        out << list->cell(r, 0) + u':' + list->cell(r, last);
-        if (list->isRowMarked(r) == list->cell(r, last).isEmpty())
+        QStringList problems = list->cell(r, last).split(u';', Qt::SkipEmptyParts);
+        const bool noteOnly = std::all_of(problems.begin(), problems.end(), [](const QString &t) { return kDepartmentNotes.contains(t); });
+        if (!notes)
+            problems.removeIf([](const QString &t) { return kDepartmentNotes.contains(t); });
+        out << list->cell(r, 0) + u':' + problems.join(u';');
+        if (list->isRowMarked(r) == noteOnly)
             out << QStringLiteral("row %1 drawn wrongly").arg(r);
     }
     return out;
@@ -151,6 +160,7 @@ void importFixture(const TestSupport::Workspace &ws)
     addRoom(ws, "102", "2", "0", "女");
     addRoom(ws, "103", "1", "0", "");
     addResident(ws, "R0", "老住户", "101");
+    ws.exec(QStringLiteral("insert into 院系专业(院系分类,专业分类) values ('经济技术分院','电子商务|'), ('计算机分院','软件技术|'), ('外国语学院','日语|')"));
 }
 
 const Table kGoodResidents{
@@ -259,6 +269,8 @@ private slots:
     void studentsWithoutRoomWait();
     void restoreKeepsTheWaitingList_data();
     void restoreKeepsTheWaitingList();
+    void unlistedDepartments_data();
+    void unlistedDepartments();
     void roomImport();
     void importSavedBySpreadsheets_data();
     void importSavedBySpreadsheets();
@@ -743,6 +755,55 @@ void TestDataPage::restoreKeepsTheWaitingList()
     QCOMPARE(p.ws.rows("select 宿舍号,院系 from 宿舍预留"), (chosenHasTables ? QList<QStringList>{{"301", "计算机分院"}} : QList<QStringList>{}));
 }
 
+// A 院系 not in the department list, or a 专业 its 院系 does not list, is noted on its row
+// without keeping it out; 导入 asks whether to add them to the list (each once, in the order the
+// rows name them, only those of rows to be stored). 是 adds them with the students, 否 stores the
+// students alone.
+void TestDataPage::unlistedDepartments_data()
+{
+    QTest::addColumn<bool>("add");
+    QTest::newRow("是") << true;
+    QTest::newRow("否") << false;
+}
+
+void TestDataPage::unlistedDepartments()
+{
+    QFETCH(bool, add);
+    Page p;
+    importFixture(p.ws); // lists 经济技术分院 (电子商务), 计算机分院 (软件技术), 外国语学院 (日语)
+    p.ws.exec("update 宿舍信息 set 可住人数=9 where 宿舍号 in ('101','102')");
+    p.show();
+    const Table rows{
+        {"学号", "姓名", "性别", "院系", "专业", "宿舍号"},
+        {"3001", "甲", "男", "经济技术分院", "电子商务", "101"},
+        {"3002", "乙", "男", "经济技术分院", "会计电算化", "101"},
+        {"3003", "丙", "女", "艺术学院", "美术", "102"},
+        {"3004", "丁", "女", "艺术学院", "音乐", "102"},
+        {"3005", "戊", "女", "艺术学院", "美术", "102"},
+        {"3006", "己", "男", "体育学院", "", "101"},
+        {"3007", "庚", "男", "医学院", "护理", "999"},
+        {"3008", "辛", "男", "", "", "101"},
+    };
+    ImportPreview *preview = p.openImport("按钮_导入学生", fileOf(p.ws.dir(), "new.csv", rows, "utf8"));
+    QVERIFY(preview);
+    QCOMPARE(previewProblems(preview, true), (QStringList{"2:", "3:专业未设置", "4:院系未设置", "5:院系未设置", "6:院系未设置",
+                                                          "7:院系未设置", "8:宿舍未登记;院系未设置", "9:"}));
+    QCOMPARE(child<QLabel>(preview, "标签_预览统计")->text(), QStringLiteral("共 8 行,有问题 1 行,将导入 7 行。其中 5 行的院系或专业未设置。"));
+    p.log.answers = {add ? Messages::Answer::Yes : Messages::Answer::No};
+    click(child<QPushButton>(preview, "按钮_导入无误行"));
+    QCOMPARE(p.messages(), (QStringList{
+                               QStringLiteral("[导入学生 - 预览] 以下院系或专业不在院系列表中:\n经济技术分院:会计电算化\n艺术学院(院系未设置):美术、音乐\n"
+                                              "体育学院(院系未设置)\n\n导入时把它们加入院系列表吗?选“否”只导入学生。 (是/否)"),
+                               plainBox(QStringLiteral("导入成功,共导入 7 名学生。有问题的 1 行未导入。") +
+                                        (add ? QStringLiteral("所列院系和专业已加入院系列表。") : QString()))}));
+    QCOMPARE(p.ws.rows("select count(*) from 个人信息"), (Table{{"8"}}));
+    const Table listed = add ? Table{{"经济技术分院", "电子商务|会计电算化|"}, {"计算机分院", "软件技术|"}, {"外国语学院", "日语|"},
+                                     {"艺术学院", "美术|音乐|"}, {"体育学院", ""}}
+                             : Table{{"经济技术分院", "电子商务|"}, {"计算机分院", "软件技术|"}, {"外国语学院", "日语|"}};
+    QCOMPARE(p.ws.rows("select 院系分类, coalesce(专业分类,'') from 院系专业"), listed);
+    QCOMPARE(TestSupport::countsOff(p.ws), QStringList());
+}
+
 // Rooms: every problem kind of a room row; the good rooms stored with nobody in them.
 void TestDataPage::roomImport()
 {
@@ -761,17 +822,20 @@ void TestDataPage::roomImport()
         {"", "206", "", "男", "", ""},
         {"", "", "4", "男", "", ""},
         {"", "207", "2", "男女", "", ""},
+        {"", "208", "６", "女", "", ""}, // typed with full-width digits, as the room form takes it
+        {"", "209", "-1", "女", "", ""},
     };
     ImportPreview *preview = p.openImport("按钮_导入房间", fileOf(p.ws.dir(), "rooms.xlsx", rows, "xlsx"));
     QVERIFY(preview);
     QVERIFY(!child<QCheckBox>(preview, "选择框_允许超员")->isVisible());
     QCOMPARE(previewProblems(preview),
              (QStringList{"2:", "3:", "4:宿舍号与第2行重复", "5:宿舍号已登记", "6:可住人数应为0到999的整数", "7:可住人数应为0到999的整数",
-                          "8:可住人数应为0到999的整数", "9:可住人数应为0到999的整数", "10:宿舍号为空", "11:入住性别应为男或女"}));
+                          "8:可住人数应为0到999的整数", "9:可住人数应为0到999的整数", "10:宿舍号为空", "11:入住性别应为男或女",
+                          "12:", "13:可住人数应为0到999的整数"}));
     click(child<QPushButton>(preview, "按钮_导入无误行"));
-    QCOMPARE(p.messages(), QStringList{plainBox(QStringLiteral("导入成功,共导入 2 间宿舍。有问题的 8 行未导入。"))});
+    QCOMPARE(p.messages(), QStringList{plainBox(QStringLiteral("导入成功,共导入 3 间宿舍。有问题的 9 行未导入。"))});
     QCOMPARE(p.ws.rows("select 宿舍号,可住人数,已住人数,宿舍设施,宿舍电话,网线端口,入住性别 from 宿舍信息 where 宿舍号 like '2%' order by 宿舍号"),
-             (Table{{"201", "4", "0", "桌椅4套", "8661", "A-1", "男"}, {"202", "0", "0", "", "", "", ""}}));
+             (Table{{"201", "4", "0", "桌椅4套", "8661", "A-1", "男"}, {"202", "0", "0", "", "", "", ""}, {"208", "6", "0", "", "", "", "女"}}));
     QCOMPARE(TestSupport::countsOff(p.ws), QStringList());
 }
 
@@ -815,7 +879,9 @@ void TestDataPage::importSavedBySpreadsheets()
     QCOMPARE(child<QLabel>(residents, "标签_预览来源")->text(), QStringLiteral("读取工作表: 名单"));
     QCOMPARE(child<QLabel>(residents, "标签_未导入列")->text(), QStringLiteral("以下列不会导入: 籍贯、备注"));
     QCOMPARE(previewProblems(residents), (QStringList{"4:", "5:", "6:" + lost.arg(6), "7:" + lost.arg(7), "8:", "10:"}));
-    QCOMPARE(child<QLabel>(residents, "标签_预览统计")->text(), QStringLiteral("共 6 行,有问题 2 行,将导入 4 行。"));
+    // No department list yet: the three departments of the rows to store are named.
+    QCOMPARE(previewProblems(residents, true)[0], QStringLiteral("4:院系未设置"));
+    QCOMPARE(child<QLabel>(residents, "标签_预览统计")->text(), QStringLiteral("共 6 行,有问题 2 行,将导入 4 行。其中 3 行的院系或专业未设置。"));
     const QString question = QStringLiteral("[导入学生 - 预览] 以下列不会导入: 籍贯、备注。\n确定导入吗? (OK/Cancel)");
     const QString before = p.ws.snapshot();
     p.log.answers = {Messages::Answer::Cancel};
@@ -826,8 +892,16 @@ void TestDataPage::importSavedBySpreadsheets()
 
     p.log.clear();
     const QDateTime start = QDateTime::currentDateTime().addSecs(-1);
+    p.log.answers = {Messages::Answer::Ok, Messages::Answer::Yes};
     click(child<QPushButton>(residents, "按钮_导入无误行"));
-    QCOMPARE(p.messages(), (QStringList{question, plainBox(QStringLiteral("导入成功,共导入 4 名学生。有问题的 2 行未导入。"))}));
+    QCOMPARE(p.messages(),
+             (QStringList{question,
+                          QStringLiteral("[导入学生 - 预览] 以下院系或专业不在院系列表中:\n经济技术分院(院系未设置):电子商务\n"
+                                         "计算机分院(院系未设置):软件技术\n外国语学院(院系未设置):日语\n\n"
+                                         "导入时把它们加入院系列表吗?选“否”只导入学生。 (是/否)"),
+                          plainBox(QStringLiteral("导入成功,共导入 4 名学生。有问题的 2 行未导入。所列院系和专业已加入院系列表。"))}));
+    QCOMPARE(p.ws.rows("select 院系分类,专业分类 from 院系专业"),
+             (Table{{"经济技术分院", "电子商务|"}, {"计算机分院", "软件技术|"}, {"外国语学院", "日语|"}}));
     const Table stored = p.ws.rows("select 学号,姓名,性别,院系,专业,班级,个人联系方式,宿舍号,入住日期 from 个人信息 order by 学号");
     QCOMPARE(stored.size(), 4);
     QCOMPARE(stored[0], (QStringList{"0023010002", "张三", "男", "经济技术分院", "电子商务", "2026级1班", "13800000001", "101", "2026-09-01 08:30:00"}));
@@ -918,14 +992,20 @@ void TestDataPage::roundTrip()
         ReportListView *shown = showList(a, list);
         original = shownWithHeader(shown);
         QVERIFY2(original.size() == 4, qPrintable(a.log.lastText()));
-        QVERIFY(ListActions::of(shown)->exportTo(listFile, exportFormat));
+        // A workbook as the menu writes it: its title and row count above the column titles.
+        const auto heading = [csv](ReportListView *view) {
+            return csv ? std::nullopt : std::optional(ListActions::of(view)->proposedHeading());
+        };
+        QVERIFY(ListActions::of(shown)->exportTo(listFile, exportFormat, heading(shown)));
         ReportListView *other = showList(a, residentList ? QStringLiteral("超级列表框2") : QStringLiteral("超级列表框4"));
-        QVERIFY(ListActions::of(other)->exportTo(otherFile, exportFormat));
+        QVERIFY(ListActions::of(other)->exportTo(otherFile, exportFormat, heading(other)));
         // Each export named its file, and nothing else was said.
         QCOMPARE(a.log.boxes.size(), 2);
         QVERIFY2(a.log.boxes[0].text.startsWith(QStringLiteral("导出完成,共 3 行,已保存到:")), qPrintable(a.log.boxes[0].text));
     }
     Page b;
+    // The school's department list is there before its students are.
+    b.ws.exec(QStringLiteral("insert into 院系专业(院系分类,专业分类) values ('经济技术分院','电子商务|'), ('计算机分院','软件技术|'), ('外国语学院','日语|')"));
     b.show();
     for (const auto &[button, file, stored] : {std::tuple{"按钮_导入房间", residentList ? otherFile : listFile, QStringLiteral("导入成功,共导入 3 间宿舍。")},
                                                std::tuple{"按钮_导入学生", residentList ? listFile : otherFile, QStringLiteral("导入成功,共导入 3 名学生。")}}) {

@@ -10,6 +10,7 @@
 #include "app/Translation.h"
 #include "pages/checkin/FormChoices.h"
 #include "lists/ListActions.h"
+#include "lists/HeadingDialog.h"
 #include "lists/ListPrinting.h"
 #include "lists/TableText.h"
 #include "widgets/ReportListView.h"
@@ -20,6 +21,7 @@
 #include <QAbstractScrollArea>
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDate>
@@ -271,9 +273,12 @@ Workbook readWorkbook(const QString &path)
             book.rows.last()[columnIndex(ref)] += text;
         }
     }
-    // Empty cells at the end of a row are not stored.
+    // Empty cells at the end of a row are not stored: every row is as wide as the widest.
+    qsizetype width = 0;
+    for (const QStringList &row : book.rows)
+        width = std::max(width, row.size());
     for (QStringList &row : book.rows) {
-        while (!book.rows.isEmpty() && row.size() < book.rows.first().size())
+        while (row.size() < width)
             row << QString();
     }
     return book;
@@ -532,6 +537,7 @@ private slots:
     void everyListEveryAction();
     void menuKeyOpensTheMenu();
     void csvDialogRecommendsWorkbook();
+    void headingChosenBeforeOutput();
     void csvByteForByte();
     void longTextsWholeAcrossChunks();
     void workbookCells();
@@ -628,10 +634,14 @@ void TestLists::everyListEveryAction()
         if (xlsx) {
             const Workbook book = readWorkbook(path);
             QCOMPARE(book.sheetName, caption);
-            QCOMPARE(book.rows, shown);
-            QCOMPARE(book.frozenTopLeft, QStringLiteral("A2"));
+            // Above the column titles: the list's title and the number of its rows.
+            QCOMPARE(book.rows.value(0).value(0), caption);
+            const QString counted = book.rows.value(1).value(0);
+            QVERIFY2(counted.startsWith(QStringLiteral("共 %1 条    导出时间:%2").arg(shown.size() - 1).arg(today())), qPrintable(counted));
+            QCOMPARE(book.rows.mid(2), shown);
+            QCOMPARE(book.frozenTopLeft, QStringLiteral("A4"));
             for (int c = 0; c < shown.first().size(); ++c)
-                QVERIFY(book.boldCells.contains(QChar(u'A' + c) + QStringLiteral("1")));
+                QVERIFY(book.boldCells.contains(QChar(u'A' + c) + QStringLiteral("3")));
         } else {
             const QByteArray bytes = readAll(path);
             QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
@@ -657,7 +667,7 @@ void TestLists::everyListEveryAction()
         QVERIFY2(QFile::exists(pdf), qPrintable(pdf));
         const QString text = pdfText(pdf);
         QVERIFY2(text.contains(caption), qPrintable(text));
-        QVERIFY(text.contains(QStringLiteral("打印时间:") + today()));
+        QVERIFY(text.contains(QStringLiteral("共%1条打印时间:").arg(shown.size() - 1) + today()));
         QVERIFY(text.contains(QStringLiteral("第1页/共1页")));
         for (const QString &title : shown.first())
             QVERIFY2(text.contains(title), qPrintable(title));
@@ -685,6 +695,111 @@ void TestLists::everyListEveryAction()
     }
     }
     QVERIFY2(win.log.boxes.isEmpty(), qPrintable(win.log.lastText()));
+}
+
+// A printout's or workbook's title is proposed as the school's name (set on the data page) and
+// the list's title; the clerk may change it and number the rows, and the numbering is proposed
+// again the next time. 取消 prints and writes nothing. CSV files, read by programs, get no heading.
+void TestLists::headingChosenBeforeOutput()
+{
+    Window win;
+    win.fill();
+    auto *tabs = child<QTabWidget>(&win.w, "高级选择夹1");
+    tabs->setCurrentIndex(5);
+    QCoreApplication::processEvents();
+    QString settingsTitle;
+    whenShown<QDialog>([&](QDialog *d) {
+        settingsTitle = d->objectName() + u' ' + d->windowTitle();
+        typeInto(child<QLineEdit>(d, "编辑框_学校名称"), QStringLiteral("东湖学院"));
+        click(child<QPushButton>(d, "按钮_设置_确定"));
+    });
+    click(child<QPushButton>(&win.w, "按钮_设置"));
+    QCOMPARE(settingsTitle, QStringLiteral("窗口_设置 设置"));
+
+    HeadingDialog::setResponder({});
+    const auto restore = qScopeGuard([] {
+        HeadingDialog::setResponder([](const QString &, const ListHeading &proposed, qsizetype) { return proposed; });
+    });
+    QWidget *rooms = win.show(QStringLiteral("超级列表框2"));
+    const QList<QStringList> shown = shownWithHeader(rooms);
+    QCOMPARE(shown.size(), 4);
+
+    // What the heading dialog showed: its title, the proposed title, numbering, the row count.
+    struct Seen {
+        QString window, title, count;
+        bool numbered = false;
+    };
+    const auto answerHeading = [](Seen *seen, const QString &title, bool numbered, const char *button) {
+        whenShown<QDialog>([=](QDialog *d) {
+            *seen = {d->objectName() + u' ' + d->windowTitle(), child<QLineEdit>(d, "编辑框_输出标题")->text(),
+                     child<QLabel>(d, "标签_输出条数")->text(), child<QCheckBox>(d, "复选框_输出序号")->isChecked()};
+            if (!title.isNull())
+                typeInto(child<QLineEdit>(d, "编辑框_输出标题"), title);
+            if (child<QCheckBox>(d, "复选框_输出序号")->isChecked() != numbered)
+                QTest::keyClick(child<QCheckBox>(d, "复选框_输出序号"), Qt::Key_Space);
+            click(child<QPushButton>(d, button));
+        });
+    };
+
+    Seen seen;
+    const QString path = win.out.filePath(QStringLiteral("rooms.xlsx"));
+    answerHeading(&seen, QStringLiteral("2026年秋季 房间表"), true, "按钮_输出确定");
+    answerFileDialog(path);
+    choose(openMenu(rooms), QStringLiteral("导出为Excel文件..."));
+    QCOMPARE(seen.window, QStringLiteral("窗口_输出设置 导出设置"));
+    QCOMPARE(seen.title, QStringLiteral("东湖学院 房间列表"));
+    QCOMPARE(seen.count, QStringLiteral("共 3 条"));
+    QVERIFY(!seen.numbered);
+    const Workbook book = readWorkbook(path);
+    QCOMPARE(book.rows.value(0).value(0), QStringLiteral("2026年秋季 房间表"));
+    QVERIFY(book.rows.value(1).value(0).startsWith(QStringLiteral("共 3 条")));
+    QCOMPARE(book.rows.value(2), QStringList{QStringLiteral("序号")} + shown.first());
+    for (int r = 1; r <= 3; ++r) {
+        QCOMPARE(book.rows.value(2 + r), QStringList{QString::number(r)} + shown.at(r));
+        QVERIFY(book.numberCells.contains(QStringLiteral("A%1").arg(3 + r)));
+    }
+    QCOMPARE(book.frozenTopLeft, QStringLiteral("A4"));
+    win.log.clear();
+
+    // The numbering is proposed again; the edited title is not (another list, another title).
+    const QString pdf = win.out.filePath(QStringLiteral("rooms.pdf"));
+    {
+        const auto answered = printInto(pdf);
+        answerHeading(&seen, QString(), true, "按钮_输出确定");
+        choose(openMenu(rooms), QStringLiteral("打印..."));
+    }
+    QCOMPARE(seen.window, QStringLiteral("窗口_输出设置 打印设置"));
+    QCOMPARE(seen.title, QStringLiteral("东湖学院 房间列表"));
+    QVERIFY(seen.numbered);
+    const QString text = pdfText(pdf);
+    QVERIFY2(text.contains(QStringLiteral("东湖学院房间列表共3条打印时间:")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("序号") + shown.first().join(QString())), qPrintable(text));
+    QVERIFY2(text.contains(u'1' + shown.at(1).first()), qPrintable(text));
+
+    // 取消: nothing is printed, and no print dialog was asked for.
+    const QString cancelled = win.out.filePath(QStringLiteral("cancelled.pdf"));
+    bool printDialogAsked = false;
+    ListPrinting::setPrintDialogResponder([&](const QString &) {
+        printDialogAsked = true;
+        return ListPrinting::PrintChoice{true, cancelled};
+    });
+    const auto unanswer = qScopeGuard([] { ListPrinting::setPrintDialogResponder({}); });
+    for (const QString entry : {QStringLiteral("打印..."), QStringLiteral("打印预览...")}) {
+        answerHeading(&seen, QString(), false, "按钮_输出取消");
+        choose(openMenu(rooms), entry);
+        QCOMPARE(seen.window, QStringLiteral("窗口_输出设置 打印设置"));
+    }
+    QVERIFY(!printDialogAsked);
+    QVERIFY(!QFile::exists(cancelled));
+    for (QWidget *w : QApplication::topLevelWidgets())
+        QVERIFY(!(w->isVisible() && w->objectName() == QStringLiteral("对话框_打印预览")));
+
+    // A CSV file keeps the column titles on its first line.
+    const QString csv = win.out.filePath(QStringLiteral("rooms.csv"));
+    answerFileDialog(csv);
+    choose(openMenu(rooms), QStringLiteral("导出为CSV文件..."));
+    QCOMPARE(parseDelimited(QString::fromUtf8(readAll(csv).mid(3)), u','), shown);
+    QCOMPARE(TestSupport::texts(win.log.boxes).size(), 1); // the export's own message only
 }
 
 // The CSV export's dialog says to export a workbook for opening in a spreadsheet, and why; the

@@ -7,3 +7,12 @@ inline QSettings userSettings()
 {
     return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Keldrin"), QStringLiteral("Sorvane"));
 }
+
+// The school's name, set on the data page (设置...): the title a printout or a workbook proposes
+// begins with it.
+inline const QString kSchoolNameKey = QStringLiteral("学校名称");
+
+inline QString schoolName()
+{
+    return userSettings().value(kSchoolNameKey).toString().trimmed();
+}

@@ -1,5 +1,8 @@
 #include "core/transfer/Import.h"
 
+#include "core/Departments.h"
+#include "core/Rooms.h"
+
 #include "core/DateTimeText.h"
 #include "core/Transaction.h"
 #include "core/transfer/NumberFormat.h"
@@ -30,16 +33,12 @@ constexpr int kHeaderRows = 10;
 constexpr qsizetype kEncodingProbeBytes = 1 << 20;
 
 // A capacity as the room form would hold it: a whole number from 0 to 999, digits only.
-bool wholeCapacity(const QString &text, qint32 &out)
+// The 可住人数 of a row the check let through (Rooms::capacityOf took it).
+qint32 capacityOfRow(const QStringList &values)
 {
-    if (text.isEmpty() || text.size() > 3)
-        return false;
-    for (QChar c : text) {
-        if (c < u'0' || c > u'9')
-            return false;
-    }
-    out = text.toInt();
-    return true;
+    qint32 capacity = 0;
+    Rooms::capacityOf(values[H可住人数], capacity);
+    return capacity;
 }
 
 // How often the progress is reported: often enough for the bar, seldom enough not to matter.
@@ -585,6 +584,11 @@ Result<Existing> readExisting(Database &db, Kind kind)
             out.value.waiting.insert(waiting.at(i, 0).toString());
     }
     out.outcome = readRooms(db, [&out](const QString &roomNo, const Room &room) { out.value.rooms.insert(roomNo, room); });
+    if (!out.ok())
+        return out;
+    const Result<QHash<QString, QStringList>> departments = Departments::everyMajor(db);
+    out.outcome = departments.outcome;
+    out.value.departments = departments.value;
     return out;
 }
 
@@ -659,9 +663,17 @@ QList<Checked> check(Kind kind, const QList<Row> &rows, const Existing &stored, 
                 if (!gender.isEmpty() && !room.gender.isEmpty() && gender != room.gender)
                     soft(QStringLiteral("性别与宿舍不符(宿舍住%1生)").arg(room.gender));
             }
+            const QString department = v[R院系];
+            if (!department.isEmpty()) {
+                const auto listed = stored.departments.constFind(department);
+                if (listed == stored.departments.cend())
+                    c.notes << QStringLiteral("院系未设置");
+                else if (!v[R专业].isEmpty() && !listed->contains(v[R专业]))
+                    c.notes << QStringLiteral("专业未设置");
+            }
         } else {
             qint32 capacity = 0;
-            if (!wholeCapacity(v[H可住人数], capacity))
+            if (!Rooms::capacityOf(v[H可住人数], capacity))
                 hard(QStringLiteral("可住人数应为0到999的整数"));
             const QString gender = v[H入住性别];
             if (!gender.isEmpty() && gender != QStringLiteral("男") && gender != QStringLiteral("女"))
@@ -671,6 +683,27 @@ QList<Checked> check(Kind kind, const QList<Row> &rows, const Existing &stored, 
         if (c.importable && kind == Kind::Residents && !c.waiting)
             ++incoming[v[R宿舍号]];
         out << c;
+    }
+    return out;
+}
+
+QList<Unlisted> unlisted(const QList<Checked> &rows)
+{
+    QList<Unlisted> out;
+    QHash<QString, qsizetype> at; // department -> its entry in out
+    for (const Checked &c : rows) {
+        if (!c.importable || c.notes.isEmpty())
+            continue;
+        const QString &department = c.row.values[R院系];
+        const QString &major = c.row.values[R专业];
+        auto found = at.constFind(department);
+        if (found == at.cend()) {
+            found = at.insert(department, out.size());
+            out.append({department, c.notes.contains(QStringLiteral("院系未设置")), {}});
+        }
+        Unlisted &entry = out[*found];
+        if (!major.isEmpty() && Departments::majorNameProblem(major) == Departments::MajorNameProblem::None && !entry.majors.contains(major))
+            entry.majors << major;
     }
     return out;
 }
@@ -743,7 +776,7 @@ Outcome storeInBatches(Database &db, Kind kind, const QList<const Row *> &chosen
                 const QStringList &v = chosen[k]->values;
                 Sql::Room room;
                 room.roomNo = v[H宿舍号];
-                room.capacity = v[H可住人数].toInt();
+                room.capacity = capacityOfRow(v);
                 room.facilities = v[H宿舍设施];
                 room.telephone = v[H宿舍电话];
                 room.networkPort = v[H网线端口];
@@ -798,7 +831,7 @@ Outcome storeInBatches(Database &db, Kind kind, const QList<const Row *> &chosen
 } // namespace
 
 Report store(Database &db, Kind kind, const QList<Checked> &rows, bool allowOverride, const QDateTime &now,
-             const Progress &progress)
+             const Progress &progress, const QList<Unlisted> &addToList)
 {
     Report report;
     QList<const Row *> chosen, waiting;
@@ -833,7 +866,7 @@ Report store(Database &db, Kind kind, const QList<Checked> &rows, bool allowOver
                 ++newResidents[v[R宿舍号]];
             } else {
                 inserted = changedOneRow(db.execute(Sql::Marked::insertRoom(),
-                                                    {v[H宿舍号], v[H可住人数].toInt(), v[H宿舍设施], v[H宿舍电话], v[H网线端口], v[H入住性别]}));
+                                                    {v[H宿舍号], capacityOfRow(v), v[H宿舍设施], v[H宿舍电话], v[H网线端口], v[H入住性别]}));
             }
             if (!inserted.ok) {
                 report.failedLine = chosen[k]->line;
@@ -888,6 +921,11 @@ Report store(Database &db, Kind kind, const QList<Checked> &rows, bool allowOver
             const Outcome rooms = recheckRooms(db, chosen, report);
             if (!rooms.ok)
                 return rooms;
+        }
+        for (const Unlisted &u : addToList) {
+            const Outcome listed = Departments::include(db, u.department, u.majors);
+            if (!listed.ok)
+                return listed;
         }
         const Outcome placed = db.onServer() ? storeInBatches(db, kind, chosen, checkedInAt, report, goOn, refusedBatch, refusedLines)
                                              : storeHere();

@@ -72,9 +72,10 @@ struct Existing {
     QHash<QString, QString> studentRooms; // 学号 -> 宿舍号; empty for an import of rooms
     QHash<QString, Room> rooms;
     QSet<QString> waiting; // the students waiting for a room
+    QHash<QString, QStringList> departments; // 院系 -> its majors; empty for an import of rooms
 };
 // Expects db open. What the check of a file of that kind needs: the rooms, and for residents also
-// every student number.
+// every student number and the department list.
 Result<Existing> readExisting(Database &db, Kind kind);
 
 struct Checked {
@@ -85,6 +86,9 @@ struct Checked {
     bool importable = false;
     bool alreadyStored = false; // the student is stored already, in the same room: skipped
     bool waiting = false; // a student without a 宿舍号: stored on the waiting list (待分配学生)
+    // What is worth knowing but keeps no row out: "院系未设置" (its 院系 is not in the department
+    // list) or "专业未设置" (its 专业 is not among its 院系's majors).
+    QStringList notes;
 };
 
 // Every row with its problems: those reading it found, and for residents: 学号 or 姓名
@@ -94,6 +98,17 @@ struct Checked {
 // twice in the file or already stored; 可住人数 not a whole number from 0 to 999; 入住性别 other
 // than 男, 女 or empty. With allowOverride, full rooms and other genders do not keep a row out.
 QList<Checked> check(Kind kind, const QList<Row> &rows, const Existing &stored, bool allowOverride);
+
+// A department the rows to be stored name that the department list lacks, or whose majors they
+// name it lacks: added to the list with the import when the user wants it.
+struct Unlisted {
+    QString department;
+    bool departmentMissing = false; // the department itself is not in the list
+    QStringList majors;             // the majors to add under it, in the order the rows name them
+};
+// The departments and majors of the importable rows that the department list lacks, in the order
+// the rows name them. A major that cannot be one (Departments::majorNameProblem) is left out.
+QList<Unlisted> unlisted(const QList<Checked> &rows);
 
 // Called now and then while rows are stored: rows done so far of all; false cancels the import.
 using Progress = std::function<bool(int done, int total)>;
@@ -117,8 +132,10 @@ struct Report {
 // raised by exactly its new residents; rooms with 已住人数 0. On failure or cancellation nothing
 // is stored; a room deleted meanwhile fails with Cause::NoSuchRow and its number as failedKey. Without allowOverride the rooms are
 // checked again inside the transaction: a room that another desk has filled, or kept for the
-// other gender, since the preview stops the import (roomChanged).
+// other gender, since the preview stops the import (roomChanged). The departments and majors in
+// addToList are added to the department list in the same transaction (those another desk added
+// meanwhile are not added twice).
 Report store(Database &db, Kind kind, const QList<Checked> &rows, bool allowOverride, const QDateTime &now,
-             const Progress &progress = {});
+             const Progress &progress = {}, const QList<Unlisted> &addToList = {});
 
 } // namespace Import

@@ -253,7 +253,8 @@ void drawPage(QPainter &painter, const Layout &l, const ListTable &table, int p)
     painter.setFont(l.title);
     painter.drawText(QRectF(0, 0, page.width(), l.titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter, table.title);
     painter.setFont(l.cell);
-    painter.drawText(QRectF(0, l.titleMetrics.height() * 1.2, page.width(), l.line), Qt::AlignLeft | Qt::AlignVCenter, l.printedAt);
+    painter.drawText(QRectF(0, l.titleMetrics.height() * 1.2, page.width(), l.line), Qt::AlignLeft | Qt::AlignVCenter,
+                     QStringLiteral("共 %1 条    ").arg(l.rows) + l.printedAt);
 
     painter.setFont(l.head);
     drawRow(l.headerTop, [&table](int c) { return table.header.at(c); }, l.headMetrics, 1);

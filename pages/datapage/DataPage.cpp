@@ -13,8 +13,14 @@
 #include "widgets/Named.h"
 #include "widgets/ReportListView.h"
 #include "widgets/Session.h"
+#include "widgets/UserSettings.h"
 
 #include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLineEdit>
+#include <QVBoxLayout>
 #include <QDir>
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -159,6 +165,7 @@ void DataPage::build()
     QGroupBox *backup = groupBox(this, "分组框_备份", QStringLiteral("数据备份"), {456, 410, 352, 118});
     m_backup = button(backup, "按钮_备份数据库", QStringLiteral("备份数据库..."), {12, 22, 110, 26});
     m_restore = button(backup, "按钮_恢复数据库", QStringLiteral("恢复数据库..."), {134, 22, 110, 26});
+    QPushButton *settings = button(backup, "按钮_设置", QStringLiteral("设置..."), {256, 22, 84, 26});
     m_backupNote = label(backup, "标签_备份说明", kFileNote, {12, 54, 328, 32});
     m_backupNote->setWordWrap(true);
     m_backupNote->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -180,6 +187,37 @@ void DataPage::build()
     connect(importRooms, &QPushButton::clicked, this, [this] { importFile(Import::Kind::Rooms); });
     connect(m_backup, &QPushButton::clicked, this, [this] { backUp(); });
     connect(m_restore, &QPushButton::clicked, this, [this] { restore(); });
+    connect(settings, &QPushButton::clicked, this, [this] { editSettings(); });
+}
+
+void DataPage::editSettings()
+{
+    QDialog dialog(window());
+    dialog.setObjectName(QStringLiteral("窗口_设置"));
+    dialog.setWindowTitle(QStringLiteral("设置"));
+    auto *school = new QLineEdit(schoolName(), &dialog);
+    school->setObjectName(QStringLiteral("编辑框_学校名称"));
+    school->setMinimumWidth(300);
+    school->setMaxLength(60);
+    auto *note = new QLabel(QStringLiteral("打印和导出Excel文件时,标题以学校名称开头。"), &dialog);
+    note->setObjectName(QStringLiteral("标签_学校名称说明"));
+    auto *form = new QFormLayout;
+    form->addRow(QStringLiteral("学校名称:"), school);
+    form->addRow(QString(), note);
+    auto *buttons = new QDialogButtonBox(&dialog);
+    QPushButton *ok = buttons->addButton(QStringLiteral("确定"), QDialogButtonBox::AcceptRole);
+    ok->setObjectName(QStringLiteral("按钮_设置_确定"));
+    ok->setDefault(true);
+    buttons->addButton(QStringLiteral("取消"), QDialogButtonBox::RejectRole)->setObjectName(QStringLiteral("按钮_设置_取消"));
+    connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    auto *column = new QVBoxLayout(&dialog);
+    column->addLayout(form);
+    column->addWidget(buttons);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    QSettings kept = userSettings();
+    kept.setValue(kSchoolNameKey, school->text().trimmed());
 }
 
 void DataPage::showEvent(QShowEvent *event)
@@ -349,6 +387,7 @@ void DataPage::storeImport()
     const bool residents = kind == Import::Kind::Residents;
     const QList<Import::Checked> rows = preview->checked();
     const bool allowOverride = preview->overrideAllowed();
+    const QList<Import::Unlisted> addToList = preview->addToDepartmentList();
     preview->deleteLater();
 
     QProgressDialog progress(QStringLiteral("正在导入..."), QStringLiteral("取消"), 0, 1, this);
@@ -368,7 +407,7 @@ void DataPage::storeImport()
             // clicks elsewhere wait until the import ends.
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
             return !progress.wasCanceled();
-        });
+        }, addToList);
     session.end();
     progress.close();
     const QString what = residents ? QStringLiteral("学号") : QStringLiteral("宿舍号");
@@ -392,6 +431,8 @@ void DataPage::storeImport()
             done += QStringLiteral("已登记的 %1 名跳过。").arg(skipped);
         if (withProblems > 0)
             done += QStringLiteral("有问题的 %1 行未导入。").arg(withProblems);
+        if (!addToList.isEmpty())
+            done += QStringLiteral("所列院系和专业已加入院系列表。");
         m_page.say(done);
         // Students left waiting: the window that places them comes next.
         if (report.waiting > 0)

@@ -52,6 +52,8 @@ private:
     void storeImport();
     void backUp();
     void restore();
+    // 设置...: the school's name, which printouts and workbooks put before a list's title.
+    void editSettings();
     // The message for a backup or restore that stopped; target is the file asked for.
     QString failureText(const Backup::Copy &copy, const QString &target) const;
 

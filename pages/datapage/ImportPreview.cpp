@@ -86,18 +86,23 @@ void ImportPreview::recheck()
     marked.reserve(size_t(m_checked.size()));
     int importable = 0;
     int withProblems = 0;
+    int unlisted = 0;
     for (const Import::Checked &c : m_checked) {
         QStringList cells{QString::number(c.row.line)};
         for (int f : m_fields)
             cells << c.row.values[f];
-        cells << c.problems.join(QStringLiteral(";"));
+        cells << (c.problems + c.notes).join(QStringLiteral(";"));
         rows.push_back(std::move(cells));
         marked.push_back(!c.problems.isEmpty());
         importable += c.importable ? 1 : 0;
         withProblems += c.problems.isEmpty() ? 0 : 1;
+        unlisted += c.importable && !c.notes.isEmpty() ? 1 : 0;
     }
     m_list->setRows(std::move(rows), std::move(marked));
-    m_summary->setText(QStringLiteral("共 %1 行,有问题 %2 行,将导入 %3 行。").arg(m_checked.size()).arg(withProblems).arg(importable));
+    QString summary = QStringLiteral("共 %1 行,有问题 %2 行,将导入 %3 行。").arg(m_checked.size()).arg(withProblems).arg(importable);
+    if (unlisted > 0)
+        summary += QStringLiteral("其中 %1 行的院系或专业未设置。").arg(unlisted);
+    m_summary->setText(summary);
     m_import->setEnabled(importable > 0);
 }
 
@@ -112,6 +117,21 @@ void ImportPreview::importPressed()
     if (!m_leftOut.isEmpty()
         && Messages::ask(this, leftOutText() + QStringLiteral("。\n确定导入吗?"), windowTitle()) != Messages::Answer::Ok)
         return;
+    m_addToList.clear();
+    const QList<Import::Unlisted> unlisted = Import::unlisted(m_checked);
+    if (!unlisted.isEmpty()) {
+        QStringList lines;
+        for (const Import::Unlisted &u : unlisted) {
+            QString line = u.department + (u.departmentMissing ? QStringLiteral("(院系未设置)") : QString());
+            if (!u.majors.isEmpty())
+                line += QStringLiteral(":") + u.majors.join(QStringLiteral("、"));
+            lines << line;
+        }
+        const QString question = QStringLiteral("以下院系或专业不在院系列表中:\n%1\n\n导入时把它们加入院系列表吗?选“否”只导入学生。")
+                                     .arg(lines.join(u'\n'));
+        if (Messages::show(this, question, windowTitle(), Messages::Buttons::YesNo) == Messages::Answer::Yes)
+            m_addToList = unlisted;
+    }
     accept();
     emit importRequested();
 }

@@ -3,8 +3,9 @@
 // the fields the file has columns for; where the rows were read (the sheet, or the encoding of a
 // .csv) and which columns will not be imported. Rows with problems are drawn in the warning
 // colour; "允许超员/性别不符" lets rows into full rooms or rooms of the other gender through;
-// "导入" hands the rows to store to the page, after asking when columns are left out; "取消"
-// stores nothing.
+// "导入" hands the rows to store to the page, after asking when columns are left out, and whether
+// departments and majors the department list lacks ("院系未设置", "专业未设置") are to be added to
+// it; "取消" stores nothing.
 #include "core/transfer/Import.h"
 
 #include <QDialog>
@@ -24,6 +25,8 @@ public:
     const QList<Import::Checked> &checked() const { return m_checked; }
     // Whether the user let full rooms and rooms of the other gender take the rows.
     bool overrideAllowed() const;
+    // What the user chose to add to the department list with the import (nothing when asked not to).
+    const QList<Import::Unlisted> &addToDepartmentList() const { return m_addToList; }
 
 signals:
     // 导入 was pressed with at least one row to store.
@@ -40,6 +43,7 @@ private:
     QStringList m_leftOut;   // the columns not imported
     Import::Existing m_stored;
     QList<Import::Checked> m_checked;
+    QList<Import::Unlisted> m_addToList;
     ReportListView *m_list;
     QLabel *m_summary;
     QLabel *m_source;

@@ -1,5 +1,6 @@
 # Printing from a copy of the program laid out as `bash scripts/run` lays out its demo folder
-# (scripts/place.sh): the printing module is found beside the program, the print dialog proposes a
+# (scripts/place.sh): the printing module is found beside the program, the printout's title is taken
+# as proposed, the print dialog proposes a
 # PDF file in the documents folder (the machine has no printer), Return prints, and the PDF holds
 # the list.
 source "$(dirname "$0")/lib.sh"
@@ -34,6 +35,10 @@ print_from_menu() {
 }
 
 print_from_menu
+# First the printout's title and numbering, taken as proposed.
+wait_for_window '^打印设置$' || { screenshot print_no_heading; fail "the print settings dialog did not appear"; }
+sleep 0.5
+key Return
 wait_for_window '^打印$' || { screenshot print_no_dialog; fail "the print dialog did not appear"; }
 sleep 0.5
 key Return

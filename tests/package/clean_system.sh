@@ -152,6 +152,9 @@ sleep 0.5
 xdotool mousemove --window "$wid" 250 250 click 3
 sleep 0.5
 key Down Down Down Return                                           # 打印...
+timeout 10 xdotool search --sync --onlyvisible --name '^打印设置$' >/dev/null || { import -window root "$out/no-print-heading.png"; fail "the print settings dialog did not appear"; }
+sleep 0.5
+key Return                                                          # the title as proposed
 timeout 10 xdotool search --sync --onlyvisible --name '^打印$' >/dev/null || { import -window root "$out/no-print-dialog.png"; fail "the print dialog did not appear"; }
 sleep 0.5
 import -window root "$out/print-dialog.png"

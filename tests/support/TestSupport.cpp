@@ -6,6 +6,7 @@
 #include "widgets/ReportListView.h"
 #include "data/Database.h"
 #include "data/SqlScript.h"
+#include "lists/HeadingDialog.h"
 #include "lists/ListPrinting.h"
 
 #include <QAbstractItemView>
@@ -41,6 +42,9 @@ void prepareApplication(QApplication &app)
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
     // The printing module is built beside the program, not beside the test programs.
     ListPrinting::extraModuleFolders() << QStringLiteral(SORVANE_BINARY_DIR "/sorvane");
+    // A printout's or workbook's heading is taken as proposed; the tests of the heading itself
+    // answer its dialog.
+    HeadingDialog::setResponder([](const QString &, const ListHeading &proposed, qsizetype) { return proposed; });
 }
 
 namespace {

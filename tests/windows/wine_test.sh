@@ -326,8 +326,15 @@ list_menu() {
   for n in $(seq "$1"); do key Down; done
   key Return
 }
+# The title and numbering of a workbook or printout, taken as proposed.
+take_heading() { # TITLE
+  wait_window "^$1\$" >/dev/null || { shot no_heading; fail "the dialog $1 did not appear"; }
+  sleep 0.5
+  key Return
+}
 export_list() { # ENTRY TITLE FILE
   list_menu "$1"
+  [ "$1" = 1 ] && take_heading '导出设置'
   wait_window "^$2\$" >/dev/null || { shot "no_$3"; fail "the dialog $2 did not appear"; }
   sleep 0.5
   put_text "C:\\exports\\$3"
@@ -346,6 +353,7 @@ head -c 3 "$drive/exports/房间列表.csv" | od -An -tx1 | grep -q 'ef bb bf' |
 grep -q '^1203,男,8675889,4,' "$drive/exports/房间列表.csv" || fail "房间列表.csv does not hold 1203: $(cat -A "$drive/exports/房间列表.csv")"
 pass "房间列表.csv: $(wc -l <"$drive/exports/房间列表.csv") lines, holds 1203"
 list_menu 3
+take_heading '打印设置'
 # No printer is set up under Wine: the PDF file is chosen in Windows' save dialog.
 pdfbox=$(wait_window '^打印到PDF文件$') || { shot no_pdf_dialog; fail "the PDF file dialog did not appear"; }
 sleep 1
