@@ -601,6 +601,30 @@ Plan plan(const Input &input, const std::vector<std::pair<int, int>> &fixed, con
         if (st.assignment[size_t(s)] < 0 && !input.students[size_t(s)].gender.isEmpty())
             waiting.push_back(s);
     }
+    // The rooms without a gender go, largest first, to the gender that lacks beds the most, so
+    // that no student is left out for a bed the other gender did not need.
+    {
+        QHash<QString, int> lacking;
+        for (int s : waiting)
+            ++lacking[input.students[size_t(s)].gender];
+        for (int r = 0; r < st.m; ++r) {
+            if (!input.rooms[size_t(r)].locked && !st.gender[size_t(r)].isEmpty() && lacking.contains(st.gender[size_t(r)]))
+                lacking[st.gender[size_t(r)]] -= st.freeBeds[size_t(r)];
+        }
+        for (int r : st.byCapacity) {
+            if (!st.gender[size_t(r)].isEmpty() || input.rooms[size_t(r)].locked || st.freeBeds[size_t(r)] <= 0)
+                continue;
+            QString most;
+            for (auto it = lacking.cbegin(); it != lacking.cend(); ++it) {
+                if (it.value() > 0 && (most.isEmpty() || it.value() > lacking.value(most) || (it.value() == lacking.value(most) && it.key() < most)))
+                    most = it.key();
+            }
+            if (most.isEmpty())
+                break;
+            st.gender[size_t(r)] = most;
+            lacking[most] -= st.freeBeds[size_t(r)];
+        }
+    }
     if (!goOn(50))
         return {};
     // Classes first, largest first: each into one room that fits it whole, else filling empty

@@ -205,7 +205,7 @@ void TestAllocation::rules_data()
         << QStringList{"1>101 仅剩空位", "2 没有空余的女生床位"};
     QTest::newRow("gender: a room without one takes one gender only")
         << QStringList{"101:4:"} << QStringList{"1:男:计算机:软件:2026级1班", "2:女:计算机:软件:2026级1班"}
-        << QStringList{"1>101 仅剩空位", "2 所选宿舍已满"};
+        << QStringList{"1 所选宿舍已满", "2>101 仅剩空位"};
     QTest::newRow("gender: not given")
         << QStringList{"101:4:男"} << QStringList{"1::计算机:软件:2026级1班"} << QStringList{"1 性别未填写"};
     QTest::newRow("capacity: the last one left out")

@@ -3,7 +3,7 @@
 // yardstick of the plan's quality: the exact optimum of the same cost (core/Allocation.h) on small
 // random schools, computed by the integer-programming solver CBC from a program written here.
 //
-//   sorvane-bench-allocation [--scales 1,4] [--yardstick 30] [--work DIR] [--seed N]
+//   sorvane-bench-allocation [--scales 1,4] [--yardstick 30] [--solver-seconds 120] [--work DIR] [--seed N]
 //
 // cbc is looked for on the PATH (Debian package coinor-cbc; bench/allocation-run installs it) and
 // run as a program; without it the yardstick is skipped and said so.
@@ -327,7 +327,7 @@ QString integerProgram(const Input &in)
 }
 
 // The optimum the solver (CBC, Debian package coinor-cbc) proves for the program, or -1 (with why).
-qint64 optimum(const QString &solver, const QString &dir, int k, const QString &lp, QString &why)
+qint64 optimum(const QString &solver, const QString &dir, int k, const QString &lp, int seconds, QString &why)
 {
     const QString lpPath = QDir(dir).filePath(QStringLiteral("yardstick-%1.lp").arg(k));
     const QString outPath = QDir(dir).filePath(QStringLiteral("yardstick-%1.sol").arg(k));
@@ -340,8 +340,10 @@ qint64 optimum(const QString &solver, const QString &dir, int k, const QString &
     f.close();
     QFile::remove(outPath);
     QProcess p;
-    p.start(solver, {lpPath, QStringLiteral("sec"), QStringLiteral("600"), QStringLiteral("solve"), QStringLiteral("solu"), outPath});
-    if (!p.waitForFinished(700000) || p.exitCode() != 0) {
+    // A school the solver cannot prove within its time is reported as such, with the best plan it
+    // found (an upper bound of the optimum).
+    p.start(solver, {lpPath, QStringLiteral("sec"), QString::number(seconds), QStringLiteral("solve"), QStringLiteral("solu"), outPath});
+    if (!p.waitForFinished(seconds * 1000 + 60000) || p.exitCode() != 0) {
         why = QStringLiteral("the solver failed");
         return -1;
     }
@@ -349,7 +351,7 @@ qint64 optimum(const QString &solver, const QString &dir, int k, const QString &
     o.open(QIODevice::ReadOnly);
     const QString first = QString::fromUtf8(o.readLine()).trimmed();
     if (!first.startsWith(QStringLiteral("Optimal"))) {
-        why = QStringLiteral("not proved optimal: ") + first;
+        why = QStringLiteral("not proved within %1 s; best found %2").arg(seconds).arg(first.section(u' ', -1));
         return -1;
     }
     return qint64(std::llround(first.section(u' ', -1).toDouble()));
@@ -360,8 +362,10 @@ qint64 optimum(const QString &solver, const QString &dir, int k, const QString &
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0); // each row as soon as it is known
     QStringList scales{QStringLiteral("1"), QStringLiteral("4")};
     int yardstick = 30;
+    int solverSeconds = 120;
     quint32 seed = 2026;
     QString work = QDir::temp().filePath(QStringLiteral("sorvane-bench-allocation"));
     const QStringList args = app.arguments();
@@ -372,6 +376,8 @@ int main(int argc, char **argv)
             yardstick = args[i + 1].toInt();
         else if (args[i] == u"--work")
             work = args[i + 1];
+        else if (args[i] == u"--solver-seconds")
+            solverSeconds = args[i + 1].toInt();
         else if (args[i] == u"--seed")
             seed = args[i + 1].toUInt();
     }
@@ -442,7 +448,7 @@ int main(int argc, char **argv)
                 const Quality q = judge(in, p);
                 failed = failed || !q.broken.isEmpty();
                 QString why;
-                const qint64 best = optimum(solver, work, k, integerProgram(in), why);
+                const qint64 best = optimum(solver, work, k, integerProgram(in), solverSeconds, why);
                 if (best <= 0) {
                     std::printf("| %d | %d | %d | %lld | %s | |\n", k, students, rooms, p.cost, qPrintable(why));
                     continue;
