@@ -934,6 +934,18 @@ Result<Stored> store(Database &db, const std::vector<std::pair<QString, QString>
     return out;
 }
 
+Outcome reserve(Database &db, const QString &roomNo, const QString &department, const QString &grade, bool locked)
+{
+    return inWriteTransaction(db, [&] {
+        Outcome step = makeTables(db);
+        if (step.ok)
+            step = db.execute(Sql::Allocation::deleteReservation(), {roomNo});
+        if (!step.ok || (department.isEmpty() && !locked))
+            return step;
+        return changedOneRow(db.execute(Sql::Allocation::insertReservation(), {roomNo, department, department.isEmpty() ? QString() : grade, locked ? 1 : 0}));
+    });
+}
+
 Result<Batch> lastBatch(Database &db)
 {
     Result<Batch> out;

@@ -147,6 +147,10 @@ struct Stored {
 // rooms' 已住人数 rise by exactly them.
 Result<Stored> store(Database &db, const std::vector<std::pair<QString, QString>> &placements, const QDateTime &now);
 
+// Reserves a room for a department (and grade: empty for any), locks it (never used by a run), or
+// with an empty department and unlocked frees it; one write transaction.
+Outcome reserve(Database &db, const QString &roomNo, const QString &department, const QString &grade, bool locked);
+
 // The last stored run, and those of its students who moved since (checked out or changed rooms).
 struct Batch {
     qint64 batch = 0; // 0: none stored

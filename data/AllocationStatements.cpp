@@ -31,7 +31,8 @@ QString selectTablesExist(Dialect d)
 
 QString selectWaiting(Dialect d)
 {
-    const QString s = QStringLiteral("select ") + kWaitingColumns + QStringLiteral(" from 待分配学生");
+    const QString s = QStringLiteral("select ") + kWaitingColumns
+        + QStringLiteral(" from 待分配学生 where 学号 not in (select 学号 from 个人信息)");
     return d == Dialect::Server ? s + QStringLiteral(" order by rowid") : s;
 }
 
@@ -52,7 +53,7 @@ QString deleteWaiting()
 
 QString selectWaitingAmong(const QStringList &studentNos)
 {
-    QString sql = QStringLiteral("select 学号 from 待分配学生 where 学号 in (");
+    QString sql = QStringLiteral("select 学号 from 待分配学生 where 学号 not in (select 学号 from 个人信息) and 学号 in (");
     for (qsizetype i = 0; i < studentNos.size(); ++i)
         sql += (i == 0 ? QStringLiteral("'") : QStringLiteral(",'")) + quote(studentNos.at(i)) + u'\'';
     return sql + u')';
@@ -87,6 +88,11 @@ QString selectReservations(Dialect d)
 QString insertReservation()
 {
     return QStringLiteral("insert into 宿舍预留(宿舍号,院系,年级,锁定) values (?,?,?,?)");
+}
+
+QString deleteReservation()
+{
+    return QStringLiteral("delete from 宿舍预留 where 宿舍号=?");
 }
 
 QString deleteReservations()

@@ -18,7 +18,8 @@ QStringList createTables();
 // Whether 待分配学生 is there: one row, column 有 (0 or 1).
 QString selectTablesExist(Dialect d);
 
-// The waiting students: 学号,姓名,性别,院系,专业,班级,个人联系方式,室友学号,不同住,来自批次.
+// The waiting students: 学号,姓名,性别,院系,专业,班级,个人联系方式,室友学号,不同住,来自批次
+// (those checked in by hand meanwhile, who have a room, left out).
 QString selectWaiting(Dialect d);
 QString selectWaitingNumbers();
 // Values: 学号,姓名,性别,院系,专业,班级,个人联系方式,室友学号,不同住,来自批次.
@@ -39,6 +40,8 @@ QString selectRoomsWithResidents(Dialect d);
 QString selectReservations(Dialect d);
 // Values: 宿舍号,院系,年级,锁定.
 QString insertReservation();
+// Value: 宿舍号.
+QString deleteReservation();
 QString deleteReservations();
 
 // The next batch number: one row, column 号.

@@ -192,6 +192,7 @@ private slots:
     void roomFilledByAnotherDeskMeanwhile();
     void undoLeavesThoseWhoMoved();
     void windowPlansMovesConfirmsAndUndoes();
+    void windowReservesAndLocksRooms();
 };
 
 void TestAllocation::rules_data()
@@ -382,10 +383,10 @@ void TestAllocation::roomFilledByAnotherDeskMeanwhile()
     std::vector<std::pair<QString, QString>> placements;
     for (const Placement &x : p.placed)
         placements.push_back({read.value.input.students[size_t(x.student)].studentNo, read.value.input.rooms[size_t(x.room)].roomNo});
-    // The other desk: a check-in into 101, a gender change of 102, and student 6 checked in by hand.
+    // The other desk: a check-in into 101, a gender change of 102, and student 6 checked in by hand
+    // (still on the waiting list).
     CheckInTest::addResident(ws, "X1", "别人", "101");
-    ws.execAll({"update 宿舍信息 set 已住人数=1 where 宿舍号='101'", "update 宿舍信息 set 入住性别='女' where 宿舍号='102'",
-                "delete from 待分配学生 where 学号='6'"});
+    ws.execAll({"update 宿舍信息 set 已住人数=1 where 宿舍号='101'", "update 宿舍信息 set 入住性别='女' where 宿舍号='102'"});
     CheckInTest::addResident(ws, "6", "己", "103");
     ws.exec("update 宿舍信息 set 已住人数=1 where 宿舍号='103'");
     const Result<Stored> stored = store(db, placements, QDateTime::currentDateTime());
@@ -393,9 +394,15 @@ void TestAllocation::roomFilledByAnotherDeskMeanwhile()
     QCOMPARE(stored.value.sentBack, (QStringList{"1", "2", "3", "4", "6"}));
     QCOMPARE(stored.value.placed, 1);
     QCOMPARE(ws.rows("select 学号,宿舍号 from 个人信息 order by 学号"), (QList<QStringList>{{"5", "103"}, {"6", "103"}, {"X1", "101"}}));
-    QCOMPARE(waitingNumbers(ws), (QStringList{"1", "2", "3", "4"}));
+    QCOMPARE(waitingNumbers(ws), (QStringList{"1", "2", "3", "4", "6"}));
     QCOMPARE(TestSupport::countsOff(ws), QStringList());
     QCOMPARE(ws.rows("select 宿舍号,已住人数 from 宿舍信息 order by 宿舍号"), (QList<QStringList>{{"101", "1"}, {"102", "0"}, {"103", "2"}}));
+    // The next plan does not offer the student who has a room.
+    const Result<Data> again = Allocation::read(db);
+    QStringList offered;
+    for (const Student &s : again.value.input.students)
+        offered << s.studentNo;
+    QCOMPARE(offered, (QStringList{"1", "2", "3", "4"}));
 }
 
 // Students of a run who checked out or changed rooms since: named by the last run, and left where
@@ -528,6 +535,53 @@ void TestAllocation::windowPlansMovesConfirmsAndUndoes()
     QCOMPARE(ws.scalar("select count(*) from 个人信息"), QStringLiteral("0"));
     QCOMPARE(TestSupport::countsOff(ws), QStringList());
     QCOMPARE(child<QLabel>(a, "标签_分配_待分配")->text(), QStringLiteral("待分配学生 4 人(男 3,女 1);空床位: 男生 8,女生 4,未设性别 0"));
+    a->close();
+}
+
+// A room reserved for a department, a room locked, and freed again, through the window: stored in
+// 宿舍预留, shown in the room list, and kept by the plan.
+void TestAllocation::windowReservesAndLocksRooms()
+{
+    using TestSupport::child;
+    using TestSupport::click;
+    TestSupport::Workspace ws;
+    addRoom(ws, "101", "2", "0", "男");
+    addRoom(ws, "102", "1", "0", "男");
+    ws.exec("insert into 待分配学生(学号,姓名,性别,院系,专业,班级,来自批次) values "
+            "('1','甲','男','计算机','软件','2026级1班',0),('2','乙','男','外语','英语','2026级3班',0)");
+    TestSupport::MessageLog log;
+    AllocationWindow *a = openAllocation(ws.databasePath(), nullptr);
+    QVERIFY(a);
+    auto *rooms = child<QListWidget>(a, "列表框_分配_宿舍");
+    const auto listed = [rooms] {
+        QStringList out;
+        for (int k = 0; k < rooms->count(); ++k)
+            out << rooms->item(k)->text() + (rooms->item(k)->checkState() == Qt::Checked ? QStringLiteral(" ✓") : QString());
+        return out;
+    };
+    const auto plan = [a] {
+        click(child<QPushButton>(a, "按钮_分配_生成方案"));
+        return TestSupport::shownColumn(child<ReportListView>(a, "超级列表框_分配方案"), 6)
+            + TestSupport::shownColumn(child<ReportListView>(a, "超级列表框_分配方案"), 7);
+    };
+    rooms->setCurrentRow(0);
+    TestSupport::typeInto(child<QLineEdit>(a, "编辑框_分配_预留院系"), QStringLiteral("外语"));
+    click(child<QPushButton>(a, "按钮_分配_预留"));
+    QCOMPARE(ws.rows("select 宿舍号,院系,年级,锁定 from 宿舍预留"), (QList<QStringList>{{"101", "外语", "", "0"}}));
+    QCOMPARE(listed(), (QStringList{"101(男,空2) 预留:外语 ✓", "102(男,空1) ✓"}));
+    QCOMPARE(plan(), (QStringList{"102", "101", "仅剩空位", "仅剩空位"}));
+
+    rooms->setCurrentRow(1);
+    click(child<QPushButton>(a, "按钮_分配_锁定"));
+    QCOMPARE(ws.rows("select 宿舍号,院系,锁定 from 宿舍预留 order by 宿舍号"), (QList<QStringList>{{"101", "外语", "0"}, {"102", "", "1"}}));
+    QCOMPARE(listed(), (QStringList{"101(男,空2) 预留:外语 ✓", "102(男,空1) 已锁定"}));
+    QCOMPARE(plan(), (QStringList{"101", "", "仅剩空位", "预留给其他院系"}));
+
+    rooms->setCurrentRow(1);
+    click(child<QPushButton>(a, "按钮_分配_解除"));
+    QCOMPARE(ws.rows("select 宿舍号 from 宿舍预留"), (QList<QStringList>{{"101"}}));
+    QCOMPARE(listed(), (QStringList{"101(男,空2) 预留:外语 ✓", "102(男,空1) ✓"}));
+    QCOMPARE(log.boxes.size(), 0);
     a->close();
 }
 

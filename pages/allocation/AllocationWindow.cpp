@@ -67,6 +67,14 @@ AllocationWindow::AllocationWindow(const QString &databasePath)
     m_gender = named<QComboBox>(this, "组合框_分配_性别");
     m_gender->addItems({QStringLiteral("全部"), QStringLiteral("男"), QStringLiteral("女")});
     m_rooms = named<QListWidget>(this, "列表框_分配_宿舍");
+    auto *reserveLabel = named<QLabel>(this, "标签_分配_预留院系", QStringLiteral("所选宿舍预留给院系:"));
+    m_reservedDepartment = named<QLineEdit>(this, "编辑框_分配_预留院系");
+    reserveLabel->setBuddy(m_reservedDepartment);
+    m_reservedGrade = named<QLineEdit>(this, "编辑框_分配_预留年级");
+    m_reservedGrade->setPlaceholderText(QStringLiteral("年级(可空)"));
+    auto *reserve = named<QPushButton>(this, "按钮_分配_预留", QStringLiteral("预留"));
+    auto *lock = named<QPushButton>(this, "按钮_分配_锁定", QStringLiteral("锁定"));
+    auto *release = named<QPushButton>(this, "按钮_分配_解除", QStringLiteral("解除预留/锁定"));
     m_generate = named<QPushButton>(this, "按钮_分配_生成方案", QStringLiteral("生成方案"));
     m_cancel = named<QPushButton>(this, "按钮_分配_取消", QStringLiteral("取消"));
     m_cancel->setEnabled(false);
@@ -113,9 +121,17 @@ AllocationWindow::AllocationWindow(const QString &databasePath)
     left->addWidget(m_filter, 1, 1);
     left->addWidget(m_gender, 1, 2);
     left->addWidget(m_rooms, 2, 0, 1, 3);
-    left->addWidget(m_generate, 3, 0);
-    left->addWidget(m_cancel, 3, 1);
-    left->addWidget(m_progress, 4, 0, 1, 3);
+    left->addWidget(reserveLabel, 3, 0);
+    left->addWidget(m_reservedDepartment, 3, 1);
+    left->addWidget(m_reservedGrade, 3, 2);
+    auto *reserving = new QHBoxLayout;
+    reserving->addWidget(reserve);
+    reserving->addWidget(lock);
+    reserving->addWidget(release);
+    left->addLayout(reserving, 4, 0, 1, 3);
+    left->addWidget(m_generate, 5, 0);
+    left->addWidget(m_cancel, 5, 1);
+    left->addWidget(m_progress, 6, 0, 1, 3);
     left->setRowStretch(2, 1);
     auto *right = new QVBoxLayout;
     right->addWidget(m_preview, 3);
@@ -136,6 +152,9 @@ AllocationWindow::AllocationWindow(const QString &databasePath)
 
     connect(m_filter, &QLineEdit::textChanged, this, [this] { fillRoomList(); });
     connect(m_gender, &QComboBox::currentIndexChanged, this, [this] { fillRoomList(); });
+    connect(reserve, &QPushButton::clicked, this, [this] { reserveRoom(false, false); });
+    connect(lock, &QPushButton::clicked, this, [this] { reserveRoom(true, false); });
+    connect(release, &QPushButton::clicked, this, [this] { reserveRoom(false, true); });
     connect(m_generate, &QPushButton::clicked, this, &AllocationWindow::generate);
     connect(m_cancel, &QPushButton::clicked, this, [this] { m_cancelled = true; });
     connect(m_move, &QPushButton::clicked, this, &AllocationWindow::moveStudent);
@@ -186,17 +205,20 @@ void AllocationWindow::fillRoomList()
     const QString filter = m_filter->text().trimmed();
     const QString gender = m_gender->currentIndex() == 0 ? QString() : m_gender->currentText();
     for (const Allocation::Room &r : m_data.input.rooms) {
-        if (freeBedsOf(r) <= 0 || r.locked || !matches(r.roomNo, filter))
+        if ((freeBedsOf(r) <= 0 && !r.locked) || !matches(r.roomNo, filter))
             continue;
         if (!gender.isEmpty() && !r.gender.isEmpty() && r.gender != gender)
             continue;
         QString text = QStringLiteral("%1(%2,空%3)").arg(r.roomNo, r.gender.isEmpty() ? QStringLiteral("未设性别") : r.gender).arg(freeBedsOf(r));
         if (!r.reservedDepartment.isEmpty())
             text += QStringLiteral(" 预留:") + r.reservedDepartment + (r.reservedGrade.isEmpty() ? QString() : u' ' + r.reservedGrade);
+        if (r.locked)
+            text += QStringLiteral(" 已锁定");
         auto *item = new QListWidgetItem(text, m_rooms);
         item->setData(Qt::UserRole, r.roomNo);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-        item->setCheckState(Qt::Checked);
+        // A locked room is listed to be freed again, never ticked for a run.
+        item->setCheckState(r.locked ? Qt::Unchecked : Qt::Checked);
     }
 }
 
@@ -212,10 +234,33 @@ Allocation::Input AllocationWindow::chosenInput(std::vector<int> &roomIndex) con
     in.departments = m_data.input.departments;
     roomIndex.clear();
     for (const Allocation::Room &r : m_data.input.rooms) {
-        if (ticked.contains(r.roomNo))
+        if (ticked.contains(r.roomNo) && !r.locked)
             in.rooms.push_back(r);
     }
     return in;
+}
+
+void AllocationWindow::reserveRoom(bool locked, bool free)
+{
+    QListWidgetItem *item = m_rooms->currentItem();
+    if (!item) {
+        Messages::show(this, QStringLiteral("请先在宿舍列表中选择宿舍"), kTitle);
+        return;
+    }
+    const QString roomNo = item->data(Qt::UserRole).toString();
+    const QString department = free || locked ? QString() : m_reservedDepartment->text().trimmed();
+    if (!free && !locked && department.isEmpty()) {
+        Messages::show(this, QStringLiteral("请输入预留的院系"), kTitle);
+        return;
+    }
+    Session session(*m_database, m_databasePath);
+    const Outcome done = Allocation::reserve(session.db(), roomNo, department, m_reservedGrade->text().trimmed(), locked);
+    session.end();
+    if (!done.ok) {
+        Messages::show(this, writeFailureMessage(done, m_databasePath, QString(), QStringLiteral("设置失败,数据未作任何修改。")), kTitle);
+        return;
+    }
+    load();
 }
 
 void AllocationWindow::generate()

@@ -34,6 +34,7 @@ private:
     void moveStudent();   // 按钮_分配_调整
     void confirm();       // 按钮_分配_确认
     void undoLast();      // 按钮_分配_撤销
+    void reserveRoom(bool locked, bool free); // 按钮_分配_预留, 按钮_分配_锁定, 按钮_分配_解除
     Allocation::Input chosenInput(std::vector<int> &roomIndex) const;
 
     QString m_databasePath;
@@ -51,6 +52,8 @@ private:
     QLineEdit *m_filter = nullptr;
     QComboBox *m_gender = nullptr;
     QListWidget *m_rooms = nullptr;
+    QLineEdit *m_reservedDepartment = nullptr;
+    QLineEdit *m_reservedGrade = nullptr;
     QPushButton *m_generate = nullptr;
     QPushButton *m_cancel = nullptr;
     QProgressBar *m_progress = nullptr;
