@@ -876,18 +876,22 @@ Result<Stored> store(Database &db, const std::vector<std::pair<QString, QString>
         step = db.each(Sql::Allocation::selectNextBatch(), [&](const RecordSet &rs) { batch = rs.integer(QStringLiteral("号")); });
         if (!step.ok)
             return step;
-        // The waiting rows of the placed, for their genders and wishes.
-        QHash<QString, QPair<QString, QString>> wishesOf;
+        // The genders of the placed, as their waiting rows hold them.
         step = db.each(Sql::Allocation::selectWaiting(db.dialect()), [&](const RecordSet &rs) {
             const QString no = rs.text(QStringLiteral("学号"));
-            if (roomOf.contains(no)) {
+            if (roomOf.contains(no))
                 genderOf.insert(no, rs.text(QStringLiteral("性别")));
-                wishesOf.insert(no, {rs.text(QStringLiteral("室友学号")), rs.text(QStringLiteral("不同住"))});
-            }
         });
         if (!step.ok)
             return step;
         int placed = 0;
+        // The students that go are written by set statements over the plan put in a table of
+        // the connection's own: a few statements for the whole run instead of three per student.
+        for (const QString &statement : Sql::Allocation::preparePlanTable()) {
+            step = db.execute(statement);
+            if (!step.ok)
+                return step;
+        }
         for (const QString &room : rooms) {
             QStringList students = studentsOf.value(room);
             students.removeIf([&](const QString &no) {
@@ -905,12 +909,7 @@ Result<Stored> store(Database &db, const std::vector<std::pair<QString, QString>
                 continue;
             }
             for (const QString &no : students) {
-                step = changedOneRow(db.execute(Sql::Allocation::insertResidentFromWaiting(), {room, at, no}));
-                if (step.ok)
-                    step = changedOneRow(db.execute(Sql::Allocation::deleteWaiting(), {no}));
-                if (step.ok)
-                    step = changedOneRow(db.execute(Sql::Allocation::insertPlacement(),
-                                                    {batch, no, room, wishesOf.value(no).first, wishesOf.value(no).second}));
+                step = changedOneRow(db.execute(Sql::Allocation::insertPlanRow(), {no, room}));
                 if (!step.ok)
                     return step;
             }
@@ -923,6 +922,18 @@ Result<Stored> store(Database &db, const std::vector<std::pair<QString, QString>
         }
         if (placed == 0)
             return Outcome::success();
+        const auto all = [placed](const Outcome &written) {
+            return written.ok && written.rowsChanged != placed
+                ? Outcome::failure(Cause::NotStored, QStringLiteral("%1 rows of %2").arg(written.rowsChanged).arg(placed))
+                : written;
+        };
+        step = all(db.execute(Sql::Allocation::insertResidentsOfPlan(), {at}));
+        if (step.ok)
+            step = all(db.execute(Sql::Allocation::insertPlacementsOfPlan(), {batch}));
+        if (step.ok)
+            step = all(db.execute(Sql::Allocation::deleteWaitingOfPlan()));
+        if (!step.ok)
+            return step;
         step = changedOneRow(db.execute(Sql::Allocation::insertBatch(), {batch, at, placed}));
         if (!step.ok)
             return step;

@@ -149,6 +149,35 @@ QString lowerOccupancy()
     return QStringLiteral("update 宿舍信息 set 已住人数 = 已住人数 - ? where 宿舍号=?");
 }
 
+QStringList preparePlanTable()
+{
+    return {QStringLiteral("create temp table if not exists 分配方案 (学号 TEXT NOT NULL PRIMARY KEY, 宿舍号 TEXT NOT NULL)"),
+            QStringLiteral("delete from 分配方案")};
+}
+
+QString insertPlanRow()
+{
+    return QStringLiteral("insert into 分配方案(学号,宿舍号) values (?,?)");
+}
+
+QString insertResidentsOfPlan()
+{
+    return QStringLiteral("insert into 个人信息(学号,姓名,宿舍号,性别,院系,专业,班级,个人联系方式,入住日期) "
+                          "select w.学号,w.姓名,p.宿舍号,w.性别,w.院系,w.专业,w.班级,w.个人联系方式,? "
+                          "from 待分配学生 w join 分配方案 p on p.学号 = w.学号");
+}
+
+QString insertPlacementsOfPlan()
+{
+    return QStringLiteral("insert into 分配记录(批次号,学号,宿舍号,室友学号,不同住) "
+                          "select ?, w.学号, p.宿舍号, w.室友学号, w.不同住 from 待分配学生 w join 分配方案 p on p.学号 = w.学号");
+}
+
+QString deleteWaitingOfPlan()
+{
+    return QStringLiteral("delete from 待分配学生 where 学号 in (select 学号 from 分配方案)");
+}
+
 QString selectRoomsForStore(const QStringList &roomNos)
 {
     QString sql = QStringLiteral("select 宿舍号, 可住人数, 已住人数, 入住性别 from 宿舍信息 where 宿舍号 in (");

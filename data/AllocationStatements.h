@@ -63,6 +63,17 @@ QString deleteBatch();
 QString insertWaitingFromResident();
 // Values: the room's 已住人数 lowered by, the room number; only while it stays at 0 or more.
 QString lowerOccupancy();
+// The plan being stored, in a table of the connection's own (分配方案: 学号, 宿舍号), made when
+// missing and emptied; then filled a row at a time (values 学号, 宿舍号).
+QStringList preparePlanTable();
+QString insertPlanRow();
+// The planned students made residents of their rooms from their waiting rows: value 入住日期.
+QString insertResidentsOfPlan();
+// The run's placements with the students' wishes: value 批次号.
+QString insertPlacementsOfPlan();
+// The planned students taken off the waiting list.
+QString deleteWaitingOfPlan();
+
 // These rooms' 宿舍号,可住人数,已住人数,入住性别 (a thousand or so at a time).
 QString selectRoomsForStore(const QStringList &roomNos);
 
