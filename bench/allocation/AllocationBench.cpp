@@ -344,7 +344,7 @@ qint64 optimum(const QString &solver, const QString &dir, int k, const QString &
     // found (an upper bound of the optimum).
     p.start(solver, {lpPath, QStringLiteral("sec"), QString::number(seconds), QStringLiteral("solve"), QStringLiteral("solu"), outPath});
     if (!p.waitForFinished(seconds * 1000 + 60000) || p.exitCode() != 0) {
-        why = QStringLiteral("the solver failed");
+        why = QStringLiteral("no answer from the solver within %1 s").arg(seconds + 60);
         return -1;
     }
     QFile o(outPath);
