@@ -1,6 +1,7 @@
 #include "core/Allocation.h"
 
 #include "core/DateTimeText.h"
+#include "core/OperationLog.h"
 #include "core/Transaction.h"
 #include "data/AllocationStatements.h"
 #include "data/ManagementStatements.h"
@@ -838,7 +839,10 @@ Result<Stored> store(Database &db, const std::vector<std::pair<QString, QString>
     const QString at = dateTimeText(now);
     out.outcome = inWriteTransaction(db, [&] {
         out.value = Stored();
-        Outcome step = makeTables(db);
+        // The run is a bulk write as an import is: the same permission, a log row of its own.
+        Outcome step = OperationLog::record(db, Action::Import, {QString(), QString(), QStringLiteral("新生分配 %1 人").arg(placements.size())});
+        if (step.ok)
+            step = makeTables(db);
         if (!step.ok)
             return step;
         QStringList numbers, rooms;
@@ -948,7 +952,12 @@ Result<Stored> store(Database &db, const std::vector<std::pair<QString, QString>
 Outcome reserve(Database &db, const QString &roomNo, const QString &department, const QString &grade, bool locked)
 {
     return inWriteTransaction(db, [&] {
-        Outcome step = makeTables(db);
+        Outcome step = OperationLog::record(db, Action::Import,
+                                            {QString(), roomNo,
+                                             locked ? QStringLiteral("锁定宿舍")
+                                                    : department.isEmpty() ? QStringLiteral("解除宿舍预留") : QStringLiteral("宿舍预留给 ") + department});
+        if (step.ok)
+            step = makeTables(db);
         if (step.ok)
             step = db.execute(Sql::Allocation::deleteReservation(), {roomNo});
         if (!step.ok || (department.isEmpty() && !locked))
@@ -984,7 +993,9 @@ Result<int> undo(Database &db, qint64 batch)
     Result<int> out;
     out.outcome = inWriteTransaction(db, [&] {
         out.value = 0;
-        const Outcome made = makeTables(db);
+        Outcome made = OperationLog::record(db, Action::Import, {QString(), QString(), QStringLiteral("撤销新生分配 批次%1").arg(batch)});
+        if (made.ok)
+            made = makeTables(db);
         if (!made.ok)
             return made;
         struct Back {
