@@ -141,7 +141,7 @@ QString deleteBatch()
 QString insertWaitingFromResident()
 {
     return QStringLiteral("insert into 待分配学生(学号,姓名,性别,院系,专业,班级,个人联系方式,室友学号,不同住,来自批次) "
-                          "select 学号,姓名,性别,院系,专业,班级,个人联系方式,?,?,? from 个人信息 where 学号=?");
+                          "select 学号,姓名,性别,院系,专业,班级,个人联系方式,?,?,cast(? as integer) from 个人信息 where 学号=?");
 }
 
 QString lowerOccupancy()
@@ -170,7 +170,7 @@ QString insertResidentsOfPlan()
 QString insertPlacementsOfPlan()
 {
     return QStringLiteral("insert into 分配记录(批次号,学号,宿舍号,室友学号,不同住) "
-                          "select ?, w.学号, p.宿舍号, w.室友学号, w.不同住 from 待分配学生 w join 分配方案 p on p.学号 = w.学号");
+                          "select cast(? as integer), w.学号, p.宿舍号, w.室友学号, w.不同住 from 待分配学生 w join 分配方案 p on p.学号 = w.学号");
 }
 
 QString deleteWaitingOfPlan()
