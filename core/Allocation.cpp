@@ -732,6 +732,23 @@ Result<bool> tablesKept(Database &db)
     return out;
 }
 
+} // namespace
+
+Result<bool> waitingListKept(Database &db)
+{
+    return tablesKept(db);
+}
+
+Outcome leaveWaitingList(Database &db, const QString &studentNo)
+{
+    const Result<bool> kept = tablesKept(db);
+    if (!kept.ok() || !kept.value)
+        return kept.outcome;
+    return db.execute(Sql::Allocation::deleteWaiting(), {studentNo});
+}
+
+namespace {
+
 // Makes the tables in a file made before them; on a server they come from its upgrade script.
 Outcome makeTables(Database &db)
 {

@@ -147,6 +147,14 @@ struct Stored {
 // rooms' 已住人数 rise by exactly them.
 Result<Stored> store(Database &db, const std::vector<std::pair<QString, QString>> &placements, const QDateTime &now);
 
+// Whether the waiting list's table is there (a file made before it, or a server database not yet
+// upgraded, has none).
+Result<bool> waitingListKept(Database &db);
+// Expects a write transaction open (a check-in's). Takes the student off the waiting list: one
+// checked in by hand is housed, and must not wait again once he leaves. Nobody of that number
+// waiting, or no waiting list at all: nothing to do.
+Outcome leaveWaitingList(Database &db, const QString &studentNo);
+
 // Reserves a room for a department (and grade: empty for any), locks it (never used by a run), or
 // with an empty department and unlocked frees it; one write transaction.
 Outcome reserve(Database &db, const QString &roomNo, const QString &department, const QString &grade, bool locked);

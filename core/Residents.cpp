@@ -1,5 +1,6 @@
 #include "core/Residents.h"
 
+#include "core/Allocation.h"
 #include "core/DateTimeText.h"
 #include "core/RoomRules.h"
 #include "core/StayHistory.h"
@@ -157,7 +158,15 @@ Outcome checkIn(Database &db, const PendingCheckIn &record, RoomRules::Verdict *
             *room = found;
         return Outcome::failure(Cause::Other, QStringLiteral("the room was refused"));
     };
-    if (db.onServer() && !db.inTransaction() && !OperationLog::keptOnServer(db)) {
+    // A server that keeps the log or the waiting list takes the transaction's way: the log row and
+    // the student's leaving the waiting list belong to the check-in's transaction.
+    const auto oneStatement = [&db] {
+        if (!db.onServer() || db.inTransaction() || OperationLog::keptOnServer(db))
+            return false;
+        const Result<bool> waiting = Allocation::waitingListKept(db);
+        return waiting.ok() && !waiting.value;
+    };
+    if (oneStatement()) {
         // One statement, so one round trip: the room's count raised and the resident stored when
         // the room takes the student with what the desk agreed to, or nothing (a duplicate number
         // fails the whole statement). Only a refusal reads the room again, to say why.
@@ -195,7 +204,11 @@ Outcome checkIn(Database &db, const PendingCheckIn &record, RoomRules::Verdict *
         const Sql::Resident resident{record.StudentNo, record.Name,        record.RoomNo,
                                      record.Gender,    record.Department,  record.Major,
                                      record.GradeClass, record.Contact,    dateTimeText(record.CheckInTime)};
-        return changedOneRow(db.execute(Sql::insertResident(resident)));
+        const Outcome stored = changedOneRow(db.execute(Sql::insertResident(resident)));
+        if (!stored.ok)
+            return stored;
+        const Outcome housed = Allocation::leaveWaitingList(db, record.StudentNo);
+        return housed.ok ? stored : housed;
     });
 }
 

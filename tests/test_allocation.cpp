@@ -4,6 +4,7 @@
 // another desk between the plan and the store, students who moved before an undo).
 #include "core/Allocation.h"
 #include "core/DateTimeText.h"
+#include "core/Residents.h"
 #include "app/MainWindow.h"
 #include "data/Database.h"
 #include "pages/allocation/AllocationWindow.h"
@@ -191,6 +192,7 @@ private slots:
     void storeAndUndo();
     void roomFilledByAnotherDeskMeanwhile();
     void undoLeavesThoseWhoMoved();
+    void checkedInByHandLeavesTheWaitingList();
     void windowPlansMovesConfirmsAndUndoes();
     void windowReservesAndLocksRooms();
 };
@@ -430,6 +432,28 @@ void TestAllocation::undoLeavesThoseWhoMoved()
     QCOMPARE(undone.value, 1);
     QCOMPARE(waitingNumbers(ws), QStringList{"3"});
     QCOMPARE(ws.rows("select 学号,宿舍号 from 个人信息"), (QList<QStringList>{{"1", "102"}}));
+    QCOMPARE(TestSupport::countsOff(ws), QStringList());
+}
+
+// A waiting student checked in by hand is housed: the check-in takes him off the waiting list in
+// its transaction, so he does not wait again once he leaves, and a plan made meanwhile does not
+// offer him; the other waiting students stay.
+void TestAllocation::checkedInByHandLeavesTheWaitingList()
+{
+    TestSupport::Workspace ws;
+    addRoom(ws, "101", "4", "0", "男");
+    ws.execAll({"insert into 待分配学生(学号,姓名,性别,院系,专业,班级,来自批次) values "
+                "('1','甲','男','计算机','软件','2026级1班',0),('2','乙','男','计算机','软件','2026级1班',0)"});
+    Database db;
+    QVERIFY(db.open(ws.databasePath()));
+    PendingCheckIn record{"甲", "男", "1", "101", "计算机", "软件", "2026级1班", "", QDateTime::currentDateTime()};
+    QVERIFY(Residents::checkIn(db, record).ok);
+    QCOMPARE(waitingNumbers(ws), QStringList{"2"});
+    QVERIFY(Residents::checkOut(db, "1").ok);
+    QCOMPARE(waitingNumbers(ws), QStringList{"2"});
+    const Result<Data> read = Allocation::read(db);
+    QVERIFY(read.ok());
+    QCOMPARE(read.value.input.students.size(), size_t(1));
     QCOMPARE(TestSupport::countsOff(ws), QStringList());
 }
 
