@@ -13,6 +13,7 @@
 #include "lists/HeadingDialog.h"
 #include "lists/ListPrinting.h"
 #include "lists/TableText.h"
+#include "widgets/FileDialogs.h"
 #include "widgets/ReportListView.h"
 #include "tests/checkin_support.h"
 #include "tests/support/TestSupport.h"
@@ -488,6 +489,37 @@ void addManyResidents(Workspace &ws, int count)
     return qScopeGuard([] { ListPrinting::setPrintDialogResponder({}); });
 }
 
+// The print dialog accepted as it shows, printing where it proposes: with no printer set up, a PDF
+// file named after the list. `title` gets the dialog's title and `proposed` the file proposed.
+// Windows' print dialog takes only the system's printers, so there the PDF file is asked for in
+// the program's file dialog instead, answered here with the file it proposes.
+#ifdef Q_OS_WIN
+const QString kPrintDialogTitle = QStringLiteral("打印到PDF文件");
+#else
+const QString kPrintDialogTitle = QStringLiteral("打印");
+#endif
+[[nodiscard]] auto acceptPrintDialog(QString *title = nullptr, QString *proposed = nullptr)
+{
+#ifdef Q_OS_WIN
+    FileDialogs::setResponder([=](const FileDialogs::Request &r) {
+        if (title)
+            *title = r.title;
+        if (proposed)
+            *proposed = r.suggested;
+        return r.purpose == FileDialogs::Purpose::Save && r.filter == QStringLiteral("PDF文件 (*.pdf)") ? r.suggested : QString();
+    });
+#else
+    whenShown<QPrintDialog>([=](QPrintDialog *d) {
+        if (title)
+            *title = d->windowTitle();
+        if (proposed)
+            *proposed = d->printer()->outputFileName();
+        d->accept();
+    });
+#endif
+    return qScopeGuard([] { FileDialogs::setResponder({}); });
+}
+
 // The list printed from its menu into this PDF file.
 void printFromMenu(QWidget *list, const QString &pdf)
 {
@@ -656,14 +688,14 @@ void TestLists::everyListEveryAction()
     }
     case Action::Print: {
         // No printer is set up here: the print dialog prints to a PDF file, named after the list.
-        QString title;
-        whenShown<QPrintDialog>([&](QPrintDialog *d) {
-            title = d->windowTitle();
-            d->accept();
-        });
-        choose(menu, QStringLiteral("打印..."));
-        QCOMPARE(title, QStringLiteral("打印"));
+        QString title, proposed;
+        {
+            const auto accepted = acceptPrintDialog(&title, &proposed);
+            choose(menu, QStringLiteral("打印..."));
+        }
+        QCOMPARE(title, kPrintDialogTitle);
         const QString pdf = win.out.filePath(fileName + u'-' + today() + QStringLiteral(".pdf"));
+        QCOMPARE(QDir::cleanPath(proposed), pdf);
         QVERIFY2(QFile::exists(pdf), qPrintable(pdf));
         const QString text = pdfText(pdf);
         QVERIFY2(text.contains(caption), qPrintable(text));
@@ -980,8 +1012,10 @@ void TestLists::printedPagesRepeatTheHeader()
     CheckInTest::addRoom(win.ws, QStringLiteral("101"), QStringLiteral("4"), QStringLiteral("2"));
     QWidget *list = win.show(QStringLiteral("超级列表框4"));
     QMenu *menu = openMenu(list);
-    whenShown<QPrintDialog>([](QPrintDialog *d) { d->accept(); });
-    choose(menu, QStringLiteral("打印..."));
+    {
+        const auto accepted = acceptPrintDialog();
+        choose(menu, QStringLiteral("打印..."));
+    }
     const QString pdf = win.out.filePath(QStringLiteral("个人信息查询-") + today() + QStringLiteral(".pdf"));
     const QString info = pdfInfo(pdf);
     const int pages = pdfPages(pdf);
@@ -998,8 +1032,10 @@ void TestLists::printedPagesRepeatTheHeader()
     // Six short columns fit a portrait page.
     QWidget *rooms = win.show(QStringLiteral("超级列表框2"));
     menu = openMenu(rooms);
-    whenShown<QPrintDialog>([](QPrintDialog *d) { d->accept(); });
-    choose(menu, QStringLiteral("打印..."));
+    {
+        const auto accepted = acceptPrintDialog();
+        choose(menu, QStringLiteral("打印..."));
+    }
     QVERIFY(pdfInfo(win.out.filePath(QStringLiteral("房间列表-") + today() + QStringLiteral(".pdf"))).contains(QStringLiteral("595 x 842 pts (A4)")));
 }
 
@@ -1052,8 +1088,10 @@ void TestLists::printCutsOnlyTheTooWideText()
                          QStringLiteral("8662"), QStringLiteral("桌椅6套,书柜2个"), QStringLiteral("A-02"));
     QWidget *rooms = win.show(QStringLiteral("超级列表框2"));
     QMenu *menu = openMenu(rooms);
-    whenShown<QPrintDialog>([](QPrintDialog *d) { d->accept(); });
-    choose(menu, QStringLiteral("打印..."));
+    {
+        const auto accepted = acceptPrintDialog();
+        choose(menu, QStringLiteral("打印..."));
+    }
     const QString text = pdfText(win.out.filePath(QStringLiteral("房间列表-") + today() + QStringLiteral(".pdf")));
     QVERIFY2(text.contains(QStringLiteral("热水器1台,电风扇2台,电视机1台")), qPrintable(text));
     QVERIFY2(text.contains(u'…') && !text.contains(QStringLiteral("末尾")), qPrintable(text));
