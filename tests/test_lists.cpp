@@ -37,6 +37,7 @@
 #include <QMimeDatabase>
 #include <QMessageBox>
 #include <QPrintDialog>
+#include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QProgressDialog>
@@ -46,13 +47,17 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTabWidget>
+#include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <QToolTip>
 #include <QXmlStreamReader>
 
 #include <csignal>
 #include <functional>
-#ifndef Q_OS_WIN
+#ifdef Q_OS_WIN
+#include <windows.h>
+#else
 #include <sys/resource.h>
 #include <sys/stat.h>
 #endif
@@ -169,12 +174,69 @@ QByteArray readAll(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-QByteArray unzipped(const QString &zip, const QString &member)
+// The Linux programs that read what the program wrote (unzip, pdftotext, pdfinfo). A Windows
+// test program runs under Wine here: Wine starts a Linux program by its Linux path, and the
+// program is handed a file by its Linux name (Wine's own call gives it).
+QString reader(const char *name)
 {
+#ifdef Q_OS_WIN
+    return QStringLiteral("Z:/usr/bin/") + QLatin1String(name);
+#else
+    return QString::fromLatin1(name);
+#endif
+}
+
+QString readerFile(const QString &path)
+{
+#ifdef Q_OS_WIN
+    using UnixName = char *(__cdecl *)(const wchar_t *);
+    static const auto unixName =
+        reinterpret_cast<UnixName>(reinterpret_cast<void *>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+    if (!unixName)
+        return path;
+    const QString native = QDir::toNativeSeparators(path);
+    char *name = unixName(reinterpret_cast<const wchar_t *>(native.utf16()));
+    if (!name)
+        return path;
+    const QString onLinux = QString::fromUtf8(name);
+    HeapFree(GetProcessHeap(), 0, name);
+    return onLinux;
+#else
+    return path;
+#endif
+}
+
+// What a reader writes, given these arguments.
+QByteArray readerOutput(const char *name, const QStringList &args)
+{
+#ifdef Q_OS_WIN
+    // Wine gives a Windows program no handle to wait on for a Linux one: the reader writes into a
+    // file that takes its name only once complete, and that name is waited for.
+    QTemporaryDir dir;
+    const QString out = dir.filePath(QStringLiteral("out"));
+    const auto quoted = [](const QString &arg) { return u'\'' + QString(arg).replace(u'\'', QStringLiteral("'\\''")) + u'\''; };
+    QString script = quoted(reader(name).mid(2));
+    for (const QString &arg : args)
+        script += u' ' + quoted(arg);
+    const QString done = readerFile(out);
+    script += QStringLiteral(" > %1.part; mv %1.part %1").arg(quoted(done));
+    if (!QProcess::startDetached(QStringLiteral("Z:/bin/sh"), {QStringLiteral("-c"), script}))
+        return QByteArray();
+    const QDeadlineTimer deadline(20000);
+    while (!QFile::exists(out) && !deadline.hasExpired())
+        QThread::msleep(20);
+    return readAll(out);
+#else
     QProcess p;
-    p.start(QStringLiteral("unzip"), {QStringLiteral("-p"), zip, member});
+    p.start(reader(name), args);
     p.waitForFinished(20000);
     return p.readAllStandardOutput();
+#endif
+}
+
+QByteArray unzipped(const QString &zip, const QString &member)
+{
+    return readerOutput("unzip", {QStringLiteral("-p"), readerFile(zip), member});
 }
 
 // A worksheet as a spreadsheet program reads it.
@@ -288,21 +350,15 @@ Workbook readWorkbook(const QString &path)
 // The text of a PDF (or of one page), without blanks: pdftotext spaces CJK text as it likes.
 QString pdfText(const QString &path, int page = 0)
 {
-    QProcess p;
     QStringList args{QStringLiteral("-layout")};
     if (page > 0)
         args << QStringLiteral("-f") << QString::number(page) << QStringLiteral("-l") << QString::number(page);
-    p.start(QStringLiteral("pdftotext"), args << path << QStringLiteral("-"));
-    p.waitForFinished(20000);
-    return QString::fromUtf8(p.readAllStandardOutput()).remove(QRegularExpression(QStringLiteral("\\s")));
+    return QString::fromUtf8(readerOutput("pdftotext", args << readerFile(path) << QStringLiteral("-"))).remove(QRegularExpression(QStringLiteral("\\s")));
 }
 
 QString pdfInfo(const QString &path)
 {
-    QProcess p;
-    p.start(QStringLiteral("pdfinfo"), {path});
-    p.waitForFinished(20000);
-    return QString::fromUtf8(p.readAllStandardOutput());
+    return QString::fromUtf8(readerOutput("pdfinfo", {readerFile(path)}));
 }
 
 int pdfPages(const QString &path)
@@ -318,13 +374,11 @@ struct PdfWord {
 
 QList<PdfWord> pdfWords(const QString &path, int page)
 {
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
-                                          QString::number(page), path, QStringLiteral("-")});
-    p.waitForFinished(20000);
+    const QByteArray boxes = readerOutput("pdftotext", {QStringLiteral("-bbox"), QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
+                                                        QString::number(page), readerFile(path), QStringLiteral("-")});
     QList<PdfWord> words;
     static const QRegularExpression word(QStringLiteral("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\"[^>]*>([^<]*)</word>"));
-    for (const QRegularExpressionMatch &m : word.globalMatch(QString::fromUtf8(p.readAllStandardOutput())))
+    for (const QRegularExpressionMatch &m : word.globalMatch(QString::fromUtf8(boxes)))
         words << PdfWord{m.captured(3), m.captured(1).toDouble(), m.captured(2).toDouble()};
     return words;
 }
