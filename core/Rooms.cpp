@@ -229,4 +229,13 @@ Outcome deleteRoom(Database &db, const QString &roomNo)
     });
 }
 
+bool capacityOf(const QString &typed, qint32 &capacity)
+{
+    qint64 value = 0;
+    if (!Convert::typedWholeNumber(typed, 0, 999, value))
+        return false;
+    capacity = qint32(value);
+    return true;
+}
+
 } // namespace Rooms

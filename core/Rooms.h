@@ -71,6 +71,10 @@ Result<std::optional<Sql::Room>> find(Database &db, const QString &roomNo);
 // How many residents name exactly this room, counted from the residents (not from 已住人数).
 Result<qint64> residentCount(Database &db, const QString &roomNo);
 
+// A 可住人数 as the room form and the import take it: a whole number from 0 to 999, blanks around
+// it, full-width digits and a plus sign allowed ("６", "+4"). False for anything else.
+bool capacityOf(const QString &typed, qint32 &capacity);
+
 // Stores a new room with occupancy 0; a number already stored is refused (DuplicateKey).
 Outcome registerRoom(Database &db, const Sql::Room &room);
 // Writes capacity, telephone, facilities, gender and port over the room of the same number;

@@ -705,17 +705,20 @@ void TestDataPage::roomImport()
         {"", "206", "", "男", "", ""},
         {"", "", "4", "男", "", ""},
         {"", "207", "2", "男女", "", ""},
+        {"", "208", "６", "女", "", ""}, // typed with full-width digits, as the room form takes it
+        {"", "209", "-1", "女", "", ""},
     };
     ImportPreview *preview = p.openImport("按钮_导入房间", fileOf(p.ws.dir(), "rooms.xlsx", rows, "xlsx"));
     QVERIFY(preview);
     QVERIFY(!child<QCheckBox>(preview, "选择框_允许超员")->isVisible());
     QCOMPARE(previewProblems(preview),
              (QStringList{"2:", "3:", "4:宿舍号与第2行重复", "5:宿舍号已登记", "6:可住人数应为0到999的整数", "7:可住人数应为0到999的整数",
-                          "8:可住人数应为0到999的整数", "9:可住人数应为0到999的整数", "10:宿舍号为空", "11:入住性别应为男或女"}));
+                          "8:可住人数应为0到999的整数", "9:可住人数应为0到999的整数", "10:宿舍号为空", "11:入住性别应为男或女",
+                          "12:", "13:可住人数应为0到999的整数"}));
     click(child<QPushButton>(preview, "按钮_导入无误行"));
-    QCOMPARE(p.messages(), QStringList{plainBox(QStringLiteral("导入成功,共导入 2 间宿舍。有问题的 8 行未导入。"))});
+    QCOMPARE(p.messages(), QStringList{plainBox(QStringLiteral("导入成功,共导入 3 间宿舍。有问题的 9 行未导入。"))});
     QCOMPARE(p.ws.rows("select 宿舍号,可住人数,已住人数,宿舍设施,宿舍电话,网线端口,入住性别 from 宿舍信息 where 宿舍号 like '2%' order by 宿舍号"),
-             (Table{{"201", "4", "0", "桌椅4套", "8661", "A-1", "男"}, {"202", "0", "0", "", "", "", ""}}));
+             (Table{{"201", "4", "0", "桌椅4套", "8661", "A-1", "男"}, {"202", "0", "0", "", "", "", ""}, {"208", "6", "0", "", "", "", "女"}}));
     QCOMPARE(TestSupport::countsOff(p.ws), QStringList());
 }
 

@@ -1,6 +1,7 @@
 #include "core/transfer/Import.h"
 
 #include "core/Departments.h"
+#include "core/Rooms.h"
 
 #include "core/DateTimeText.h"
 #include "core/Transaction.h"
@@ -31,16 +32,12 @@ constexpr int kHeaderRows = 10;
 constexpr qsizetype kEncodingProbeBytes = 1 << 20;
 
 // A capacity as the room form would hold it: a whole number from 0 to 999, digits only.
-bool wholeCapacity(const QString &text, qint32 &out)
+// The 可住人数 of a row the check let through (Rooms::capacityOf took it).
+qint32 capacityOfRow(const QStringList &values)
 {
-    if (text.isEmpty() || text.size() > 3)
-        return false;
-    for (QChar c : text) {
-        if (c < u'0' || c > u'9')
-            return false;
-    }
-    out = text.toInt();
-    return true;
+    qint32 capacity = 0;
+    Rooms::capacityOf(values[H可住人数], capacity);
+    return capacity;
 }
 
 // How often the progress is reported: often enough for the bar, seldom enough not to matter.
@@ -649,7 +646,7 @@ QList<Checked> check(Kind kind, const QList<Row> &rows, const Existing &stored, 
             }
         } else {
             qint32 capacity = 0;
-            if (!wholeCapacity(v[H可住人数], capacity))
+            if (!Rooms::capacityOf(v[H可住人数], capacity))
                 hard(QStringLiteral("可住人数应为0到999的整数"));
             const QString gender = v[H入住性别];
             if (!gender.isEmpty() && gender != QStringLiteral("男") && gender != QStringLiteral("女"))
@@ -752,7 +749,7 @@ Outcome storeInBatches(Database &db, Kind kind, const QList<const Row *> &chosen
                 const QStringList &v = chosen[k]->values;
                 Sql::Room room;
                 room.roomNo = v[H宿舍号];
-                room.capacity = v[H可住人数].toInt();
+                room.capacity = capacityOfRow(v);
                 room.facilities = v[H宿舍设施];
                 room.telephone = v[H宿舍电话];
                 room.networkPort = v[H网线端口];
@@ -854,7 +851,7 @@ Report store(Database &db, Kind kind, const QList<Checked> &rows, bool allowOver
                 ++newResidents[v[R宿舍号]];
             } else {
                 inserted = changedOneRow(db.execute(Sql::Marked::insertRoom(),
-                                                    {v[H宿舍号], v[H可住人数].toInt(), v[H宿舍设施], v[H宿舍电话], v[H网线端口], v[H入住性别]}));
+                                                    {v[H宿舍号], capacityOfRow(v), v[H宿舍设施], v[H宿舍电话], v[H网线端口], v[H入住性别]}));
             }
             if (!inserted.ok) {
                 report.failedLine = chosen[k]->line;

@@ -49,15 +49,15 @@ RoomsPage::~RoomsPage() = default;
 std::optional<Sql::Room> RoomsPage::readForm() const
 {
     Ui::RoomsPageForm &ui = *m_ui;
-    qint64 capacity = 0;
-    if (!Convert::typedWholeNumber(ui.编辑框_宿舍可住人数登记->text(), 0, 999, capacity)) {
+    qint32 capacity = 0;
+    if (!Rooms::capacityOf(ui.编辑框_宿舍可住人数登记->text(), capacity)) {
         m_page.say(QStringLiteral("可住人数必须是0到999之间的整数"));
         return std::nullopt;
     }
     Sql::Room room;
     room.roomNo = ui.编辑框_宿舍房号登记->text();
     room.telephone = ui.编辑框_宿舍电话登记->text();
-    room.capacity = qint32(capacity);
+    room.capacity = capacity;
     room.networkPort = ui.编辑框_宿舍网线端口号登记->text();
     room.facilities = ui.编辑框_宿舍设施登记->toPlainText();
     // With nothing picked the index is -1 and the item text is empty.
