@@ -393,6 +393,7 @@ wait_window '^导出为Excel文件$' >/dev/null || { shot no_xlsx_dialog; fail "
 sleep 0.5
 put_text 'C:\exports\无库.xlsx'
 key Return
+wait_gone '^导出为Excel文件$' || { shot xlsx_dialog_stayed; fail "the dialog 导出为Excel文件 stayed open"; }
 box=$(wait_message_box) || { shot no_missing_dll_box; fail "no message after the export without libxlsxwriter.dll"; }
 shot box_missing_dll
 # A Windows message box of Qt's gives its title, text and buttons to Ctrl+C.
