@@ -3,7 +3,10 @@
 #include "app/Translation.h"
 #include "app/Tray.h"
 #include "core/DataLocation.h"
+#include "pages/accounts/IdleLock.h"
+#include "pages/accounts/LoginWindow.h"
 #include "pages/datapage/DataPage.h"
+#include "widgets/RoleControls.h"
 #include "widgets/Messages.h"
 
 #include <QApplication>
@@ -47,6 +50,16 @@ int main(int argc, char **argv)
                        QStringLiteral("无法建立数据库文件 %1,请检查该文件夹能否写入,或用 --database 指定数据库文件。")
                            .arg(QDir::toNativeSeparators(data.databasePath)));
         return 1;
+    }
+    // Once the database keeps an account, every start asks for one; without any, it starts as it
+    // always did.
+    if (LoginWindow::needed(data.databasePath)) {
+        LoginWindow login(data.databasePath);
+        if (login.exec() != QDialog::Accepted)
+            return 0;
+        Database::setSignedIn(login.actor());
+        RoleControls::apply(login.actor().role);
+        IdleLock::start(data.databasePath);
     }
     auto *window = new MainWindow(MainWindow::DatabaseFile{data.databasePath});
     // The day's automatic backup, once the window is on the screen.

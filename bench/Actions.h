@@ -56,6 +56,10 @@ struct Action {
     // On a small school only (untimed): the cells worked out another way, by the statements the
     // rules are written in; the page must show these too.
     std::function<Rows()> reference{};
+    // The best statement known for the action's data work (through an index the program's own
+    // statement need not use), timed as the floor is, on the file only; it shows whether a better
+    // statement exists than the one the program sends. Empty for most rows.
+    std::function<Floor::Table(int run)> yardstick{};
     // The target for the program's time: at most limitMs at every scale up to 4; for an action
     // whose work grows with every row (an export of the whole list), limitMs at scale 1 and in
     // proportion above it.

@@ -253,9 +253,20 @@ std::vector<Action> dataPageActions(const Context &c)
     const std::string file = (std::filesystem::path(db).parent_path() / "导入学生.csv").string();
     const std::string floorFile = (std::filesystem::path(db).parent_path() / "导入学生-floor.csv").string();
     auto previewed = std::make_shared<Floor::Table>();
+    // The file's students are of a department the generated school's list lacks: the first run
+    // adds it (the harness answers 是), and the later runs, the measured ones, find it. On a server
+    // it is put in before each run and taken out after it, so that the runs find it as on the file
+    // and the rows measured after this one (those of the next link) find the list as the file has it.
+    bool departmentNew = false;
+    {
+        Connection f(db);
+        departmentNew = number(f.rows("select count(*) from 院系专业 where 院系分类='经济技术分院'").at(0).at(0)) == 0;
+    }
     list.push_back({.name = "导入学生 (CSV)", .key = std::to_string(beds->size()) + " 名", .page = 5,
                     .prepare =
-                        [beds, file, previewed](int run) {
+                        [beds, file, previewed, server = c.server, departmentNew](int run) {
+                            if (server && departmentNew)
+                                server({"insert into 院系专业(院系分类,专业分类) values ('经济技术分院','电子商务|')"});
                             writeImportFile(file, *beds, "P", run);
                             answerFileDialogsWith(file);
                             *previewed = importPreviewOf(file);
@@ -263,16 +274,25 @@ std::vector<Action> dataPageActions(const Context &c)
                     .act =
                         importThrough(root, "按钮_导入学生"),
                     .after =
-                        [db](int run) {
+                        [db, server = c.server, departmentNew](int run) {
                             answerFileDialogsWith({});
-                            removeImported(db, "P", run);
+                            if (!server)
+                                return removeImported(db, "P", run);
+                            // On a server the program's students are taken out there.
+                            const std::string mine = "学号 like 'P" + std::to_string(run) + "-%'";
+                            server({"update 宿舍信息 set 已住人数 = 已住人数 - c.n from (select 宿舍号, count(*) as n from 个人信息 where " + mine
+                                        + " group by 宿舍号) c where 宿舍信息.宿舍号 = c.宿舍号",
+                                    "delete from 个人信息 where " + mine});
+                            if (departmentNew)
+                                server({"delete from 院系专业 where 院系分类='经济技术分院'"});
                         },
                     .input = [root, previewed](int) { importHeldBack(root, "按钮_导入学生", *previewed); },
                     .observe = messages,
                     .floorPrepare = [beds, floorFile](int run) { writeImportFile(floorFile, *beds, "F", run); },
                     .floor = [db, floorFile, byGender, perDepartment](int) { return importFloor(db, floorFile, byGender, perDepartment); },
                     .floorAfter = [db](int run) { removeImported(db, "F", run); },
-                    .limitMs = 5000});
+                    .limitMs = 5000,
+                    .serverReady = true});
     return list;
 }
 

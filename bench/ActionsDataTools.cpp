@@ -607,7 +607,7 @@ Floor::Table restoreFloor(const std::string &db, const std::string &chosen, cons
     const std::string kept = unusedName((fs::path(db).parent_path() / ("Sorvane-恢复前-" + stampNow() + ".mdb")).string());
     Floor::Table out(1);
     out.cell(u"恢复后,数据库中的全部数据将换成所选文件 " + u16(fs::path(chosen).filename().string()) + u" 中的数据;当前的数据库文件另存为 "
-             + u16(fs::path(kept).filename().string()) + u"。确定恢复吗?");
+             + u16(fs::path(kept).filename().string()) + u"。账号和操作日志保留当前的,不从所选文件中取。确定恢复吗?");
     if (!formOk(db) || !copyDatabase(db, kept))
         return Floor::Table::of({{u"floor: the current file cannot be kept"}});
     Handle c(db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI);

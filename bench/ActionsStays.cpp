@@ -350,6 +350,13 @@ Action historySearch(const Context &c, const Sql::StayFilter &opening, const Sea
         filter.to = s.to.toString(QStringLiteral("yyyy-MM-dd"));
     }
     const StayStatements statements = stayStatements(filter);
+    // A whole 学号 or 宿舍号 is looked for exactly first, as the window does, and as a part only
+    // when no stay has exactly that number.
+    const bool wholeFirst = (filter.column == Sql::StayFilter::Column::StudentNo || filter.column == Sql::StayFilter::Column::RoomNo)
+        && !filter.key.isEmpty() && !filter.key.contains(u'%') && !filter.key.contains(u'_');
+    Sql::StayFilter whole = filter;
+    whole.exact = true;
+    const StayStatements exactStatements = stayStatements(whole);
     const auto button = [] { return findWidget(historyWindow(), "按钮_住宿记录_查询"); };
     std::string key = s.key;
     if (s.byDate)
@@ -378,7 +385,22 @@ Action historySearch(const Context &c, const Sql::StayFilter &opening, const Sea
             .act = [button](int) { click(button()); },
             .input = [button](int) { clickHeldBack(button()); },
             .observe = historyShown,
-            .floor = [db, statements](int) { return staysFloor(db, statements); }};
+            .floor =
+                [db, statements, exactStatements, wholeFirst](int) {
+                    if (!wholeFirst)
+                        return staysFloor(db, statements);
+                    Connection c(db);
+                    Floor::Table out(6);
+                    listStays(c, exactStatements, out);
+                    if (out.rowCount() == 0)
+                        listStays(c, statements, out);
+                    return out;
+                },
+            // The best statements for a whole number: the stays of exactly that number, through the
+            // unique index on 个人信息.学号 and the history's indexes on 学号 and 宿舍号 (the file has no
+            // index on the residents' 宿舍号: that part is read through the table).
+            .yardstick = !wholeFirst ? std::function<Floor::Table(int)>()
+                                     : [db, exactStatements](int) { return staysFloor(db, exactStatements); }};
 }
 
 // The window the history window's opening must show at least, of plain Qt controls: the search

@@ -259,6 +259,8 @@ struct Measured {
     // plain list view (list actions) plus the click with the program's reaction held back
     // (actions started by a click).
     Sample program, handler, floor, best;
+    // The best statement's time (Action::yardstick); a wall of -1: the row has none.
+    Sample yardstick{-1, -1, 0};
     int programRuns = 0;
     size_t rows = 0;
     std::string cells; // same, DIFF, not built
@@ -387,6 +389,12 @@ Measured measure(QTabWidget *tabs, const Action &a, const Options &o, Bench::Pla
             a.floorAfter(i);
     }
     const Rows floorResult = a.floorObserve ? a.floorObserve() : floorTable.rows();
+    std::vector<Sample> yardstick;
+    for (int i = 0; a.yardstick && i <= lastRun; ++i) {
+        const Stopwatch clock;
+        a.yardstick(i);
+        yardstick.push_back(clock.stop());
+    }
 
     // The best achievable is timed as one run, as the program is: the held-back click, the
     // floor's data work, and the plain list showing what it read, one after the other, so that
@@ -435,6 +443,8 @@ Measured measure(QTabWidget *tabs, const Action &a, const Options &o, Bench::Pla
     m.handler = counted(handler);
     m.floor = counted(floor);
     m.best = best.empty() ? m.floor : counted(best);
+    if (!yardstick.empty())
+        m.yardstick = counted(yardstick);
     m.programRuns = int(program.size() > 1 ? program.size() - 1 : 1);
     m.rows = shown.size();
     if (shown != floorResult) {
@@ -608,6 +618,43 @@ void printTable(const std::vector<std::string> &header, const std::vector<std::v
         line(r);
 }
 
+// The rows with a yardstick: the program, its floor (the program's own statements) and the best
+// statement known, at each scale, and the yardstick's growth from the first scale to the last.
+template <typename ClockOf>
+void printYardsticks(const std::map<double, std::vector<Measured>> &results, const Options &o, ClockOf clockOf)
+{
+    const std::vector<Measured> &base = results.at(o.scales.front());
+    std::vector<std::string> header{"action", "key"};
+    std::vector<bool> right{false, false};
+    for (double s : o.scales) {
+        for (const char *h : {"program", "floor", "best statement"}) {
+            header.push_back(std::string(h) + "@" + scaleName(s));
+            right.push_back(true);
+        }
+    }
+    header.push_back("growth of best");
+    right.push_back(true);
+    std::vector<std::vector<std::string>> rows;
+    for (size_t i = 0; i < base.size(); ++i) {
+        if (base[i].yardstick.wall < 0)
+            continue;
+        std::vector<std::string> r{base[i].name, base[i].key};
+        for (double s : o.scales) {
+            const Measured &m = results.at(s)[i];
+            r.push_back(fixed(clockOf(m.program)));
+            r.push_back(fixed(clockOf(m.floor), 2));
+            r.push_back(fixed(clockOf(m.yardstick), 2));
+        }
+        const double first = clockOf(base[i].yardstick), last = clockOf(results.at(o.scales.back())[i].yardstick);
+        r.push_back(first > 0 ? fixed(last / first, 2) : "-");
+        rows.push_back(r);
+    }
+    if (rows.empty())
+        return;
+    std::printf("\nBest statements known (with the indexes the file has), beside the program's own:\n");
+    printTable(header, rows, right);
+}
+
 std::string loadAverage()
 {
     std::FILE *f = std::fopen("/proc/loadavg", "r");
@@ -775,7 +822,7 @@ bool writeMeasured(const std::string &path, const std::vector<Measured> &rows)
     f.precision(17);
     for (const Measured &m : rows) {
         f << escaped(m.name) << '\t' << escaped(m.key);
-        for (const Sample *x : {&m.program, &m.handler, &m.floor, &m.best})
+        for (const Sample *x : {&m.program, &m.handler, &m.floor, &m.best, &m.yardstick})
             f << '\t' << x->wall << '\t' << x->cpu << '\t' << x->instructions;
         f << '\t' << m.programRuns << '\t' << m.rows << '\t' << escaped(m.cells) << '\t' << escaped(m.diff) << '\t'
           << m.limitMs << '\t' << m.limitGrowsWithScale << '\t' << m.delayMs << '\t' << m.roundTrips << '\t'
@@ -797,13 +844,13 @@ std::optional<std::vector<Measured>> readMeasured(const std::string &path)
         std::istringstream in(line);
         for (std::string field; std::getline(in, field, '\t');)
             fields.push_back(field);
-        if (fields.size() != 24)
+        if (fields.size() != 27)
             return std::nullopt;
         Measured m;
         size_t k = 0;
         m.name = unescaped(fields[k++]);
         m.key = unescaped(fields[k++]);
-        for (Sample *x : {&m.program, &m.handler, &m.floor, &m.best}) {
+        for (Sample *x : {&m.program, &m.handler, &m.floor, &m.best, &m.yardstick}) {
             x->wall = std::stod(fields[k++]);
             x->cpu = std::stod(fields[k++]);
             x->instructions = std::stod(fields[k++]);
@@ -1120,6 +1167,7 @@ int main(int argc, char **argv)
                 "best. growth: program at the last scale / at the first.%s\n",
                 o.cpuClock ? "processor time" : "elapsed time",
                 counting ? " Minstr: millions of instructions, the\nsteadiest figure on a busy machine." : "");
+    printYardsticks(results, o, clockOf);
 
     std::printf("\n");
     if (!startupError.empty()) {

@@ -2,6 +2,7 @@
 
 #include "core/DataOverview.h"
 #include "core/StayHistory.h"
+#include "core/OperationLog.h"
 #include "core/Transaction.h"
 #include "data/FileForm.h"
 #include "data/ManagementStatements.h"
@@ -122,7 +123,24 @@ QString folderFor(const QString &databasePath)
     return QFileInfo(databasePath).absoluteDir().filePath(QStringLiteral("backups"));
 }
 
+namespace {
+Copy copyTo(Database &db, const QString &target);
+} // namespace
+
 Copy backupTo(Database &db, const QString &target)
+{
+    if (db.onServer())
+        return failedAt(Step::Copy, Outcome::failure(Cause::ServerUnreachable));
+    // The backup's row goes into the log first, so the copy holds it. A file that cannot be
+    // written (read-only) is still copied; a role that may not back up is refused.
+    const Outcome logged = OperationLog::recordAlone(db, Action::Backup, {QString(), QString(), QFileInfo(target).absoluteFilePath()});
+    if (!logged.ok && logged.cause == Cause::NotPermitted)
+        return failedAt(Step::Copy, logged);
+    return copyTo(db, target);
+}
+
+namespace {
+Copy copyTo(Database &db, const QString &target)
 {
     if (db.onServer())
         return failedAt(Step::Copy, Outcome::failure(Cause::ServerUnreachable));
@@ -144,6 +162,7 @@ Copy backupTo(Database &db, const QString &target)
     done.path = absolute;
     return done;
 }
+} // namespace
 
 Copy daily(const QString &databasePath, const QDateTime &now, int keep)
 {
@@ -171,7 +190,8 @@ Copy daily(const QString &databasePath, const QDateTime &now, int keep)
         Database db;
         if (!db.open(databasePath))
             return failedAt(Step::Copy, db.lastFailure());
-        out = backupTo(db, folder.filePath(fileNameFor(now)));
+        // The program's own copy, whoever is signed in: not a desk's action, not in the log.
+        out = copyTo(db, folder.filePath(fileNameFor(now)));
     }
     if (!out.ok())
         return out;
@@ -258,6 +278,10 @@ Copy restoreRows(Database &db, const QString &databasePath, const QString &sourc
     db.execute(Sql::setPageCacheSize(-65536));
     bool keptFailed = false;
     const Outcome replaced = inWriteTransaction(db, [&] {
+        // The accounts and the log are the current file's: the chosen file's are not taken.
+        const Outcome logged = OperationLog::record(db, Action::Restore, {QString(), QString(), source});
+        if (!logged.ok)
+            return logged;
         // The file is judged under the write lock, where no other desk's write in progress can
         // make it look damaged.
         const FileForm::Problem form = FileForm::formOf(databasePath);
@@ -269,7 +293,7 @@ Copy restoreRows(Database &db, const QString &databasePath, const QString &sourc
         }
         // The current rows are kept under the write lock: no other desk's change can come after
         // the copy and then be replaced without being in it.
-        const Copy kept = backupTo(db, keptCopy);
+        const Copy kept = copyTo(db, keptCopy);
         if (!kept.ok()) {
             keptFailed = true;
             return kept.outcome;

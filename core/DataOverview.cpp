@@ -1,5 +1,6 @@
 #include "core/DataOverview.h"
 
+#include "core/OperationLog.h"
 #include "core/Transaction.h"
 #include "data/ManagementStatements.h"
 
@@ -130,6 +131,9 @@ Result<CountCheck> correct(Database &db, const QStringList &rooms)
 {
     Result<CountCheck> out;
     out.outcome = inWriteTransaction(db, [&] {
+        const Outcome logged = OperationLog::record(db, Action::CorrectCounts, {QString(), QString(), QStringLiteral("更正房间 ") + rooms.join(u'、')});
+        if (!logged.ok)
+            return logged;
         // One reading of the residents under the write lock serves both the corrections and the
         // check of the rooms as they then stand: a count per room in SQL would read every
         // resident once for each listed room, and a check after the commit once more.

@@ -1,5 +1,6 @@
 #include "core/Departments.h"
 
+#include "core/OperationLog.h"
 #include "core/Transaction.h"
 #include "data/MajorList.h"
 #include "data/Statements.h"
@@ -56,12 +57,18 @@ Result<QHash<QString, QStringList>> everyMajor(Database &db)
 
 Outcome add(Database &db, const QString &department)
 {
-    return changedOneRow(db.execute(Sql::insertDepartment(department)));
+    return inWriteTransaction(db, [&] {
+        const Outcome logged = OperationLog::record(db, Action::EditDepartment, {QString(), QString(), QStringLiteral("添加院系 ") + department});
+        return logged.ok ? changedOneRow(db.execute(Sql::insertDepartment(department))) : logged;
+    });
 }
 
 Outcome remove(Database &db, const QString &department)
 {
     return inWriteTransaction(db, [&] {
+        const Outcome logged = OperationLog::record(db, Action::EditDepartment, {QString(), QString(), QStringLiteral("删除院系 ") + department});
+        if (!logged.ok)
+            return logged;
         return changedUnlessGone(db.execute(Sql::deleteDepartment(department)), [&] { return isStored(db, department); });
     });
 }
@@ -78,6 +85,11 @@ Outcome changeMajors(Database &db, const QString &department, MajorChange change
     if (change == MajorChange::Add && majorNameProblem(major) != MajorNameProblem::None)
         return Outcome::failure(Cause::WrongForm, QStringLiteral("not a major's name"));
     return inWriteTransaction(db, [&] {
+        const Outcome logged = OperationLog::record(
+            db, Action::EditDepartment,
+            {QString(), QString(), (change == MajorChange::Add ? QStringLiteral("添加专业 ") : QStringLiteral("删除专业 ")) + department + u'/' + major});
+        if (!logged.ok)
+            return logged;
         const Result<QString> stored = storedMajors(db, department);
         if (!stored.ok())
             return stored.outcome;
@@ -94,7 +106,8 @@ Outcome include(Database &db, const QString &department, const QStringList &majo
     if (!there.ok())
         return there.outcome;
     if (!there.value) {
-        const Outcome added = add(db, department);
+        // Inside the import's transaction, whose log row names this change too.
+        const Outcome added = changedOneRow(db.execute(Sql::insertDepartment(department)));
         if (!added.ok)
             return added;
     }

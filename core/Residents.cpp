@@ -3,6 +3,7 @@
 #include "core/DateTimeText.h"
 #include "core/RoomRules.h"
 #include "core/StayHistory.h"
+#include "core/OperationLog.h"
 #include "core/Transaction.h"
 #include "data/Convert.h"
 
@@ -143,24 +144,51 @@ Result<qint64> figureOf(Database &db, const QString &sql, const QString &column)
 }
 } // namespace
 
-Outcome checkIn(Database &db, const PendingCheckIn &record)
+Outcome checkIn(Database &db, const PendingCheckIn &record, RoomRules::Verdict *refused, RoomRules::Room *room)
 {
-    if (db.onServer() && !db.inTransaction()) {
-        // One statement, so one round trip: the room's count raised and the resident stored, or
-        // nothing when the room is not there (a duplicate number fails the whole statement).
+    // The room as the write found it, when it was refused.
+    const auto refusal = [&](const RoomRules::Room &found) {
+        const RoomRules::Verdict verdict = RoomRules::judge(found, record.Gender, record.Consent);
+        if (verdict == RoomRules::Verdict::RoomMissing)
+            return Outcome::failure(Cause::NoSuchRow);
+        if (refused)
+            *refused = verdict;
+        if (room)
+            *room = found;
+        return Outcome::failure(Cause::Other, QStringLiteral("the room was refused"));
+    };
+    if (db.onServer() && !db.inTransaction() && !OperationLog::keptOnServer(db)) {
+        // One statement, so one round trip: the room's count raised and the resident stored when
+        // the room takes the student with what the desk agreed to, or nothing (a duplicate number
+        // fails the whole statement). Only a refusal reads the room again, to say why.
         const Sql::Resident resident{record.StudentNo, record.Name,        record.RoomNo,
                                      record.Gender,    record.Department,  record.Major,
                                      record.GradeClass, record.Contact,    dateTimeText(record.CheckInTime)};
         return retriedOnConflict(db, [&] {
-            const Result<qint64> stored = figureOf(db, Sql::AtOnce::checkIn(resident), QStringLiteral("入住"));
+            const Result<qint64> stored = figureOf(
+                db, Sql::AtOnce::checkIn(resident, record.Consent.full, record.Consent.otherGender), QStringLiteral("入住"));
             if (!stored.ok())
                 return stored.outcome;
-            return stored.value == 1 ? Outcome::success(1) : Outcome::failure(Cause::NoSuchRow);
+            if (stored.value == 1)
+                return Outcome::success(1);
+            const Result<RoomRules::Room> found = RoomRules::readRoom(db, record.RoomNo);
+            return found.ok() ? refusal(found.value) : found.outcome;
         });
     }
     return inWriteTransaction(db, [&] {
-        // The room is checked again under the lock: another desk may have deleted it since the
-        // questions were read. The count is raised first, so a missing room stores nothing.
+        const Outcome logged = OperationLog::record(
+            db, Action::CheckIn,
+            {record.StudentNo, record.RoomNo,
+             QStringList{record.Name, record.Gender, record.Department, record.Major, record.GradeClass, record.Contact}.join(u' ')});
+        if (!logged.ok)
+            return logged;
+        // The room is judged again under the lock: another desk may have deleted it, filled it or
+        // kept it for the other gender since the questions were read.
+        const Result<RoomRules::Room> found = RoomRules::readRoom(db, record.RoomNo);
+        if (!found.ok())
+            return found.outcome;
+        if (RoomRules::judge(found.value, record.Gender, record.Consent) != RoomRules::Verdict::Admitted)
+            return refusal(found.value);
         const Outcome raised = adjustOccupancy(db, record.RoomNo, +1);
         if (!raised.ok)
             return raised;
@@ -173,7 +201,7 @@ Outcome checkIn(Database &db, const PendingCheckIn &record)
 
 Outcome checkOut(Database &db, const QString &studentNo, bool *historyKept)
 {
-    if (db.onServer() && !db.inTransaction()) {
+    if (db.onServer() && !db.inTransaction() && !OperationLog::keptOnServer(db)) {
         // One statement, so one round trip once the history table is known: the resident
         // removed, the stay kept in the history, the room's count lowered.
         const Result<bool> table = StayHistory::exists(db);
@@ -206,6 +234,9 @@ Outcome checkOut(Database &db, const QString &studentNo, bool *historyKept)
         }
         if (rooms.isEmpty())
             return Outcome::failure(Cause::NoSuchRow);
+        const Outcome logged = OperationLog::record(db, Action::CheckOut, {studentNo, rooms.join(u'、'), QString()});
+        if (!logged.ok)
+            return logged;
         // The stay ends here: its history row is written in the same transaction as the removal.
         const Result<bool> table = StayHistory::prepare(db);
         if (!table.ok())
@@ -248,6 +279,15 @@ Correction correct(Database &db, const QString &studentNo, const Details &detail
         if (!current.value)
             return stop(Verdict::Gone);
         const Sql::Resident &was = *current.value;
+        const auto detailsText = [](const QStringList &cells) { return cells.join(u' '); };
+        const Outcome logged = OperationLog::record(
+            db, Action::EditResident,
+            {studentNo, was.roomNo,
+             detailsText({was.studentNo, was.name, was.gender, was.department, was.major, was.gradeClass, was.contact}) + QStringLiteral(" → ")
+                 + detailsText({details.studentNo, details.name, details.gender, details.department, details.major, details.gradeClass,
+                                details.contact})});
+        if (!logged.ok)
+            return logged;
         const bool renumbered = details.studentNo != studentNo;
         if (renumbered) {
             const Result<std::optional<Sql::Resident>> holder = find(db, details.studentNo);

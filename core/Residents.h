@@ -51,8 +51,12 @@ Result<CheckInQuestions> questionsBeforeCheckIn(Database &db, const PendingCheck
 
 // Stores the resident and raises the room's count, in one transaction. A room number that names
 // no room (deleted meanwhile at another desk) is refused (NoSuchRow); a student number already
-// stored is refused (DuplicateKey).
-Outcome checkIn(Database &db, const PendingCheckIn &record);
+// stored is refused (DuplicateKey). The room is judged again inside the transaction by the rule
+// the questions follow (RoomRules::judge) with what the desk agreed to (record.Consent): a room
+// that another desk filled, or kept for the other gender, since the questions were read is
+// refused (Cause::Other) and nothing stored; *refused then holds the verdict and *room the room
+// as the transaction found it.
+Outcome checkIn(Database &db, const PendingCheckIn &record, RoomRules::Verdict *refused = nullptr, RoomRules::Room *room = nullptr);
 
 // Removes the resident with exactly this number and lowers the count of that resident's own
 // room (never below 0), in one transaction. No such resident: NoSuchRow, nothing changed. A

@@ -1,6 +1,7 @@
 #include "core/Rooms.h"
 
 #include "core/MemberLists.h"
+#include "core/OperationLog.h"
 #include "core/Transaction.h"
 #include "data/Convert.h"
 
@@ -32,17 +33,32 @@ bool keeps(const Selection &s, const Convert::Number &capacity, const Convert::N
     return full ? difference <= kTolerance : difference > kTolerance;
 }
 
+// The database is asked for the kept rooms only; keeps() still decides each row it gives.
+Sql::RoomCounts countsFor(const Selection &s)
+{
+    Sql::RoomCounts counts;
+    switch (s.keep) {
+    case Keep::Every: counts.kind = Sql::RoomCounts::Kind::Every; break;
+    case Keep::WithFreePlaces: counts.kind = Sql::RoomCounts::Kind::Free; break;
+    case Keep::Full: counts.kind = Sql::RoomCounts::Kind::Full; break;
+    case Keep::Vacancy: counts.kind = Sql::RoomCounts::Kind::Vacancy; break;
+    }
+    counts.vacancy = s.vacancy;
+    counts.gender = s.gender;
+    return counts;
+}
+
 QString statementFor(const Database &db, const Selection &s)
 {
     switch (s.match) {
     case Match::NumberContains:
-        return Sql::selectRoomsByNumber(db.dialect(), s.key);
+        return Sql::selectRoomsByNumber(db.dialect(), s.key, countsFor(s));
     case Match::PortContains:
-        return Sql::selectRoomsByPort(db.dialect(), s.key);
+        return Sql::selectRoomsByPort(db.dialect(), s.key, countsFor(s));
     case Match::All:
         break;
     }
-    return Sql::selectAllRooms(db.dialect());
+    return Sql::selectAllRooms(db.dialect(), countsFor(s));
 }
 
 } // namespace
@@ -200,15 +216,34 @@ Result<bool> stored(Database &db, const QString &roomNo)
 }
 } // namespace
 
+namespace {
+// A room's values as the log shows them.
+QString roomText(const Sql::Room &r)
+{
+    return QStringLiteral("可住%1 电话%2 设施%3 性别%4 端口%5").arg(r.capacity).arg(r.telephone, r.facilities, r.gender, r.networkPort);
+}
+} // namespace
+
 Outcome registerRoom(Database &db, const Sql::Room &room)
 {
-    return changedOneRow(db.execute(Sql::insertRoom(room)));
+    return inWriteTransaction(db, [&] {
+        const Outcome logged = OperationLog::record(db, Action::EditRoom, {QString(), room.roomNo, QStringLiteral("登记房间 ") + roomText(room)});
+        return logged.ok ? changedOneRow(db.execute(Sql::insertRoom(room))) : logged;
+    });
 }
 
 Outcome modifyRoom(Database &db, const Sql::Room &room)
 {
     // A room of that number that is not there is changed by nothing, silently.
     return inWriteTransaction(db, [&] {
+        const Result<std::optional<Sql::Room>> was = find(db, room.roomNo);
+        if (!was.ok())
+            return was.outcome;
+        const Outcome logged = OperationLog::record(
+            db, Action::EditRoom,
+            {QString(), room.roomNo, QStringLiteral("修改房间 ") + (was.value ? roomText(*was.value) : QString()) + QStringLiteral(" → ") + roomText(room)});
+        if (!logged.ok)
+            return logged;
         return changedUnlessGone(db.execute(Sql::updateRoom(room)), [&] { return stored(db, room.roomNo); });
     });
 }
@@ -216,6 +251,9 @@ Outcome modifyRoom(Database &db, const Sql::Room &room)
 Outcome deleteRoom(Database &db, const QString &roomNo)
 {
     return inWriteTransaction(db, [&] {
+        const Outcome logged = OperationLog::record(db, Action::EditRoom, {QString(), roomNo, QStringLiteral("删除房间")});
+        if (!logged.ok)
+            return logged;
         const Result<qint64> residents = residentCount(db, roomNo);
         if (!residents.ok())
             return residents.outcome;

@@ -54,7 +54,10 @@ Stay readStay(const RecordSet &rs, bool finished)
     return s;
 }
 
-Result<Listing> find(Database &db, const Sql::StayFilter &filter)
+namespace {
+
+// The stays the filter finds, as it is.
+Result<Listing> read(Database &db, const Sql::StayFilter &filter)
 {
     Result<Listing> out;
     const Result<bool> kept = exists(db);
@@ -86,6 +89,32 @@ Result<Listing> find(Database &db, const Sql::StayFilter &filter)
     if (!out.ok())
         listing.rows.dropOpenRow();
     return out;
+}
+
+// Whether the filter's key may be a whole 学号 or 宿舍号: a key with a wildcard is a pattern.
+bool mayBeWhole(const Sql::StayFilter &filter)
+{
+    const bool numberColumn =
+        filter.column == Sql::StayFilter::Column::StudentNo || filter.column == Sql::StayFilter::Column::RoomNo;
+    return numberColumn && !filter.exact && !filter.key.isEmpty() && !filter.key.contains(u'%') && !filter.key.contains(u'_');
+}
+
+} // namespace
+
+Result<Listing> find(Database &db, const Sql::StayFilter &filter)
+{
+    if (!mayBeWhole(filter))
+        return read(db, filter);
+    Sql::StayFilter whole = filter;
+    whole.exact = true;
+    Result<Listing> found = read(db, whole);
+    if (!found.ok())
+        return found;
+    if (found.value.rows.rowCount() > 0) {
+        found.value.wholeValue = true;
+        return found;
+    }
+    return read(db, filter);
 }
 
 } // namespace StayHistory

@@ -59,9 +59,14 @@ struct Listing {
     // (newest check-in first), then finished (newest end first).
     PackedRows rows;
     static constexpr int kKeyCell = 6;
+    // Whether the rows are those of exactly the typed 学号 or 宿舍号 (see find).
+    bool wholeValue = false;
 };
 
-// Expects db open. The stays the filter finds.
+// Expects db open. The stays the filter finds. A key by 学号 or 宿舍号 without a wildcard is taken
+// first as the whole number (the clerk has the student's card or stands in the room): the stays
+// of exactly that value, found through the tables' indexes; only when there are none is it
+// looked for as a part of the numbers, as every other search is.
 Result<Listing> find(Database &db, const Sql::StayFilter &filter);
 
 } // namespace StayHistory

@@ -3,6 +3,7 @@
 #include "core/DateTimeText.h"
 #include "core/Residents.h"
 #include "core/Rooms.h"
+#include "core/OperationLog.h"
 #include "core/Transaction.h"
 #include "data/Database.h"
 #include "data/Convert.h"
@@ -110,6 +111,8 @@ Result undoCheckOut(Database &db, qint64 key, RoomRules::Consent consent)
         if (!stay.found)
             return Reason::NoSuchStay;
         const Sql::Resident &who = stay.stay.resident;
+        if (failed(r, OperationLog::record(db, Action::UndoCheckOut, {who.studentNo, who.roomNo, who.name})))
+            return Reason::Failed;
         {
             RecordSet newest = db.query(Sql::selectNewestHistoryKey(who.studentNo));
             if (failed(r, newest.status()))
@@ -148,6 +151,8 @@ Result changeRoom(Database &db, const QString &studentNo, const QString &newRoom
         if (!current.found)
             return Reason::NoSuchResident;
         const Sql::Resident &who = current.stay.resident;
+        if (failed(r, OperationLog::record(db, Action::RoomChange, {studentNo, newRoom, who.roomNo + QStringLiteral(" → ") + newRoom})))
+            return Reason::Failed;
         if (who.roomNo == newRoom)
             return Reason::SameRoom;
         const ::Result<RoomRules::Room> room = RoomRules::readRoom(db, newRoom);
@@ -276,6 +281,10 @@ Result graduate(Database &db, const Leavers &who, const QStringList &confirmed, 
         expected.sort();
         if (taken != expected)
             return Reason::ListChanged;
+        if (failed(r, OperationLog::record(db, Action::Graduation,
+                                           {QString(), QString(),
+                                            QStringLiteral("%1 %2 人: ").arg(who.value).arg(total) + taken.join(u'、')})))
+            return Reason::Failed;
         const ::Result<bool> table = StayHistory::prepare(db);
         if (failed(r, table.outcome))
             return Reason::Failed;

@@ -311,6 +311,34 @@ QSqlDatabase Database::handle() const
     return QSqlDatabase::database(m_name, false);
 }
 
+namespace {
+Actor &signedInActor()
+{
+    static Actor actor = Actor::nobody();
+    return actor;
+}
+} // namespace
+
+Actor Database::actor() const
+{
+    return m_actor ? *m_actor : signedInActor();
+}
+
+void Database::setActor(const Actor &actor)
+{
+    m_actor = actor;
+}
+
+void Database::setSignedIn(const Actor &actor)
+{
+    signedInActor() = actor;
+}
+
+Actor Database::signedIn()
+{
+    return signedInActor();
+}
+
 void Database::setBusyTimeoutMs(int ms)
 {
     g_busyTimeoutMs = ms;

@@ -11,6 +11,7 @@
 // behaviour. A server that cannot be reached, or a settings file that cannot be used, fails every
 // statement as a missing file does; the connection then tells the user once which server it could
 // not reach, until a later open succeeds again.
+#include "data/Actor.h"
 #include "data/Convert.h"
 #include "data/Outcome.h"
 #include "data/PackedRows.h"
@@ -24,6 +25,7 @@
 #include <QVariantList>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <stdexcept>
 #include <utility>
@@ -201,6 +203,13 @@ public:
     // Closes the link to the server too (close() keeps it); on the file the same as close().
     void disconnect();
 
+    // Who works on this connection: the account signed in on it (setActor), else the one signed
+    // in to the program (setSignedIn), else nobody. The core's writes check its role.
+    Actor actor() const;
+    void setActor(const Actor &actor);
+    static void setSignedIn(const Actor &actor);
+    static Actor signedIn();
+
     // On a server: whether the stay history's table has been seen on this link (a table is never
     // dropped while desks work), so that it is not asked again on every action.
     bool historyTableSeen() const { return m_historyTableSeen; }
@@ -252,6 +261,7 @@ private:
     bool m_inUse = false;        // opened for an action (on a server the link outlasts it)
     QString m_linkKey;           // on a server: the settings the kept link was made with
     bool m_historyTableSeen = false;
+    std::optional<Actor> m_actor;
     // Whether the driver's connection is open.
     bool linkOpen() const;
     // Takes up a link to the server of these settings kept by an earlier action of this thread.

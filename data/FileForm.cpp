@@ -88,7 +88,11 @@ void findExtras(const QSqlDatabase &db, Contents &c)
     QStringList ours;
     for (const Schema::Table &table : Schema::tables())
         ours << table.name;
+    // The accounts and the log are the program's too, though a restore keeps the current ones.
+    const QStringList kept{QStringLiteral("账号"), QStringLiteral("操作日志")};
     for (const QString &name : db.tables()) {
+        if (kept.contains(name))
+            continue;
         if (!ours.contains(name)) {
             c.extraTables << name;
             continue;

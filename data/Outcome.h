@@ -20,6 +20,9 @@ enum class Cause {
     Occupied,          // the room still has residents
     OutcomeUnknown,    // the link to the server broke before it answered a write's commit: the
                        // change may be stored or not, and only a look at the data tells
+    NotPermitted,      // the account's role may not do this (or an account must sign in first)
+    LoginRefused,      // no such account, or the wrong password
+    LoginWait,         // too many wrong tries: count = the seconds still to wait
     Other,             // anything else the database refused
 };
 

@@ -83,19 +83,76 @@ QString insertRoom(const Room &room)
         + quote(room.networkPort) + QStringLiteral("','") + quote(room.gender) + QStringLiteral("' )");
 }
 
-QString selectAllRooms(Dialect d)
+namespace {
+// The condition of RoomCounts, or empty for every room. On the file a count may be stored as a
+// fraction or as text (a file written by other tools); such a room is always given, for the
+// program's own check to judge or refuse. On the server both counts are whole numbers.
+QString countCondition(Dialect d, const RoomCounts &c)
 {
-    return listing(d, QStringLiteral("select * from 宿舍信息 "));
+    QStringList conditions;
+    if (c.kind != RoomCounts::Kind::Every) {
+        // The difference as a wide number: the server's 32-bit subtraction would overflow on
+        // extreme counts, where the file's turns into a fraction by itself.
+        const QString difference = d == Dialect::Server ? QStringLiteral("(可住人数::bigint - 已住人数)")
+                                                        : QStringLiteral("(可住人数 - 已住人数)");
+        QString test;
+        switch (c.kind) {
+        case RoomCounts::Kind::Free:
+            test = difference + QStringLiteral(" > 0");
+            break;
+        case RoomCounts::Kind::Full:
+            test = difference + QStringLiteral(" < 0.000001");
+            break;
+        case RoomCounts::Kind::Vacancy:
+            test = d == Dialect::Server ? difference + QStringLiteral(" = ") + QString::number(c.vacancy)
+                                        : QStringLiteral("abs(") + difference + QStringLiteral(" - ") + QString::number(c.vacancy)
+                                              + QStringLiteral(") < 0.000001");
+            break;
+        case RoomCounts::Kind::Every:
+            break;
+        }
+        if (d == Dialect::File)
+            test += QStringLiteral(" or typeof(可住人数) not in ('integer', 'real') or typeof(已住人数) not in ('integer', 'real')");
+        conditions << u'(' + test + u')';
+    }
+    if (!c.gender.isEmpty()) {
+        // On the file a gender that is not text (a blob) is given too, for the check to refuse.
+        const QString notText = d == Dialect::Server ? QStringLiteral("入住性别 is null") : QStringLiteral("typeof(入住性别) <> 'text'");
+        conditions << u'(' + notText + QStringLiteral(" or 入住性别 = '' or 入住性别 = '") + quote(c.gender) + QStringLiteral("')");
+    }
+    return conditions.join(QStringLiteral(" and "));
 }
 
-QString selectRoomsByNumber(Dialect d, const QString &key)
+// A rooms statement: head, then the key's search (when there is a column to search), then the
+// count condition, in stored order.
+QString rooms(Dialect d, const QString &column, const QString &key, const RoomCounts &counts)
 {
-    return search(d, QStringLiteral("select * from 宿舍信息 where 宿舍号"), key);
+    const QString condition = countCondition(d, counts);
+    if (column.isEmpty()) {
+        if (condition.isEmpty())
+            return listing(d, QStringLiteral("select * from 宿舍信息 "));
+        return listing(d, QStringLiteral("select * from 宿舍信息 where ") + condition);
+    }
+    const QString head = QStringLiteral("select * from 宿舍信息 where ") + column;
+    if (condition.isEmpty())
+        return search(d, head, key);
+    return listing(d, contains(d, head, key) + QStringLiteral(" and ") + condition);
+}
+} // namespace
+
+QString selectAllRooms(Dialect d, const RoomCounts &counts)
+{
+    return rooms(d, QString(), QString(), counts);
 }
 
-QString selectRoomsByPort(Dialect d, const QString &key)
+QString selectRoomsByNumber(Dialect d, const QString &key, const RoomCounts &counts)
 {
-    return search(d, QStringLiteral("select * from 宿舍信息 where 网线端口"), key);
+    return rooms(d, QStringLiteral("宿舍号"), key, counts);
+}
+
+QString selectRoomsByPort(Dialect d, const QString &key, const RoomCounts &counts)
+{
+    return rooms(d, QStringLiteral("网线端口"), key, counts);
 }
 
 QString selectOccupancy(const QString &roomNo)
@@ -385,11 +442,16 @@ QString listOf(const QStringList &texts)
 }
 } // namespace
 
-QString checkIn(const Resident &r)
+QString checkIn(const Resident &r, bool intoFull, bool intoOtherGender)
 {
     const QString room = u'\'' + quote(r.roomNo) + u'\'';
+    QString admits;
+    if (!intoFull)
+        admits += QStringLiteral(" and 已住人数<可住人数");
+    if (!intoOtherGender && (r.gender == QStringLiteral("男") || r.gender == QStringLiteral("女")))
+        admits += QStringLiteral(" and (coalesce(入住性别,'') not in ('男','女') or 入住性别='") + quote(r.gender) + QStringLiteral("')");
     return QStringLiteral("with room as (update 宿舍信息 set 已住人数=least(greatest(已住人数::bigint+1,0),2147483647) where 宿舍号=")
-        + room + QStringLiteral(" returning 宿舍号), added as (insert into 个人信息(") + kResidentColumns + QStringLiteral(") select ")
+        + room + admits + QStringLiteral(" returning 宿舍号), added as (insert into 个人信息(") + kResidentColumns + QStringLiteral(") select ")
         + listOf({r.studentNo, r.name, r.roomNo, r.gender, r.department, r.major, r.gradeClass, r.contact, r.checkInTime})
         + QStringLiteral(" from room returning 学号) select (select count(*) from room) as 房间, (select count(*) from added) as 入住");
 }

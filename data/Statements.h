@@ -46,9 +46,18 @@ QString deleteDepartment(const QString &department);
 // Rooms.
 // A new room: its number, capacity, facilities, telephone, port and gender; occupancy 0.
 QString insertRoom(const Room &room);
-QString selectAllRooms(Dialect d);
-QString selectRoomsByNumber(Dialect d, const QString &key);
-QString selectRoomsByPort(Dialect d, const QString &key);
+// Which rooms a listing asks for by their counts and gender. The database is given a looser form
+// of the rule (it also gives the rooms within a hair of it, and those whose counts are not numbers
+// at all), so the rows it leaves out are only those the program's exact check (core/Rooms) would
+// leave out too, and that check still decides, also about a count of the wrong form.
+struct RoomCounts {
+    enum class Kind { Every, Free, Full, Vacancy } kind = Kind::Every;
+    qint32 vacancy = 0; // Vacancy: capacity minus occupancy
+    QString gender{};   // 男 or 女: the rooms for that gender and those kept for neither; empty: every room
+};
+QString selectAllRooms(Dialect d, const RoomCounts &counts = {});
+QString selectRoomsByNumber(Dialect d, const QString &key, const RoomCounts &counts = {});
+QString selectRoomsByPort(Dialect d, const QString &key, const RoomCounts &counts = {});
 QString selectOccupancy(const QString &roomNo);
 // The one room of exactly this number.
 QString selectRoom(const QString &roomNo);
@@ -142,9 +151,11 @@ QString setLockTimeout(int ms);
 // (a statement is a transaction of its own; each takes the room table's row-exclusive lock first,
 // so it waits for another desk's write transaction as a begun write does). Each gives one row.
 namespace AtOnce {
-// The room's count raised by one and the resident stored, or neither when the room is not there.
+// The room's count raised by one and the resident stored, or neither when the room is not there,
+// is full (unless intoFull) or is kept for the other gender (unless intoOtherGender: a room's 男 or
+// 女 against the student's other one of the two).
 // Columns: 房间 (rooms raised: 0 or 1), 入住 (residents stored).
-QString checkIn(const Resident &r);
+QString checkIn(const Resident &r, bool intoFull, bool intoOtherGender);
 // The resident of exactly this number removed, its stay copied into the history when history is
 // true (with the end time and how it ended), and its room's count lowered by one (never below 0; a
 // room no longer there is left alone). Column: 迁出 (residents removed).

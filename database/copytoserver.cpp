@@ -210,6 +210,60 @@ int copy(const QString &filePath, const ServerSettings &settings)
         copied << n;
     }
 
+    // The accounts and the operation log, when the file keeps them: as they are, so the log's chain
+    // still checks on the server. A server database without their tables takes a file without any.
+    const auto tableIn = [](QSqlDatabase &db, bool server, const QString &table) {
+        QSqlQuery look(db);
+        const QString sql = server ? QStringLiteral("select count(*) from pg_catalog.pg_class where oid = to_regclass('%1')").arg(table)
+                                   : QStringLiteral("select count(*) from sqlite_master where type='table' and name='%1'").arg(table);
+        return look.exec(sql) && look.next() && look.value(0).toLongLong() > 0;
+    };
+    struct Kept {
+        QString table, columns, order;
+    };
+    QStringList keptCopied;
+    for (const Kept &k : {Kept{QStringLiteral("账号"), QStringLiteral("用户名,密码散列,角色,创建时间"), QStringLiteral("rowid")},
+                          Kept{QStringLiteral("操作日志"), QStringLiteral("序号,时间,账号,电脑,操作,学号,宿舍号,内容,散列"), QStringLiteral("序号")}}) {
+        if (!tableIn(source, false, k.table))
+            continue;
+        QSqlQuery read(source);
+        read.setForwardOnly(true);
+        if (!read.exec(QStringLiteral("select %1 from %2 order by %3").arg(k.columns, k.table, k.order)))
+            return fail(QStringLiteral("无法读取数据库文件中的表 %1: %2").arg(k.table, read.lastError().text()));
+        const int width = int(k.columns.count(u',')) + 1;
+        QSqlQuery write(target);
+        bool prepared = false;
+        qlonglong n = 0;
+        while (read.next()) {
+            if (!prepared) {
+                if (!tableIn(target, true, k.table))
+                    return fail(QStringLiteral("服务器数据库 %1 中没有表 %2,数据库文件中的账号和操作日志无法复制。\n请先在该数据库上运行 upgrade-postgresql-accounts.sql。")
+                                    .arg(settings.serverText(), k.table));
+                QSqlQuery there(target);
+                if (!there.exec(QStringLiteral("select count(*) from %1").arg(k.table)) || !there.next() || there.value(0).toLongLong() != 0)
+                    return fail(QStringLiteral("服务器数据库 %1 的表 %2 中已有数据,拒绝复制。").arg(settings.serverText(), k.table));
+                QStringList marks;
+                for (int i = 0; i < width; ++i)
+                    marks << QStringLiteral("?");
+                if (!write.prepare(QStringLiteral("insert into %1(%2) values (%3)").arg(k.table, k.columns, marks.join(u','))))
+                    return fail(QStringLiteral("无法准备写入表 %1: %2").arg(k.table, write.lastError().text()));
+                prepared = true;
+            }
+            for (int i = 0; i < width; ++i)
+                write.bindValue(i, read.value(i).isNull() ? QVariant(QString()) : read.value(i));
+            if (!write.exec())
+                return fail(QStringLiteral("写入表 %1 第 %2 行失败: %3").arg(k.table).arg(n + 1).arg(write.lastError().databaseText().trimmed()));
+            ++n;
+        }
+        if (n > 0) {
+            QSqlQuery serverCount(target);
+            if (!serverCount.exec(QStringLiteral("select count(*) from %1").arg(k.table)) || !serverCount.next()
+                || serverCount.value(0).toLongLong() != n)
+                return fail(QStringLiteral("表 %1 的行数不一致").arg(k.table));
+            keptCopied << QStringLiteral("%1 %2 行").arg(k.table).arg(n);
+        }
+    }
+
     // The check before the commit: every table holds on the server as many rows as in the file.
     for (int i = 0; i < tables().size(); ++i) {
         const QString table = tables().at(i).name;
@@ -234,6 +288,8 @@ int copy(const QString &filePath, const ServerSettings &settings)
             .arg(copied.at(1))
             .arg(copied.at(2))
             .arg(copied.at(3)));
+    if (!keptCopied.isEmpty())
+        say(QStringLiteral("账号和操作日志: %1。").arg(keptCopied.join(QStringLiteral(","))));
     return 0;
 }
 

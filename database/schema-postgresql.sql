@@ -61,3 +61,26 @@ CREATE TABLE 住宿记录 (
 );
 CREATE INDEX 住宿记录_学号 ON 住宿记录 (学号);
 CREATE INDEX 住宿记录_宿舍号 ON 住宿记录 (宿舍号);
+
+-- The accounts and the operation log (see schema.sql). A database made before them gains them with
+-- upgrade-postgresql-accounts.sql; until then no account is asked for and no log is kept.
+CREATE TABLE 账号 (
+    用户名   TEXT NOT NULL PRIMARY KEY,
+    密码散列 TEXT NOT NULL,
+    角色     TEXT NOT NULL,
+    创建时间 TEXT NOT NULL
+);
+CREATE TABLE 操作日志 (
+    序号   BIGINT PRIMARY KEY,
+    时间   TEXT NOT NULL,
+    账号   TEXT NOT NULL,
+    电脑   TEXT,
+    操作   TEXT NOT NULL,
+    学号   TEXT,
+    宿舍号 TEXT,
+    内容   TEXT,
+    散列   TEXT NOT NULL
+);
+CREATE INDEX 操作日志_时间 ON 操作日志 (时间);
+CREATE INDEX 操作日志_学号 ON 操作日志 (学号);
+CREATE INDEX 操作日志_宿舍号 ON 操作日志 (宿舍号);

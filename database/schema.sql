@@ -55,3 +55,31 @@ CREATE TABLE 住宿记录 (
 );
 CREATE INDEX 住宿记录_学号 ON 住宿记录 (学号);
 CREATE INDEX 住宿记录_宿舍号 ON 住宿记录 (宿舍号);
+
+-- The accounts that may sign in. While it holds no row the program asks for no login. 密码散列 is
+-- libsodium's Argon2id text (the salt and the limits inside it); no password is ever stored.
+-- A restore keeps the current file's accounts and log: the chosen file's are not taken.
+CREATE TABLE 账号 (
+    用户名   TEXT NOT NULL PRIMARY KEY,
+    密码散列 TEXT NOT NULL,
+    角色     TEXT NOT NULL,
+    创建时间 TEXT NOT NULL
+);
+
+-- One row per write, stored in the same transaction as the write. 散列 chains each row to the one
+-- before (core/OperationLog.h). Files made before these tables gain them inside the first write
+-- transaction, from the same definitions in data/AccountStatements.cpp.
+CREATE TABLE 操作日志 (
+    序号   INTEGER PRIMARY KEY,
+    时间   TEXT NOT NULL,
+    账号   TEXT NOT NULL,
+    电脑   TEXT,
+    操作   TEXT NOT NULL,
+    学号   TEXT,
+    宿舍号 TEXT,
+    内容   TEXT,
+    散列   TEXT NOT NULL
+);
+CREATE INDEX 操作日志_时间 ON 操作日志 (时间);
+CREATE INDEX 操作日志_学号 ON 操作日志 (学号);
+CREATE INDEX 操作日志_宿舍号 ON 操作日志 (宿舍号);

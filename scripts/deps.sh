@@ -8,6 +8,8 @@ packages=(
   # itself uses (QuaZip bundles a copy of it under the same names, which crashes a program that
   # also writes .xlsx)
   libminizip-dev libxlsxwriter-dev
+  # the accounts' password hashes (Argon2id)
+  libsodium-dev
   fonts-wqy-microhei
   ccache # only a speed-up: the build scripts compile through it when it is installed
   # xclip: the end-to-end journeys read back what an edit box shows through the clipboard

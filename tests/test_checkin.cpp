@@ -66,6 +66,8 @@ private slots:
     void questionsBeforeStoring_data();
     void questionsBeforeStoring();
     void roomDeletedWhileAsking();
+    void roomChangedWhileAsking_data();
+    void roomChangedWhileAsking();
     void quotesAndWildcardsStoredExactly();
     void secondPressReusesTheOpenWindow();
     void cancelOrCloseStoresNothing_data();
@@ -348,6 +350,68 @@ void TestCheckIn::roomDeletedWhileAsking()
     QCOMPARE(ws.scalar("select count(*) from 个人信息"), QString("0"));
     QCOMPARE(ws.scalar("select count(*) from 宿舍信息"), QString("0"));
     QCOMPARE(openConfirmWindows(), QList<ConfirmWindow *>{c});
+}
+
+// Another desk fills the room, or keeps it for the other gender, while a question about the room
+// is open: the check-in's transaction judges the room again with what was agreed, stores nothing
+// and says what changed; the window stays open, and 确认 asks about the room as it is now.
+void TestCheckIn::roomChangedWhileAsking_data()
+{
+    QTest::addColumn<QString>("roomGender");
+    QTest::addColumn<QString>("capacity");
+    QTest::addColumn<QString>("asked");
+    QTest::addColumn<QStringList>("meanwhile");
+    QTest::addColumn<QString>("told");
+    QTest::addColumn<QStringList>("askedAgain");
+    QTest::newRow("filled")
+        << "女" << "2" << "该宿舍为女生宿舍,仍要入住吗?"
+        << QStringList{"insert into 个人信息(学号,姓名,宿舍号) values ('S1','住户','101')", "update 宿舍信息 set 已住人数=2 where 宿舍号='101'"}
+        << "宿舍101刚刚已住满(已住2人,可住2人),未入住。请再按“确认”重新确认。"
+        << QStringList{"该宿舍已住满(已住2人,可住2人),仍要入住吗?", "该宿舍为女生宿舍,仍要入住吗?"};
+    QTest::newRow("kept for the other gender")
+        << "" << "1" << "该宿舍已住满(已住1人,可住1人),仍要入住吗?"
+        << QStringList{"update 宿舍信息 set 入住性别='女' where 宿舍号='101'"}
+        << "宿舍101刚刚改为女生宿舍,未入住。请再按“确认”重新确认。"
+        << QStringList{"该宿舍已住满(已住1人,可住1人),仍要入住吗?", "该宿舍为女生宿舍,仍要入住吗?"};
+}
+
+void TestCheckIn::roomChangedWhileAsking()
+{
+    QFETCH(QString, roomGender);
+    QFETCH(QString, capacity);
+    QFETCH(QString, asked);
+    QFETCH(QStringList, meanwhile);
+    QFETCH(QString, told);
+    QFETCH(QStringList, askedAgain);
+    TestSupport::Workspace ws;
+    addRoom(ws, "101", capacity, "1", roomGender);
+    addResident(ws, "S0", "住户", "101");
+    TestSupport::MessageLog log;
+    MainWindow w(ws.dir());
+    fill(w, wang()); // 男
+    click(child<QPushButton>(&w, "按钮_登记入住"));
+    ConfirmWindow *c = openConfirmWindows().value(0);
+    QStringList shown;
+    bool changed = false;
+    Messages::setResponder([&](const Messages::Box &box) {
+        shown << box.text;
+        if (box.buttons != Messages::Buttons::YesNo)
+            return Messages::Answer::Ok;
+        if (!std::exchange(changed, true))
+            ws.execAll(meanwhile);
+        return Messages::Answer::Yes;
+    });
+    click(child<QPushButton>(c, "按钮1"));
+    QCOMPARE(shown, (QStringList{asked, told}));
+    QCOMPARE(ws.scalar("select count(*) from 个人信息 where 学号='2006010001'"), QString("0"));
+    QCOMPARE(TestSupport::countsOff(ws), QStringList());
+    QCOMPARE(openConfirmWindows(), QList<ConfirmWindow *>{c});
+
+    shown.clear();
+    click(child<QPushButton>(c, "按钮1"));
+    QCOMPARE(shown, askedAgain + QStringList{"录入成功"});
+    QCOMPARE(ws.scalar("select 宿舍号 from 个人信息 where 学号='2006010001'"), QString("101"));
+    QCOMPARE(TestSupport::countsOff(ws), QStringList());
 }
 
 // Quotes are stored as typed, and the room is found by its exact number: a _ in it is no

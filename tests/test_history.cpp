@@ -163,6 +163,8 @@ private slots:
     void olderFileGainsTheTableOnItsFirstCheckOut();
     void serverWithoutTheTableWarnsAndWorks();
     void historyOfAStudentAndOfARoom();
+    void wholeNumberFirst_data();
+    void wholeNumberFirst();
     void undoCheckOut_data();
     void undoCheckOut();
     void undoOnASortedList();
@@ -384,12 +386,16 @@ void TestHistory::historyOfAStudentAndOfARoom()
     click(child<QPushButton>(room, "按钮_住宿记录_查询"));
     QCOMPARE(listed(room, t0), QList<QStringList>{roomRows.at(2)});
 
-    // Room 101 by substring also finds 1010; within 2022 only the stays that overlap that year.
+    // The whole room number 101 finds room 101 alone, within 2022 only the stays that overlap
+    // that year; 10, no room's whole number, is searched as a part: 101, 102 and 1010.
     pick(child<QComboBox>(room, "组合框_住宿记录_查询项"), 2);
     typeInto(child<QLineEdit>(room, "编辑框_住宿记录_查询"), "101");
     child<QCheckBox>(room, "选择框_住宿记录_按日期")->setChecked(true);
     child<QDateEdit>(room, "日期框_住宿记录_起")->setDate(QDate(2022, 1, 1));
     child<QDateEdit>(room, "日期框_住宿记录_止")->setDate(QDate(2022, 12, 31));
+    click(child<QPushButton>(room, "按钮_住宿记录_查询"));
+    QCOMPARE(listed(room, t0), (QList<QStringList>{roomRows.at(0), roomRows.at(2)}));
+    typeInto(child<QLineEdit>(room, "编辑框_住宿记录_查询"), "10");
     click(child<QPushButton>(room, "按钮_住宿记录_查询"));
     QCOMPARE(listed(room, t0), (QList<QStringList>{
                                    roomRows.at(0),
@@ -398,6 +404,55 @@ void TestHistory::historyOfAStudentAndOfARoom()
                                }));
     QCOMPARE(describeAll(log.boxes), (QStringList{checkOutQuestion("李强", "2020010002", "101"), checkedOut("李强", "2020010002", "101")}));
     QCOMPARE(TestSupport::countsOff(ws), QStringList{});
+}
+
+// A whole 学号 or 宿舍号 lists the stays of exactly that number, current and finished; a key that
+// is no whole number (or holds a wildcard) is searched as a part of the numbers, as before.
+void TestHistory::wholeNumberFirst_data()
+{
+    QTest::addColumn<int>("column"); // 学号, 姓名, 宿舍号
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QStringList>("numbers"); // the 学号 listed, in the list's order
+    QTest::newRow("whole student number, also part of another") << 0 << "20201" << QStringList{"20201", "20201"};
+    QTest::newRow("whole number of a student who left") << 0 << "30301" << QStringList{"30301", "30301"};
+    QTest::newRow("part of student numbers") << 0 << "0201" << QStringList{"20201", "202011", "20201"};
+    QTest::newRow("whole room number, also part of others") << 2 << "3" << QStringList{"20201", "30301"};
+    QTest::newRow("whole room number of finished stays only") << 2 << "33" << QStringList{"30301"};
+    QTest::newRow("room number in other case: searched as a part") << 2 << "a3" << QStringList{"202011", "20201"};
+    QTest::newRow("wildcard: searched as a part") << 2 << "3%" << QStringList{"20201", "202011", "20201", "30301", "30301"};
+    QTest::newRow("no such number, nor a part") << 0 << "99" << QStringList{};
+    QTest::newRow("name: searched as a part") << 1 << "王" << QStringList{"20201", "202011", "20201"};
+}
+
+void TestHistory::wholeNumberFirst()
+{
+    QFETCH(int, column);
+    QFETCH(QString, key);
+    QFETCH(QStringList, numbers);
+    TestSupport::Workspace ws;
+    addRoom(ws, "3", "4", "1");
+    addRoom(ws, "A3", "4", "1");
+    addRoom(ws, "33", "4", "0");
+    addResidentOf(ws, "20201", "王伟", "3", "男", "2020级1班", "经济技术分院", "2021-09-01 09:00:00");
+    addResidentOf(ws, "202011", "王强", "A3", "男", "2020级1班", "经济技术分院", "2020-09-01 09:00:00");
+    addFinishedStay(ws, "20201", "王伟", "A3", "2020-09-01 08:00:00", "2021-07-01 09:00:00", "调宿");
+    addFinishedStay(ws, "30301", "陈刚", "33", "2017-09-01 08:00:00", "2020-07-01 10:00:00", "毕业迁出");
+    addFinishedStay(ws, "30301", "陈刚", "3", "2016-09-01 08:00:00", "2017-07-01 10:00:00", "调宿");
+    const QString before = ws.snapshot();
+    TestSupport::MessageLog log;
+    MainWindow w(ws.dir());
+    HistoryWindow *h = historyOfStudent(w, "20201");
+    QVERIFY(h);
+    pick(child<QComboBox>(h, "组合框_住宿记录_查询项"), column);
+    typeInto(child<QLineEdit>(h, "编辑框_住宿记录_查询"), key);
+    click(child<QPushButton>(h, "按钮_住宿记录_查询"));
+    QStringList shown;
+    for (const QStringList &row : listed(h, now()))
+        shown << row.at(0);
+    QCOMPARE(shown, numbers);
+    QCOMPARE(child<QLabel>(h, "标签_住宿记录_条数")->text(), QString("共%1条记录").arg(numbers.size()));
+    QCOMPARE(log.boxes.size(), 0);
+    QCOMPARE(ws.snapshot(), before);
 }
 
 // Undoing a check-out puts the same row back and raises the count; the check-in rules apply.

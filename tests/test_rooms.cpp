@@ -4,6 +4,7 @@
 #include "app/MainWindow.h"
 #include "widgets/ReportListView.h"
 #include "tests/support/TestSupport.h"
+#include "core/Rooms.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -146,6 +147,8 @@ private slots:
     void capacityMustBeAWholeNumber();
     void tabInFacilitiesMovesFocus();
     void insertThatStoresNoRowFails();
+    void countsAskedOfTheDatabase_data();
+    void countsAskedOfTheDatabase();
 };
 
 void TestRooms::pageAtStart()
@@ -718,6 +721,78 @@ void TestRooms::insertThatStoresNoRowFails()
     QCOMPARE(p.log.lastText(), QString("数据库没有保存这条记录,数据未作任何修改"));
     QCOMPARE(p.ws.snapshot(), before);
     QCOMPARE(p.list()->rowCount(), 0);
+}
+
+// The free, full and vacancy lists ask the database for their rooms; the rows that come back are
+// exactly those the program's own check keeps, at the extremes of the counts too (a difference
+// beyond 32 bits, a negative count), for a room kept for no gender (empty or NULL), and on the
+// file for counts stored as fractions within and beyond a hair of each other and a gender stored
+// as a blob (refused as before, not silently left out).
+void TestRooms::countsAskedOfTheDatabase_data()
+{
+    using Rooms::Keep;
+    QTest::addColumn<int>("keep");
+    QTest::addColumn<int>("vacancy");
+    QTest::addColumn<QString>("gender");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QStringList>("rooms");
+    QTest::addColumn<QStringList>("onTheFileAlso"); // rooms with fractions, file only
+    const auto row = [](const char *name, Keep keep, int vacancy, const QString &gender, const QString &key,
+                        const QStringList &rooms, const QStringList &fileAlso) {
+        QTest::newRow(name) << int(keep) << vacancy << gender << key << rooms << fileAlso;
+    };
+    row("every room", Keep::Every, 0, "", "", {"a", "b", "c", "d", "e", "f", "g"}, {"h", "i", "j"});
+    row("free", Keep::WithFreePlaces, 0, "", "", {"a", "d", "f", "g"}, {"i", "j"});
+    row("free for men", Keep::WithFreePlaces, 0, "男", "", {"a", "d", "f", "g"}, {"i"});
+    row("free for women", Keep::WithFreePlaces, 0, "女", "", {"d", "f", "g"}, {"j"});
+    row("free, number holds a", Keep::WithFreePlaces, 0, "", "A", {"a"}, {});
+    row("full", Keep::Full, 0, "", "", {"b", "c", "e"}, {"h"});
+    row("full for women", Keep::Full, 0, "女", "", {"b", "c", "e"}, {"h"});
+    row("full for men", Keep::Full, 0, "男", "", {"c", "e"}, {});
+    row("vacancy 4", Keep::Vacancy, 4, "", "", {"a"}, {});
+    row("vacancy 0", Keep::Vacancy, 0, "", "", {"b"}, {"h"});
+    row("vacancy -1", Keep::Vacancy, -1, "", "", {"c"}, {});
+    row("vacancy 2", Keep::Vacancy, 2, "", "", {"f", "g"}, {});
+    row("vacancy 1", Keep::Vacancy, 1, "", "", {}, {});
+    row("vacancy of the largest whole number", Keep::Vacancy, 2147483647, "", "", {}, {});
+}
+
+void TestRooms::countsAskedOfTheDatabase()
+{
+    QFETCH(int, keep);
+    QFETCH(int, vacancy);
+    QFETCH(QString, gender);
+    QFETCH(QString, key);
+    QFETCH(QStringList, rooms);
+    QFETCH(QStringList, onTheFileAlso);
+    TestSupport::Workspace ws;
+    ws.execAll({"insert into 宿舍信息(宿舍号,可住人数,已住人数,入住性别) values ('a',4,0,'男'),('b',4,4,'女'),('c',4,5,'')",
+                // capacity minus occupancy: 4294967295 and -4294967295
+                "insert into 宿舍信息(宿舍号,可住人数,已住人数,入住性别) values ('d',2147483647,-2147483648,''),('e',-2147483648,2147483647,'')",
+                "insert into 宿舍信息(宿舍号,可住人数,已住人数) values ('f',3,1)",
+                "insert into 宿舍信息(宿舍号,可住人数,已住人数,入住性别) values ('g',2,0,'')"});
+    const bool onFile = !TestSupport::Workspace::onServer();
+    if (onFile) {
+        ws.execAll({"insert into 宿舍信息(宿舍号,可住人数,已住人数,入住性别) values ('h',4.00000001,4,'女')",
+                    "insert into 宿舍信息(宿舍号,可住人数,已住人数,入住性别) values ('i',4.000001,4,'男'),('j',3,2.5,'女')"});
+        rooms += onTheFileAlso;
+    }
+    Rooms::Selection selection{key.isEmpty() ? Rooms::Match::All : Rooms::Match::NumberContains, key, Rooms::Keep(keep), vacancy, gender};
+    Database db;
+    QVERIFY(db.open(ws.databasePath()));
+    const Result<PackedRows> listed = Rooms::listRows(db, selection, {Rooms::Cell::Number});
+    QVERIFY(listed.ok());
+    QStringList shown;
+    for (qsizetype r = 0; r < listed.value.rowCount(); ++r)
+        shown << listed.value.at(r, 0).toString();
+    std::sort(shown.begin(), shown.end());
+    QCOMPARE(shown, rooms);
+    if (onFile && !gender.isEmpty()) {
+        // A gender of the wrong form is given by the database and refused by the check.
+        ws.exec("insert into 宿舍信息(宿舍号,可住人数,已住人数,入住性别) values ('k',9,0,x'00'),('l',0,9,x'00')");
+        QCOMPARE(Rooms::listRows(db, selection, {Rooms::Cell::Number}).outcome.cause, Cause::WrongForm);
+    }
+    db.close();
 }
 
 SORVANE_TEST_MAIN(TestRooms)

@@ -7,6 +7,8 @@
 #include "core/Departments.h"
 #include "core/PendingCheckIn.h"
 #include "core/StayHistory.h"
+#include "core/Accounts.h"
+#include "core/OperationLog.h"
 #include "data/Database.h"
 #include "data/MajorList.h"
 #include "data/Statements.h"
@@ -590,9 +592,9 @@ void TestServerMode::serverSilentMidStatementFailsWithinTheReplyBound()
     QCOMPARE(departments->count(), 1);
 }
 
-// The server takes a write (a check-in is one statement on the server) and its answer never
-// comes back: the change is stored, so the program may not say that it failed. It says it cannot
-// tell, and the next look shows it.
+// The server takes a write (a check-in with its log row, committed) and its answer never comes
+// back: the change is stored, so the program may not say that it failed. It says it cannot tell,
+// and the next look shows it.
 void TestServerMode::commitNeverAnsweredIsToldAsUnknown()
 {
     REQUIRE_SERVER();
@@ -610,7 +612,7 @@ void TestServerMode::commitNeverAnsweredIsToldAsUnknown()
     TestSupport::click(TestSupport::child<QPushButton>(&w, "按钮_登记入住"));
     QWidget *confirm = TestSupport::confirmWindow();
     QVERIFY(confirm);
-    relay.silenceAt(QStringLiteral("insert into 个人信息"));
+    relay.silenceAt(QStringLiteral("COMMIT"));
     TestSupport::click(TestSupport::child<QPushButton>(confirm, "按钮1"));
     QStringList shown;
     for (const Messages::Box &box : log.boxes)
@@ -973,6 +975,8 @@ void TestServerMode::copyToolMovesEveryRow()
         QVERIFY(db.execute(Sql::insertDepartment("乙")).ok);
         QVERIFY(db.execute(Sql::insertDepartment("甲")).ok);
         QVERIFY(db.execute(Sql::updateMajorList("A|B|", "甲")).ok);
+        // An account, and the log row its making left.
+        QVERIFY(Accounts::create(db, hostile, "password-1", Role::Admin).ok);
         db.close();
     }
     f.exec("insert into 个人信息(学号) values ('nulls')");
@@ -989,7 +993,9 @@ void TestServerMode::copyToolMovesEveryRow()
     run.start(tool, {"--conf", conf, f.path()});
     QVERIFY(run.waitForFinished(60000));
     QCOMPARE(run.exitCode(), 0);
-    QVERIFY(QString::fromUtf8(run.readAllStandardOutput()).contains("宿舍信息 3 行,个人信息 3 行,院系专业 2 行,住宿记录 2 行"));
+    const QString said = QString::fromUtf8(run.readAllStandardOutput());
+    QVERIFY2(said.contains("宿舍信息 3 行,个人信息 3 行,院系专业 2 行,住宿记录 2 行"), qPrintable(said));
+    QVERIFY2(said.contains("账号 1 行,操作日志 1 行"), qPrintable(said));
 
     // The program on the server sees what it saw in the file.
     const auto everything = [](const QString &path) {
@@ -1011,6 +1017,18 @@ void TestServerMode::copyToolMovesEveryRow()
     const QStringList fromFile = everything(f.path());
     QCOMPARE(fromFile.size(), 8);
     QCOMPARE(everything(onServer.path()), fromFile);
+    {
+        // The account signs in there, and the log's chain still checks.
+        Database db;
+        QVERIFY(db.open(onServer.path()));
+        Accounts::Throttle throttle;
+        QVERIFY(Accounts::signIn(db, hostile, "password-1", throttle).outcome.ok);
+        const Result<OperationLog::Check> check = OperationLog::verify(db);
+        QVERIFY(check.ok());
+        QVERIFY(check.value.intact);
+        QCOMPARE(check.value.rows, 2); // the copied row and the login's
+        db.close();
+    }
     QSqlDatabase::removeDatabase("check");
     {
         QVERIFY(server.connect("check", target));

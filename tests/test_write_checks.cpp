@@ -1,81 +1,10 @@
 // Every write of the core against a file whose tables swallow a statement without a failure (a
 // trigger that ignores the row, as a file changed by another tool may hold): the write must see
 // that its statement changed other rows than it meant, fail, and leave every table as it was.
-#include "core/Backup.h"
-#include "core/DataOverview.h"
-#include "core/Departments.h"
-#include "core/PendingCheckIn.h"
-#include "core/Residents.h"
-#include "core/Rooms.h"
-#include "core/StayMoves.h"
-#include "core/transfer/Import.h"
-#include "data/Database.h"
-#include "tests/support/TestSupport.h"
-
-#include <QDir>
-#include <functional>
+#include "tests/core_writes.h"
 
 using TestSupport::Workspace;
-
-namespace {
-
-// Rooms 101 (two beds, R1 in it; its count wrong by one in 102's favour for the correction), 102
-// (empty, count 1), 103 (empty); R0's finished stay in 103, to undo; an earlier stay of R1 in 102,
-// which a new number of R1 takes along; one department with a major.
-void fill(const Workspace &ws)
-{
-    ws.execAll({
-        "insert into 宿舍信息 values ('101', 2, 1, '', '', '', '男'), ('102', 2, 1, '', '', '', '男'), ('103', 2, 0, '', '', '', '男')",
-        "insert into 个人信息(学号, 姓名, 宿舍号, 性别, 班级) values ('R1', '甲', '101', '男', '2022级1班')",
-        "insert into 院系专业 values ('经济技术分院', '会计|')",
-    });
-    Database db;
-    db.open(ws.databasePath());
-    // The history table, as the first check-out makes it, with one finished stay.
-    PendingCheckIn r;
-    r.StudentNo = QStringLiteral("R0");
-    r.Name = QStringLiteral("乙");
-    r.Gender = QStringLiteral("男");
-    r.RoomNo = QStringLiteral("103");
-    r.CheckInTime = QDateTime::currentDateTime();
-    if (!Residents::checkIn(db, r).ok || !Residents::checkOut(db, QStringLiteral("R0")).ok)
-        qFatal("cannot make the fixture's history");
-    db.close();
-    ws.exec("insert into 住宿记录(学号, 姓名, 宿舍号, 性别, 迁出日期, 迁出方式) values ('R1', '甲', '102', '男', '2022-01-01 08:00:00', '调宿')");
-}
-
-// Everything the file holds, the history included.
-QString everything(const Workspace &ws)
-{
-    QString out = ws.snapshot();
-    for (const QStringList &row : ws.rows("select 学号, 宿舍号, 迁出方式 from 住宿记录 order by 记录号"))
-        out += row.join(u'|') + u'\n';
-    return out;
-}
-
-using Write = std::function<bool(Database &db, const Workspace &ws)>;
-
-Import::Report importRows(Database &db, Import::Kind kind, const QList<QStringList> &table)
-{
-    const Import::Rows rows = Import::fromTable(table, kind);
-    const Result<Import::Existing> existing = Import::readExisting(db, kind);
-    return Import::store(db, kind, Import::check(kind, rows.rows, existing.value, false), false, QDateTime::currentDateTime());
-}
-
-Write checkIn()
-{
-    return [](Database &db, const Workspace &) {
-        PendingCheckIn r;
-        r.StudentNo = QStringLiteral("N1");
-        r.Name = QStringLiteral("新生");
-        r.Gender = QStringLiteral("男");
-        r.RoomNo = QStringLiteral("101");
-        r.CheckInTime = QDateTime::currentDateTime();
-        return Residents::checkIn(db, r).ok;
-    };
-}
-
-} // namespace
+using CoreWrites::Write;
 
 class TestWriteChecks : public QObject {
     Q_OBJECT
@@ -91,60 +20,26 @@ void TestWriteChecks::swallowedWriteFails_data()
     QTest::addColumn<Write>("write");
 
     const auto ignore = [](const char *table, const char *what) { return QStringLiteral("%1 %2").arg(what, table); };
-    const Write checkOut = [](Database &db, const Workspace &) { return Residents::checkOut(db, QStringLiteral("R1")).ok; };
-    const Write change = [](Database &db, const Workspace &) {
-        return StayMoves::changeRoom(db, QStringLiteral("R1"), QStringLiteral("102"), {}).reason == StayMoves::Reason::Done;
-    };
-    const Write undo = [](Database &db, const Workspace &ws) {
-        const qint64 key = ws.scalar("select 记录号 from 住宿记录 where 学号 = 'R0'").toLongLong();
-        return StayMoves::undoCheckOut(db, key, {}).reason == StayMoves::Reason::Done;
-    };
-    const Write graduate = [](Database &db, const Workspace &) {
-        return StayMoves::graduate(db, {StayMoves::Leavers::By::Grade, QStringLiteral("2022级")}, {QStringLiteral("R1")}).reason
-            == StayMoves::Reason::Done;
-    };
-    const Write importResidents = [](Database &db, const Workspace &) {
-        return importRows(db, Import::Kind::Residents, {{"学号", "姓名", "宿舍号"}, {"N2", "丙", "103"}}).outcome.ok;
-    };
-    const Write importRooms = [](Database &db, const Workspace &) {
-        return importRows(db, Import::Kind::Rooms, {{"宿舍号", "可住人数"}, {"201", "4"}, {"202", "4"}}).outcome.ok;
-    };
-    const Write addDepartment = [](Database &db, const Workspace &) { return Departments::add(db, QStringLiteral("新院系")).ok; };
-    const Write removeDepartment = [](Database &db, const Workspace &) { return Departments::remove(db, QStringLiteral("经济技术分院")).ok; };
-    const Write addMajor = [](Database &db, const Workspace &) {
-        return Departments::changeMajors(db, QStringLiteral("经济技术分院"), Departments::MajorChange::Add, QStringLiteral("统计")).ok;
-    };
-    const Write removeMajor = [](Database &db, const Workspace &) {
-        return Departments::changeMajors(db, QStringLiteral("经济技术分院"), Departments::MajorChange::Remove, QStringLiteral("会计")).ok;
-    };
-    const Write registerRoom = [](Database &db, const Workspace &) {
-        return Rooms::registerRoom(db, {.roomNo = "201", .gender = "男", .capacity = 4}).ok;
-    };
-    const Write modifyRoom = [](Database &db, const Workspace &) {
-        return Rooms::modifyRoom(db, {.roomNo = "103", .gender = "女", .capacity = 6}).ok;
-    };
-    const Write deleteRoom = [](Database &db, const Workspace &) { return Rooms::deleteRoom(db, QStringLiteral("103")).ok; };
-    const Write correctCounts = [](Database &db, const Workspace &) {
-        return DataOverview::correct(db, {QStringLiteral("102")}).ok();
-    };
-    const Write correct = [](Database &db, const Workspace &) {
-        const Residents::Details details{QStringLiteral("R9"), QStringLiteral("甲"), QStringLiteral("男"), {}, {}, QStringLiteral("2022级2班"), {}};
-        return Residents::correct(db, QStringLiteral("R1"), details, false).verdict == Residents::Correction::Verdict::Done;
-    };
-    const Write restore = [](Database &db, const Workspace &ws) {
-        Workspace other;
-        other.exec("insert into 宿舍信息 values ('901', 2, 0, '', '', '', '女'), ('902', 2, 0, '', '', '', '女')");
-        other.exec("insert into 个人信息(学号, 姓名, 宿舍号) values ('B1', '丁', '901')");
-        other.exec("update 宿舍信息 set 已住人数 = 1 where 宿舍号 = '901'");
-        other.exec("insert into 院系专业 values ('他院', '甲|')");
-        const Backup::Copy done = Backup::restore(db, ws.databasePath(), other.databasePath(), QDateTime::currentDateTime());
-        for (const QString &kept : QDir(ws.dir()).entryList({QStringLiteral("Sorvane-恢复前-*")}))
-            QFile::remove(QDir(ws.dir()).filePath(kept));
-        return done.ok();
-    };
+    const Write checkIn = CoreWrites::named("check-in");
+    const Write checkOut = CoreWrites::named("check-out");
+    const Write change = CoreWrites::named("room change");
+    const Write undo = CoreWrites::named("undo");
+    const Write graduate = CoreWrites::named("graduation");
+    const Write importResidents = CoreWrites::named("import of residents");
+    const Write importRooms = CoreWrites::named("import of rooms");
+    const Write addDepartment = CoreWrites::named("department added");
+    const Write removeDepartment = CoreWrites::named("department removed");
+    const Write addMajor = CoreWrites::named("major added");
+    const Write removeMajor = CoreWrites::named("major removed");
+    const Write registerRoom = CoreWrites::named("room registered");
+    const Write modifyRoom = CoreWrites::named("room modified");
+    const Write deleteRoom = CoreWrites::named("room deleted");
+    const Write correctCounts = CoreWrites::named("counts corrected");
+    const Write correct = CoreWrites::named("correction");
+    const Write restore = CoreWrites::named("restore");
 
-    QTest::newRow("check-in, resident") << ignore("个人信息", "insert") << checkIn();
-    QTest::newRow("check-in, count") << ignore("宿舍信息", "update") << checkIn();
+    QTest::newRow("check-in, resident") << ignore("个人信息", "insert") << checkIn;
+    QTest::newRow("check-in, count") << ignore("宿舍信息", "update") << checkIn;
     QTest::newRow("check-out, resident") << ignore("个人信息", "delete") << checkOut;
     QTest::newRow("check-out, count") << ignore("宿舍信息", "update") << checkOut;
     QTest::newRow("check-out, history") << ignore("住宿记录", "insert") << checkOut;
@@ -183,16 +78,16 @@ void TestWriteChecks::swallowedWriteFails()
     QFETCH(QString, swallowed);
     QFETCH(Write, write);
     Workspace ws;
-    fill(ws);
+    CoreWrites::fill(ws);
     const QStringList what = swallowed.split(u' ');
     ws.exec(QStringLiteral("create trigger 吞掉 before %1 on %2 begin select raise(%3); end")
                 .arg(what[0], what[1], what.size() > 2 ? QStringLiteral("abort, '拒绝'") : QStringLiteral("ignore")));
-    const QString before = everything(ws);
+    const QString before = CoreWrites::everything(ws);
     Database db;
     QVERIFY(db.open(ws.databasePath()));
-    QVERIFY2(!write(db, ws), "the write said it was done");
+    QVERIFY2(!write(db, ws).ok, "the write said it was done");
     db.close();
-    QCOMPARE(everything(ws), before);
+    QCOMPARE(CoreWrites::everything(ws), before);
 }
 
 SORVANE_TEST_MAIN(TestWriteChecks)

@@ -19,6 +19,11 @@ QString causeText(Cause cause, const QString &databasePath)
         return QStringLiteral("数据库没有保存这条记录,数据未作任何修改");
     case Cause::OutcomeUnknown:
         return kOutcomeUnknown;
+    case Cause::NotPermitted:
+        return kNotPermitted;
+    case Cause::LoginRefused:
+        return kLoginRefused;
+    case Cause::LoginWait:
     case Cause::None:
     case Cause::DuplicateKey:
     case Cause::ServerUnreachable:

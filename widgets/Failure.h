@@ -13,6 +13,10 @@ inline const QString kSchemaMismatchMessage =
     QStringLiteral("数据库文件的格式不正确,操作已取消,数据未作任何修改。");
 // A write whose commit the server never answered: stored or not, only a look tells.
 inline const QString kOutcomeUnknown = QStringLiteral("无法确认是否已保存,请查询后再试");
+// A write the signed-in account's role does not allow.
+inline const QString kNotPermitted = QStringLiteral("当前账号没有这项操作的权限,数据未作任何修改");
+// A login refused, whether the name or the password was wrong.
+inline const QString kLoginRefused = QStringLiteral("用户名或密码错误");
 // A read that failed for a reason no other message names.
 inline const QString kQueryFailed = QStringLiteral("查询数据库出错!");
 

@@ -4,6 +4,7 @@
 #include "core/Rooms.h"
 
 #include "core/DateTimeText.h"
+#include "core/OperationLog.h"
 #include "core/Transaction.h"
 #include "core/transfer/NumberFormat.h"
 #include "core/transfer/XlsxReader.h"
@@ -825,6 +826,10 @@ Report store(Database &db, Kind kind, const QList<Checked> &rows, bool allowOver
     QStringList refusedBatch;
     QList<int> refusedLines;
     report.outcome = inWriteTransaction(db, [&] {
+        const Outcome logged = OperationLog::record(
+            db, Action::Import, {QString(), QString(), QStringLiteral("%1 %2 行").arg(kind == Kind::Residents ? QStringLiteral("学生") : QStringLiteral("房间")).arg(total)});
+        if (!logged.ok)
+            return logged;
         if (kind == Kind::Residents && !allowOverride) {
             const Outcome rooms = recheckRooms(db, chosen, report);
             if (!rooms.ok)

@@ -65,7 +65,8 @@ void ConfirmWindow::confirm()
 {
     if (m_finished)
         return;
-    const PendingCheckIn &record = m_state.pendingCheckIn;
+    PendingCheckIn record = m_state.pendingCheckIn;
+    record.Consent = {};
     const QString noSuchRoom = QStringLiteral("录入失败,宿舍号不存在");
 
     // The questions are read before the write transaction begins, and the file is closed while
@@ -88,6 +89,7 @@ void ConfirmWindow::confirm()
         if (!q.otherGender.isEmpty()
             && !Messages::askYesNo(this, QStringLiteral("该宿舍为%1生宿舍,仍要入住吗?").arg(q.otherGender)))
             return;
+        record.Consent = {q.full, !q.otherGender.isEmpty()};
     } else {
         // The write opens the file afresh: a failed read may have come from the opening itself.
         session.reset();
@@ -96,11 +98,23 @@ void ConfirmWindow::confirm()
     m_finished = true;
     if (!session)
         session.emplace(*m_database, m_state.DatabasePath);
-    const Outcome stored = Residents::checkIn(session->db(), record);
+    RoomRules::Verdict refused = RoomRules::Verdict::Admitted;
+    RoomRules::Room room;
+    const Outcome stored = Residents::checkIn(session->db(), record, &refused, &room);
     session.reset();
     if (stored.cause == Cause::NoSuchRow) { // deleted at another desk since the questions
         m_finished = false;
         Messages::show(this, noSuchRoom);
+        return;
+    }
+    // Filled, or kept for the other gender, at another desk since the questions: nothing was
+    // stored, and 确认 asks again about the room as it is now.
+    if (refused == RoomRules::Verdict::RoomFull || refused == RoomRules::Verdict::OtherGender) {
+        m_finished = false;
+        Messages::show(this, refused == RoomRules::Verdict::RoomFull
+                                 ? QStringLiteral("宿舍%1刚刚已住满(已住%2人,可住%3人),未入住。请再按“确认”重新确认。")
+                                       .arg(record.RoomNo).arg(room.occupancy).arg(room.capacity)
+                                 : QStringLiteral("宿舍%1刚刚改为%2生宿舍,未入住。请再按“确认”重新确认。").arg(record.RoomNo, room.gender));
         return;
     }
     if (stored.ok) {

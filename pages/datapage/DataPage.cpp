@@ -2,7 +2,10 @@
 
 #include "core/Backup.h"
 #include "core/DataOverview.h"
+#include "pages/accounts/AccountsWindow.h"
+#include "pages/accounts/LogWindow.h"
 #include "pages/datapage/ImportPreview.h"
+#include "widgets/WindowPlace.h"
 #include "lists/ListActions.h"
 #include "widgets/DatabaseInUse.h"
 #include "widgets/Anchors.h"
@@ -80,9 +83,20 @@ QString writeFailureText(const Outcome &failed, const QString &what)
         return QStringLiteral("数据库文件已损坏,%1。").arg(what);
     case Cause::OutcomeUnknown:
         return kOutcomeUnknown + u'。';
+    case Cause::NotPermitted:
+        return kNotPermitted + u'。';
     default:
         return QStringLiteral("数据库拒绝了这项操作,%1。").arg(what);
     }
+}
+
+// A window of its own, centred on the main window at its last size.
+void openOwnWindow(QWidget *window)
+{
+    WindowPlace::open(window, window->parentWidget(), window->size());
+    window->show();
+    window->raise();
+    window->activateWindow();
 }
 
 QString genderCaption(const QString &gender)
@@ -153,6 +167,8 @@ void DataPage::build()
     QGroupBox *import = groupBox(this, "分组框_导入", QStringLiteral("批量导入"), {456, 298, 352, 108});
     QPushButton *importResidents = button(import, "按钮_导入学生", QStringLiteral("导入学生..."), {12, 22, 100, 26});
     QPushButton *importRooms = button(import, "按钮_导入房间", QStringLiteral("导入房间..."), {124, 22, 100, 26});
+    QPushButton *accounts = button(import, "按钮_账号与权限", QStringLiteral("账号与权限..."), {236, 22, 106, 26});
+    QPushButton *log = button(import, "按钮_操作日志", QStringLiteral("操作日志..."), {236, 56, 106, 26});
     label(import, "标签_文件编码", QStringLiteral("CSV 编码:"), {12, 62, 64, 16});
     m_encoding = control<QComboBox>(import, "组合框_文件编码", {80, 58, 144, 22});
     for (Csv::Encoding e : {Csv::Encoding::Auto, Csv::Encoding::Utf8, Csv::Encoding::Gb18030})
@@ -184,6 +200,8 @@ void DataPage::build()
     connect(importRooms, &QPushButton::clicked, this, [this] { importFile(Import::Kind::Rooms); });
     connect(m_backup, &QPushButton::clicked, this, [this] { backUp(); });
     connect(m_restore, &QPushButton::clicked, this, [this] { restore(); });
+    connect(accounts, &QPushButton::clicked, this, [this] { openOwnWindow(new AccountsWindow(m_page.state.DatabasePath, &m_page.window)); });
+    connect(log, &QPushButton::clicked, this, [this] { openOwnWindow(new LogWindow(m_page.state.DatabasePath, &m_page.window)); });
     connect(settings, &QPushButton::clicked, this, [this] { editSettings(); });
 }
 
@@ -522,7 +540,8 @@ void DataPage::restore()
                                              : QStringLiteral("所选文件中的%1不属于本程序的数据,不会恢复。").arg(leftOut.join(QStringLiteral("、")));
     const QDateTime now = QDateTime::currentDateTime();
     if (!Messages::askSafely(&m_page.window,
-                             QStringLiteral("恢复后,数据库中的全部数据将换成所选文件 %1 中的数据;当前的数据库文件另存为 %2。%3确定恢复吗?")
+                             QStringLiteral("恢复后,数据库中的全部数据将换成所选文件 %1 中的数据;当前的数据库文件另存为 %2。"
+                                            "账号和操作日志保留当前的,不从所选文件中取。%3确定恢复吗?")
                                  .arg(QFileInfo(chosen).fileName(), Backup::replacedCopyNameFor(now), extras),
                              QStringLiteral("恢复数据库")))
         return;

@@ -111,6 +111,8 @@ int run(const QString &path, const QString &prefix, qint64 ops, quint32 seed, co
             r.GradeClass = QStringLiteral("2007级3班");
             r.Contact = QStringLiteral("13800000000");
             r.CheckInTime = QDateTime::currentDateTime();
+            // These desks agree to every room, as a clerk answering 是 to the questions does.
+            r.Consent = {true, true};
             if (Residents::checkIn(db, r).ok)
                 ++checkIns;
             else

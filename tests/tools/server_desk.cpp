@@ -67,6 +67,8 @@ int main(int argc, char **argv)
             record.Name = QStringLiteral("学生%1").arg(record.StudentNo);
             record.RoomNo = rooms.at(random.bounded(rooms.size()));
             record.CheckInTime = QDateTime::currentDateTime();
+            // These desks agree to every room, as a clerk answering 是 to the questions does.
+            record.Consent = {true, true};
             if (Residents::checkIn(db, record).ok) {
                 living << record.StudentNo;
                 ++checkIns;
