@@ -4,6 +4,7 @@
 #include "bench/Actions.h"
 #include "bench/FloorConnection.h"
 
+#include "data/AllocationStatements.h"
 #include "data/ManagementStatements.h"
 #include "data/Schema.h"
 #include "data/Statements.h"
@@ -521,7 +522,7 @@ bool formOk(const std::string &path)
     for (const Schema::Table &table : Schema::tables()) {
         Statement q(h.get(), u"select * from " + u16of(table.name));
         if (!q.ok()) {
-            if (table.history)
+            if (table.mayBeMissing())
                 continue;
             return false;
         }
@@ -550,9 +551,11 @@ struct RestoreStatements {
         : attach(u16of(Sql::attachForRestore(QString::fromStdString(source))))
     {
         for (const Schema::Table &t : Schema::tables())
-            tables.push_back({t.history, u16of(Sql::restoreSourceHasTable(t.name)), u16of(Sql::deleteAllRows(t.name)),
+            tables.push_back({t.mayBeMissing(), u16of(Sql::restoreSourceHasTable(t.name)), u16of(Sql::deleteAllRows(t.name)),
                               u16of(Sql::copyRowsFromRestoreSource(t.name))});
         for (const QString &s : Sql::createHistoryTable())
+            createHistory.push_back(u16of(s));
+        for (const QString &s : Sql::Allocation::createTables())
             createHistory.push_back(u16of(s));
     }
 };

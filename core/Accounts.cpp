@@ -274,6 +274,43 @@ void Throttle::failed()
     m_until = m_now() + waitMs;
 }
 
+void Throttle::resume(int failures, qint64 sinceLastMs)
+{
+    m_failures = 0;
+    m_until = 0;
+    for (int k = 0; k < failures; ++k)
+        failed();
+    m_until -= sinceLastMs;
+}
+
+Outcome resumeFromLog(Database &db, Throttle &throttle)
+{
+    int failures = 0;
+    QString last;
+    bool ended = false;
+    const Outcome read = inReadTransaction(db, [&] {
+        const Result<OperationLog::State> kept = OperationLog::state(db);
+        if (!kept.ok() || !kept.value.tables)
+            return kept.outcome;
+        return db.each(Sql::selectRecentLogins(Actor::nobody().desk), [&](const RecordSet &row) {
+            if (ended)
+                return;
+            if (row.text(QStringLiteral("操作")) != u"登录失败") {
+                ended = true;
+                return;
+            }
+            if (failures++ == 0)
+                last = row.text(QStringLiteral("时间"));
+        });
+    });
+    if (!read.ok || failures == 0)
+        return read;
+    const QDateTime at = QDateTime::fromString(last, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const qint64 since = at.isValid() ? qMax<qint64>(0, at.msecsTo(QDateTime::currentDateTime())) : 0;
+    throttle.resume(failures, since);
+    return read;
+}
+
 void Throttle::succeeded()
 {
     m_failures = 0;

@@ -62,6 +62,9 @@ public:
     void failed();
     void succeeded();
     int failures() const { return m_failures; }
+    // Takes up the wrong tries in a row an earlier run of the program left, the last of them
+    // sinceLastMs ago: a restart does not start the count anew.
+    void resume(int failures, qint64 sinceLastMs);
 
 private:
     std::function<qint64()> m_now;
@@ -77,5 +80,9 @@ struct SignIn {
     Actor actor;
 };
 SignIn signIn(Database &db, const QString &name, const QString &password, Throttle &throttle);
+
+// The wrong tries in a row at this computer since its last login, from the log, taken up by the
+// throttle (see Throttle::resume). A database without the log leaves it as it is.
+Outcome resumeFromLog(Database &db, Throttle &throttle);
 
 } // namespace Accounts

@@ -4,6 +4,7 @@
 #include "core/StayHistory.h"
 #include "core/OperationLog.h"
 #include "core/Transaction.h"
+#include "data/AllocationStatements.h"
 #include "data/FileForm.h"
 #include "data/ManagementStatements.h"
 #include "data/NewDatabase.h"
@@ -224,10 +225,20 @@ Outcome replaceRows(Database &target, const QString &source, const FileForm::Con
             if (!kept.ok())
                 return kept.outcome;
         }
+        if (table.allocation) {
+            // Made when missing, and left empty when the chosen file was made before them.
+            for (const QString &statement : Sql::Allocation::createTables()) {
+                const Outcome made = target.execute(statement);
+                if (!made.ok)
+                    return made;
+            }
+        }
         Outcome step = target.execute(Sql::deleteAllRows(table.name));
         if (!step.ok)
             return step;
         if (table.history && !contents.hasHistory)
+            continue;
+        if (table.allocation && !contents.allocationTables.contains(table.name))
             continue;
         if (attached) {
             qint64 expected = -1;

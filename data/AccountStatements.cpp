@@ -85,6 +85,12 @@ QString selectLogInOrder()
     return QStringLiteral("select 序号, 时间, 账号, 电脑, 操作, 学号, 宿舍号, 内容, 散列 from 操作日志 order by 序号");
 }
 
+QString selectRecentLogins(const QString &desk)
+{
+    return QStringLiteral("select 操作, 时间 from 操作日志 where 电脑='") + quote(desk)
+        + QStringLiteral("' and 操作 in ('登录','登录失败') order by 序号 desc limit 64");
+}
+
 QString selectLog(const LogFilter &f, int most)
 {
     QStringList where;

@@ -30,6 +30,8 @@ QStringList logColumns();
 QString selectLastLogRow();  // 序号, 散列 of the newest row
 QString insertLogRow();      // 序号, 时间, 账号, 电脑, 操作, 学号, 宿舍号, 内容, 散列
 QString selectLogInOrder();  // every row, oldest first
+// The newest logins and failed logins at one desk (电脑), newest first: 操作, 时间.
+QString selectRecentLogins(const QString &desk);
 
 // A search of the log: each condition left empty is not applied. The newest rows first, at most
 // `most` of them.

@@ -44,8 +44,8 @@ Problem checkForm(const QSqlDatabase &db)
     q.finish();
     const QStringList present = db.tables();
     for (const Schema::Table &table : Schema::tables()) {
-        if (table.history && !present.contains(table.name))
-            continue; // a file made before the stay history was kept
+        if (table.mayBeMissing() && !present.contains(table.name))
+            continue; // a file made before the stay history or the allocation was kept
         if (!present.contains(table.name))
             return fault(Fault::MissingTable, table.name);
         const QSqlRecord record = db.record(table.name);
@@ -149,8 +149,12 @@ Contents inspect(const QString &path)
             c.problem = checkValues(db);
         if (c.problem.none())
             findExtras(db, c);
-        for (const Schema::Table &table : Schema::tables())
-            c.hasHistory = c.hasHistory || (table.history && db.tables().contains(table.name));
+        const QStringList present = db.tables();
+        for (const Schema::Table &table : Schema::tables()) {
+            c.hasHistory = c.hasHistory || (table.history && present.contains(table.name));
+            if (table.allocation && present.contains(table.name))
+                c.allocationTables << table.name;
+        }
     });
     return c;
 }

@@ -47,6 +47,7 @@ Problem formOf(const QString &path);
 struct Contents {
     Problem problem;
     bool hasHistory = false;  // it keeps the stay history (a file made before it does not)
+    QStringList allocationTables; // the allocation's tables it has (a file made before it has none)
     QStringList extraTables;  // in the file's own order
     QStringList extraColumns; // as 表.列
 };

@@ -15,6 +15,10 @@ struct Table {
     // The stay history: a file or server database made before it has no such table. Its rows are
     // in the order of their key 记录号, which is not among the columns (each database numbers them).
     bool history = false;
+    // A table of the room allocation (the waiting list and the stored runs): a file or server
+    // database made before the allocation has none, and is still of the program's form.
+    bool allocation = false;
+    bool mayBeMissing() const { return history || allocation; }
 };
 
 // The stay history's key, numbered by each database itself.

@@ -135,18 +135,24 @@ int copy(const QString &filePath, const ServerSettings &settings)
     if (!q.exec(QStringLiteral("lock table 宿舍信息, 个人信息, 院系专业 in exclusive mode")))
         return fail(QStringLiteral("服务器数据库 %1 中缺少表,或者无法锁定: %2\n请先在该数据库上运行 schema-postgresql.sql。")
                         .arg(settings.serverText(), q.lastError().databaseText().trimmed()));
-    // Which of the two sides have the history table.
-    bool historyInFile = false, historyOnServer = false;
-    {
+    // Which of the two sides have the tables a database made before them lacks (the stay history,
+    // the allocation's).
+    QStringList inFile, onServer;
+    for (const Table &t : tables()) {
+        if (!t.mayBeMissing())
+            continue;
         QSqlQuery f(source);
-        historyInFile = f.exec(QStringLiteral("select count(*) from sqlite_master where type='table' and name='住宿记录'")) && f.next()
-            && f.value(0).toLongLong() > 0;
-        historyOnServer = q.exec(QStringLiteral("select count(*) from pg_catalog.pg_class where oid = to_regclass('住宿记录')")) && q.next()
-            && q.value(0).toLongLong() > 0;
-        if (historyOnServer && !q.exec(QStringLiteral("lock table 住宿记录 in exclusive mode")))
-            return fail(QStringLiteral("无法锁定服务器上的表 住宿记录: %1").arg(q.lastError().databaseText().trimmed()));
+        if (f.exec(QStringLiteral("select count(*) from sqlite_master where type='table' and name='%1'").arg(t.name)) && f.next()
+            && f.value(0).toLongLong() > 0)
+            inFile << t.name;
+        if (q.exec(QStringLiteral("select count(*) from pg_catalog.pg_class where oid = to_regclass('%1')").arg(t.name)) && q.next()
+            && q.value(0).toLongLong() > 0) {
+            onServer << t.name;
+            if (!q.exec(QStringLiteral("lock table %1 in exclusive mode").arg(t.name)))
+                return fail(QStringLiteral("无法锁定服务器上的表 %1: %2").arg(t.name, q.lastError().databaseText().trimmed()));
+        }
     }
-    const auto present = [&](const Table &t, bool onServer) { return !t.history || (onServer ? historyOnServer : historyInFile); };
+    const auto present = [&](const Table &t, bool server) { return !t.mayBeMissing() || (server ? onServer : inFile).contains(t.name); };
     for (const Table &t : tables()) {
         if (!present(t, true))
             continue;
@@ -173,6 +179,10 @@ int copy(const QString &filePath, const ServerSettings &settings)
             QSqlQuery rows(source);
             if (!rows.exec(QStringLiteral("select count(*) from %1").arg(table)) || !rows.next())
                 return fail(QStringLiteral("无法读取数据库文件中的表 %1: %2").arg(table, rows.lastError().text()));
+            if (rows.value(0).toLongLong() > 0 && t.allocation)
+                return fail(QStringLiteral("服务器数据库 %1 中没有表 %2,数据库文件中该表的 %3 行无法复制。\n请先在该数据库上运行 upgrade-postgresql-allocation.sql。")
+                                .arg(settings.serverText(), table)
+                                .arg(rows.value(0).toLongLong()));
             if (rows.value(0).toLongLong() > 0)
                 return fail(QStringLiteral("服务器数据库 %1 中没有表 %2,数据库文件中的 %3 条住宿记录无法复制。\n请先在该数据库上运行 upgrade-postgresql-history.sql。")
                                 .arg(settings.serverText(), table)

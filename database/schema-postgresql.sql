@@ -62,6 +62,44 @@ CREATE TABLE 住宿记录 (
 CREATE INDEX 住宿记录_学号 ON 住宿记录 (学号);
 CREATE INDEX 住宿记录_宿舍号 ON 住宿记录 (宿舍号);
 
+-- The room allocation: the waiting list, the stored runs and the reserved or locked rooms (see
+-- schema.sql). A database made before these tables gains them with upgrade-postgresql-allocation.sql.
+CREATE TABLE IF NOT EXISTS 待分配学生 (
+    学号         TEXT NOT NULL UNIQUE,
+    姓名         TEXT,
+    性别         TEXT,
+    院系         TEXT,
+    专业         TEXT,
+    班级         TEXT,
+    个人联系方式 TEXT,
+    室友学号     TEXT,
+    不同住       TEXT,
+    来自批次     INTEGER NOT NULL DEFAULT 0,
+    rowid        BIGINT  GENERATED ALWAYS AS IDENTITY UNIQUE
+);
+CREATE TABLE IF NOT EXISTS 分配批次 (
+    批次号   INTEGER NOT NULL PRIMARY KEY,
+    分配时间 TEXT,
+    人数     INTEGER NOT NULL DEFAULT 0,
+    rowid    BIGINT  GENERATED ALWAYS AS IDENTITY UNIQUE
+);
+CREATE TABLE IF NOT EXISTS 分配记录 (
+    批次号   INTEGER NOT NULL,
+    学号     TEXT NOT NULL,
+    宿舍号   TEXT NOT NULL,
+    室友学号 TEXT,
+    不同住   TEXT,
+    rowid    BIGINT  GENERATED ALWAYS AS IDENTITY UNIQUE
+);
+CREATE INDEX IF NOT EXISTS 分配记录_批次号 ON 分配记录 (批次号);
+CREATE TABLE IF NOT EXISTS 宿舍预留 (
+    宿舍号 TEXT NOT NULL PRIMARY KEY,
+    院系   TEXT,
+    年级   TEXT,
+    锁定   INTEGER NOT NULL DEFAULT 0,
+    rowid  BIGINT  GENERATED ALWAYS AS IDENTITY UNIQUE
+);
+
 -- The accounts and the operation log (see schema.sql). A database made before them gains them with
 -- upgrade-postgresql-accounts.sql; until then no account is asked for and no log is kept.
 CREATE TABLE 账号 (

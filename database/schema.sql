@@ -56,6 +56,45 @@ CREATE TABLE 住宿记录 (
 CREATE INDEX 住宿记录_学号 ON 住宿记录 (学号);
 CREATE INDEX 住宿记录_宿舍号 ON 住宿记录 (宿舍号);
 
+-- The room allocation. 待分配学生: the students waiting for a room (an import row without a
+-- 宿舍号, or a student whose placement was undone), with the numbers of the roommates they asked
+-- for (室友学号) and of those they must not share with (不同住), separated by spaces or commas.
+-- 分配批次 and 分配记录: each stored run of the allocation with its placements, so that a run can
+-- be undone. 宿舍预留: rooms kept for a department (and grade), or locked (锁定 1: never used by a
+-- run). Files made before these tables gain them inside the first write that needs them, from the
+-- same definitions in data/AllocationStatements.cpp.
+CREATE TABLE 待分配学生 (
+    学号         TEXT NOT NULL UNIQUE,
+    姓名         TEXT,
+    性别         TEXT,
+    院系         TEXT,
+    专业         TEXT,
+    班级         TEXT,
+    个人联系方式 TEXT,
+    室友学号     TEXT,
+    不同住       TEXT,
+    来自批次     INTEGER NOT NULL DEFAULT 0
+);
+CREATE TABLE 分配批次 (
+    批次号   INTEGER NOT NULL PRIMARY KEY,
+    分配时间 TEXT,
+    人数     INTEGER NOT NULL DEFAULT 0
+);
+CREATE TABLE 分配记录 (
+    批次号   INTEGER NOT NULL,
+    学号     TEXT NOT NULL,
+    宿舍号   TEXT NOT NULL,
+    室友学号 TEXT,
+    不同住   TEXT
+);
+CREATE INDEX 分配记录_批次号 ON 分配记录 (批次号);
+CREATE TABLE 宿舍预留 (
+    宿舍号 TEXT NOT NULL PRIMARY KEY,
+    院系   TEXT,
+    年级   TEXT,
+    锁定   INTEGER NOT NULL DEFAULT 0
+);
+
 -- The accounts that may sign in. While it holds no row the program asks for no login. 密码散列 is
 -- libsodium's Argon2id text (the salt and the limits inside it); no password is ever stored.
 -- A restore keeps the current file's accounts and log: the chosen file's are not taken.

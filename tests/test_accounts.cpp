@@ -89,6 +89,7 @@ private slots:
     void signIn_data();
     void signIn();
     void wrongTriesWait();
+    void wrongTriesOutlastARestart();
     void accountRules();
     void oldFileGainsTables();
 
@@ -323,6 +324,44 @@ void TestAccounts::wrongTriesWait()
     QCOMPARE(throttle.failures(), 0);
     QCOMPARE(attempt("wrong-password").cause, Cause::LoginRefused);
     QCOMPARE(throttle.secondsLeft(), 0);
+    db.close();
+}
+
+void TestAccounts::wrongTriesOutlastARestart()
+{
+    SORVANE_SKIP_ON_SERVER();
+    Workspace ws;
+    Database db;
+    QVERIFY(db.open(ws.databasePath()));
+    QVERIFY(Accounts::create(db, QStringLiteral("甲"), QStringLiteral("right-password"), Role::Admin).ok);
+    const auto resumed = [&] {
+        Accounts::Throttle next; // a new start of the program
+        [&] { QVERIFY(Accounts::resumeFromLog(db, next).ok); }();
+        return next;
+    };
+    QCOMPARE(resumed().secondsLeft(), 0);
+    {
+        Accounts::Throttle first;
+        for (int i = 0; i < 5; ++i)
+            QCOMPARE(Accounts::signIn(db, (i % 2 ? QStringLiteral("甲") : QStringLiteral("乙")), QStringLiteral("wrong-password"), first).outcome.cause,
+                     Cause::LoginRefused);
+        QCOMPARE(first.secondsLeft(), 30);
+    }
+    // The wrong tries at this computer are in the log: the next start waits what is left of the 30 s
+    // (the log keeps whole seconds).
+    const Accounts::Throttle second = resumed();
+    QVERIFY2(second.secondsLeft() >= 28 && second.secondsLeft() <= 30, qPrintable(QString::number(second.secondsLeft())));
+    QCOMPARE(second.failures(), 5);
+    // Another desk's wrong tries are its own.
+    ws.exec("update 操作日志 set 电脑 = 'other-desk' where 操作 = '登录失败'");
+    QCOMPARE(resumed().secondsLeft(), 0);
+    ws.exec("update 操作日志 set 电脑 = (select 电脑 from 操作日志 where 操作 = '账号管理') where 操作 = '登录失败'");
+    // A login that succeeds ends the row of wrong tries.
+    ws.exec("update 操作日志 set 时间 = '2020-01-01 08:00:00' where 操作 = '登录失败'"); // long ago: no wait left
+    Accounts::Throttle late = resumed();
+    QCOMPARE(late.secondsLeft(), 0);
+    QVERIFY(Accounts::signIn(db, QStringLiteral("甲"), QStringLiteral("right-password"), late).outcome.ok);
+    QCOMPARE(resumed().failures(), 0);
     db.close();
 }
 

@@ -265,6 +265,10 @@ private slots:
     void residentProblems_data();
     void residentProblems();
     void studentsStoredAlreadyAreSkipped();
+    void studentsWithoutRoomWait_data();
+    void studentsWithoutRoomWait();
+    void restoreKeepsTheWaitingList_data();
+    void restoreKeepsTheWaitingList();
     void unlistedDepartments_data();
     void unlistedDepartments();
     void roomImport();
@@ -299,6 +303,15 @@ private slots:
     void dailyBackup();
     void dailyBackupFailure();
     void serverMode();
+    // An import that leaves students waiting opens the allocation window: none outlives its test.
+    void cleanup()
+    {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (w->objectName() == u"窗口_新生分配")
+                w->close();
+        }
+        QCoreApplication::processEvents();
+    }
 };
 
 // The sixth page after the five of the layout file, captioned like them, as large as them.
@@ -559,7 +572,7 @@ void TestDataPage::residentProblems_data()
     QTest::addColumn<QStringList>("problems");
     QTest::addColumn<QStringList>("stored");
     QTest::addColumn<QStringList>("rooms");
-    const QStringList common{"2:", "3:学号为空", "4:姓名为空", "5:宿舍号为空", "6:学号与第2行重复", "7:学号已登记(宿舍101)", "8:宿舍未登记",
+    const QStringList common{"2:", "3:学号为空", "4:姓名为空", "5:", "6:学号与第2行重复", "7:学号已登记(宿舍101)", "8:宿舍未登记",
                              "9:宿舍已满(可住2人,已有2人)", "10:性别与宿舍不符(宿舍住女生)", "11:"};
     QTest::newRow("not allowed") << false << (common + QStringList{"12:", "13:"})
                                  << QStringList{"2001", "2011", "2012", "2013", "R0"} << QStringList{"101=2", "102=2", "103=1"};
@@ -603,9 +616,11 @@ void TestDataPage::residentProblems()
     QCOMPARE(previewProblems(preview), problems);
     click(child<QPushButton>(preview, "按钮_导入无误行"));
     const qsizetype imported = stored.size() - 1; // R0 was there before
-    QCOMPARE(p.messages(), QStringList{plainBox(QStringLiteral("导入成功,共导入 %1 名学生。有问题的 %2 行未导入。")
+    // 2004 has no room: it waits for one.
+    QCOMPARE(p.messages(), QStringList{plainBox(QStringLiteral("导入成功,共导入 %1 名学生。1 名学生没有宿舍号,已列入待分配名单。有问题的 %2 行未导入。")
                                                     .arg(imported)
-                                                    .arg(rows.size() - 1 - imported))});
+                                                    .arg(rows.size() - 2 - imported))});
+    QCOMPARE(p.ws.rows("select 学号, 姓名, 性别 from 待分配学生"), (QList<QStringList>{{"2004", "张四", "男"}}));
     QStringList numbers;
     for (const QStringList &r : p.ws.rows("select 学号 from 个人信息 order by 学号"))
         numbers << r.first();
@@ -636,6 +651,108 @@ void TestDataPage::studentsStoredAlreadyAreSkipped()
     QCOMPARE(p.messages(), QStringList{plainBox(QStringLiteral("导入成功,共导入 1 名学生。已登记的 1 名跳过。有问题的 1 行未导入。"))});
     QCOMPARE(p.ws.rows("select 学号, 宿舍号 from 个人信息 order by 学号"), (QList<QStringList>{{"2001", "102"}, {"R0", "101"}}));
     QCOMPARE(occupancies(p.ws), (QStringList{"101=1", "102=1", "103=0"}));
+}
+
+void TestDataPage::studentsWithoutRoomWait_data()
+{
+    QTest::addColumn<bool>("madeBefore"); // a file made before the waiting list was kept
+    QTest::newRow("current file") << false;
+    QTest::newRow("file made before the waiting list") << true;
+}
+
+// Students without a 宿舍号 go on the waiting list with their roommate wishes, no room or count is
+// touched, and the message counts them. A 学号 is one student across residents and the waiting
+// list: the same list imported again is skipped, a waiting student given a room by a file, or a
+// resident listed without one, is a problem.
+void TestDataPage::studentsWithoutRoomWait()
+{
+    QFETCH(bool, madeBefore);
+    Page p;
+    if (madeBefore && p.ws.onServer())
+        QSKIP("a server database gains the tables from its upgrade script");
+    importFixture(p.ws);
+    if (madeBefore)
+        p.ws.execAll({"drop table 待分配学生", "drop table 分配批次", "drop table 分配记录", "drop table 宿舍预留"});
+    p.show();
+    const Table first{
+        {"学号", "姓名", "性别", "院系", "专业", "班级", "宿舍号", "室友学号", "不同住"},
+        {"3001", "王一", "男", "计算机分院", "软件技术", "2026级1班", "", "3002", ""},
+        {"3002", "王二", "男", "计算机分院", "软件技术", "2026级1班", "", "3001", "3003"},
+        {"3003", "王三", "女", "计算机分院", "软件技术", "2026级1班", "102", "", ""},
+    };
+    ImportPreview *preview = p.openImport("按钮_导入学生", fileOf(p.ws.dir(), "新生.csv", first, "utf8"));
+    QVERIFY(preview);
+    QCOMPARE(previewProblems(preview), (QStringList{"2:", "3:", "4:"}));
+    click(child<QPushButton>(preview, "按钮_导入无误行"));
+    QCOMPARE(p.messages(), QStringList{plainBox(QStringLiteral("导入成功,共导入 1 名学生。2 名学生没有宿舍号,已列入待分配名单。"))});
+    QCOMPARE(p.ws.rows("select 学号,姓名,性别,院系,专业,班级,室友学号,不同住,来自批次 from 待分配学生 order by 学号"),
+             (QList<QStringList>{{"3001", "王一", "男", "计算机分院", "软件技术", "2026级1班", "3002", "", "0"},
+                                 {"3002", "王二", "男", "计算机分院", "软件技术", "2026级1班", "3001", "3003", "0"}}));
+    QCOMPARE(occupancies(p.ws), (QStringList{"101=1", "102=1", "103=0"}));
+    QCOMPARE(TestSupport::countsOff(p.ws), QStringList());
+    // The window that places them opens after the message, listing them.
+    QWidget *allocation = TestSupport::window<QWidget>(QStringLiteral("窗口_新生分配"));
+    QVERIFY(allocation);
+    QCOMPARE(child<QLabel>(allocation, "标签_分配_待分配")->text(),
+             QStringLiteral("待分配学生 2 人(男 2,女 0);空床位: 男生 1,女生 1,未设性别 1"));
+    cleanup();
+
+    p.log.clear();
+    const Table again{
+        {"学号", "姓名", "性别", "宿舍号"},
+        {"3001", "王一", "男", ""},
+        {"3002", "王二", "男", "103"},
+        {"R0", "老住户", "男", ""},
+        {"3004", "王四", "男", ""},
+    };
+    preview = p.openImport("按钮_导入学生", fileOf(p.ws.dir(), "again.csv", again, "utf8"));
+    QVERIFY(preview);
+    QCOMPARE(previewProblems(preview), (QStringList{"2:已在待分配名单,跳过", "3:学号已在待分配名单", "4:学号已登记(宿舍101)", "5:"}));
+    click(child<QPushButton>(preview, "按钮_导入无误行"));
+    QCOMPARE(p.messages(),
+             QStringList{plainBox(QStringLiteral("导入成功,共导入 0 名学生。1 名学生没有宿舍号,已列入待分配名单。已登记的 1 名跳过。有问题的 2 行未导入。"))});
+    QCOMPARE(p.ws.rows("select 学号 from 待分配学生 order by 学号"), (QList<QStringList>{{"3001"}, {"3002"}, {"3004"}}));
+    QCOMPARE(p.ws.rows("select 学号 from 个人信息 order by 学号"), (QList<QStringList>{{"3003"}, {"R0"}}));
+    QCOMPARE(occupancies(p.ws), (QStringList{"101=1", "102=1", "103=0"}));
+}
+
+void TestDataPage::restoreKeepsTheWaitingList_data()
+{
+    QTest::addColumn<bool>("chosenHasTables");
+    QTest::addColumn<QList<QStringList>>("waiting");
+    QTest::newRow("backup with the waiting list") << true << QList<QStringList>{{"W1", "等一", "3"}};
+    QTest::newRow("backup made before the waiting list") << false << QList<QStringList>{};
+}
+
+// A backup keeps the waiting list and the allocation's runs; a file made before them restores
+// to an empty waiting list.
+void TestDataPage::restoreKeepsTheWaitingList()
+{
+    SORVANE_SKIP_ON_SERVER();
+    QFETCH(bool, chosenHasTables);
+    QFETCH(QList<QStringList>, waiting);
+    TestSupport::Workspace old;
+    addRoom(old, "301", "4", "0", "男");
+    old.execAll({"insert into 待分配学生(学号,姓名,来自批次) values ('W1','等一',3)",
+                 "insert into 分配批次 values (3, '2026-09-01 08:00:00', 0)",
+                 "insert into 宿舍预留 values ('301', '计算机分院', '', 0)"});
+    if (!chosenHasTables)
+        old.execAll({"drop table 待分配学生", "drop table 分配批次", "drop table 分配记录", "drop table 宿舍预留"});
+    const QString backup = QDir(old.dir()).filePath(QStringLiteral("Sorvane-20260901-080000.mdb"));
+    QVERIFY(QFile::copy(old.databasePath(), backup));
+    Page p;
+    importFixture(p.ws);
+    p.ws.exec("insert into 待分配学生(学号,姓名,来自批次) values ('NOW','现在的',0)");
+    p.show();
+    p.log.clear();
+    p.files.answers << backup;
+    p.log.answers.push_back(Messages::Answer::Ok);
+    p.press("按钮_恢复数据库");
+    QCOMPARE(p.log.boxes.size(), 2);
+    QVERIFY2(p.log.boxes[1].text.startsWith(QStringLiteral("恢复完成。")), qPrintable(p.log.boxes[1].text));
+    QCOMPARE(p.ws.rows("select 学号,姓名,来自批次 from 待分配学生"), waiting);
+    QCOMPARE(p.ws.rows("select 批次号 from 分配批次"), (chosenHasTables ? QList<QStringList>{{"3"}} : QList<QStringList>{}));
+    QCOMPARE(p.ws.rows("select 宿舍号,院系 from 宿舍预留"), (chosenHasTables ? QList<QStringList>{{"301", "计算机分院"}} : QList<QStringList>{}));
 }
 
 // A 院系 not in the department list, or a 专业 its 院系 does not list, is noted on its row

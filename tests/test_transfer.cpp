@@ -340,6 +340,9 @@ void TestTransfer::columns_data()
     QTest::newRow("apostrophes of our CSV")
         << residents << Table{{"学号", "姓名", "宿舍号", "班级", "专业", "院系"}, {"'-0012", "'+王五", "'@1", "'=1+1", "'abc", "'"}}
         << QString() << Table{{"-0012", "+王五", "", "'", "'abc", "=1+1", "", "@1", ""}} << QList<int>{2} << QStringList{};
+    QTest::newRow("roommate wishes of the waiting")
+        << residents << Table{{"学号", "姓名", "宿舍号", "室友学号", "不同住"}, {"1", "甲", "", "2 3", "4"}}
+        << QString() << Table{{"1", "甲", "", "", "", "", "", "", "", "2 3", "4"}} << QList<int>{2} << QStringList{};
     QTest::newRow("residents without 宿舍号")
         << residents << Table{{"学号", "姓名", "性别"}, {"1", "甲", "男"}} << QStringLiteral("文件缺少“宿舍号”列,未导入任何数据。") << Table{}
         << QList<int>{} << QStringList{};
@@ -375,6 +378,11 @@ void TestTransfer::columns()
     QFETCH(QStringList, leftOut);
     const Import::Rows rows = Import::fromTable(table, Import::Kind(kind));
     QCOMPARE(rows.cause, cause);
+    // The rows name the fields they use; the others are empty.
+    for (QStringList &row : values) {
+        while (row.size() < Import::fieldsOf(Import::Kind(kind)).size())
+            row << QString();
+    }
     Table gotValues;
     QList<int> gotLines;
     for (const Import::Row &r : rows.rows) {
@@ -411,7 +419,7 @@ void TestTransfer::checkInTimes()
     const Import::Rows rows = Import::fromTable({{"学号", "姓名", "宿舍号", "入住日期"}, {"1", "甲", "101", cell}}, Import::Kind::Residents);
     QCOMPARE(rows.cause, QString());
     QCOMPARE(rows.rows.size(), 1);
-    QCOMPARE(rows.rows[0].values.last(), stored);
+    QCOMPARE(rows.rows[0].values.at(Import::fieldsOf(Import::Kind::Residents).indexOf(QStringLiteral("入住日期"))), stored);
     QCOMPARE(rows.rows[0].problems,
              problem ? QStringList{QStringLiteral("入住日期无法识别(应为 2026-09-01 08:30:00 这样的日期和时间)")} : QStringList());
 }
@@ -529,12 +537,22 @@ void TestTransfer::savedBySpreadsheets_data()
                            "8|2026010005|钱七|女|外国语学院|日语|2026级3班|13900000005|102|2026-09-02 00:00:00|",
                            "10|2026010006|孙八|男|||||101||"};
     };
+    // 室友学号 and 不同住, which these files have no column for, come after 入住日期, empty.
+    const auto withWishes = [](QStringList rows) {
+        for (QString &row : rows) {
+            qsizetype at = -1;
+            for (int k = 0; k < 10; ++k)
+                at = row.indexOf(u'|', at + 1);
+            row.insert(at, QStringLiteral("||"));
+        }
+        return rows;
+    };
     QTest::newRow("residents, LibreOffice")
         << fixture("residents-libreoffice.xlsx") << residents << QStringLiteral("名单") << QStringList{"籍贯", "备注"}
-        << residentRows(QStringLiteral("1234567890123460"), QStringLiteral("2.023010002E+19"));
+        << withWishes(residentRows(QStringLiteral("1234567890123460"), QStringLiteral("2.023010002E+19")));
     QTest::newRow("residents, Gnumeric")
         << fixture("residents-gnumeric.xlsx") << residents << QStringLiteral("名单") << QStringList{"籍贯", "备注"}
-        << residentRows(QStringLiteral("1234567890123456"), QStringLiteral("20230100020000000000"));
+        << withWishes(residentRows(QStringLiteral("1234567890123456"), QStringLiteral("20230100020000000000")));
 }
 
 void TestTransfer::savedBySpreadsheets()

@@ -2,6 +2,8 @@
 
 #include "widgets/PageContext.h"
 
+#include "core/Allocation.h"
+
 QString causeText(Cause cause, const QString &databasePath)
 {
     switch (cause) {
@@ -103,4 +105,70 @@ bool reportListAfterSave(const PageContext &page, const Outcome &read)
         why = QStringLiteral("数据库文件的格式不正确");
     page.say(QStringLiteral("修改已保存,但列表无法显示: ") + why);
     return true;
+}
+
+QString placedText(Allocation::Why why, int classmates)
+{
+    switch (why) {
+    case Allocation::Why::Classmates:
+        return QStringLiteral("与同班%1人同住").arg(classmates);
+    case Allocation::Why::SameMajor:
+        return QStringLiteral("同专业");
+    case Allocation::Why::SameDepartment:
+        return QStringLiteral("同院系");
+    case Allocation::Why::Requested:
+        return QStringLiteral("与所请室友同住");
+    case Allocation::Why::FreeBed:
+        break;
+    }
+    return QStringLiteral("仅剩空位");
+}
+
+QString unplacedText(Allocation::WhyNot why, const QString &gender)
+{
+    switch (why) {
+    case Allocation::WhyNot::NoGender:
+        return QStringLiteral("性别未填写");
+    case Allocation::WhyNot::NoBedOfGender:
+        return QStringLiteral("没有空余的%1生床位").arg(gender);
+    case Allocation::WhyNot::RoomsFull:
+        return QStringLiteral("所选宿舍已满");
+    case Allocation::WhyNot::ReservedForOthers:
+        return QStringLiteral("预留给其他院系");
+    case Allocation::WhyNot::KeptApart:
+        break;
+    }
+    return QStringLiteral("剩余床位旁有标记为不同住的同学");
+}
+
+QString allocationProblemText(const Allocation::Problem &problem)
+{
+    switch (problem.trouble) {
+    case Allocation::Trouble::UnknownRoommate:
+        return QStringLiteral("学生 %1 的室友学号 %2 不存在").arg(problem.subject, problem.other);
+    case Allocation::Trouble::OtherGenderRoommate:
+        return QStringLiteral("学生 %1 申请的室友 %2 性别不同").arg(problem.subject, problem.other);
+    case Allocation::Trouble::UnknownDepartment:
+        break;
+    }
+    return QStringLiteral("宿舍 %1 预留给的院系“%2”不存在").arg(problem.subject, problem.other);
+}
+
+QString brokenRuleText(Allocation::Broken broken)
+{
+    switch (broken) {
+    case Allocation::Broken::None:
+        return QString();
+    case Allocation::Broken::Gender:
+        return QStringLiteral("性别与宿舍不符");
+    case Allocation::Broken::Full:
+        return QStringLiteral("宿舍已满");
+    case Allocation::Broken::Locked:
+        return QStringLiteral("宿舍已锁定");
+    case Allocation::Broken::Reserved:
+        return QStringLiteral("宿舍预留给其他院系");
+    case Allocation::Broken::Apart:
+        break;
+    }
+    return QStringLiteral("与标记为不同住的同学同室");
 }

@@ -58,3 +58,17 @@ void showRead(const PageContext &page, const Result<T> &read, Fill &&fill)
     if (read.outcome.cause != Cause::WrongForm)
         fill(T{});
 }
+
+// The allocation's reasons as the window shows them: why a student was put where the plan puts
+// them ("与同班3人同住", "同专业", "仅剩空位"), why one is left unplaced ("没有空余的女生床位",
+// "所选宿舍已满", "预留给其他院系"), a problem of the input, and a broken rule of a move.
+namespace Allocation {
+enum class Why;
+enum class WhyNot;
+enum class Broken;
+struct Problem;
+} // namespace Allocation
+QString placedText(Allocation::Why why, int classmates);
+QString unplacedText(Allocation::WhyNot why, const QString &gender);
+QString allocationProblemText(const Allocation::Problem &problem);
+QString brokenRuleText(Allocation::Broken broken);

@@ -8,6 +8,7 @@
 #include "core/Transaction.h"
 #include "core/transfer/NumberFormat.h"
 #include "core/transfer/XlsxReader.h"
+#include "data/AllocationStatements.h"
 #include "data/ManagementStatements.h"
 #include "data/Statements.h"
 
@@ -22,7 +23,7 @@ namespace Import {
 namespace {
 
 // The residents' fields by position.
-enum { R学号, R姓名, R性别, R院系, R专业, R班级, R联系方式, R宿舍号, R入住日期 };
+enum { R学号, R姓名, R性别, R院系, R专业, R班级, R联系方式, R宿舍号, R入住日期, R室友学号, R不同住 };
 // The rooms' fields by position.
 enum { H宿舍号, H可住人数, H入住性别, H宿舍电话, H网线端口, H宿舍设施 };
 
@@ -462,7 +463,8 @@ QStringList fieldsOf(Kind kind)
 {
     if (kind == Kind::Residents)
         return {QStringLiteral("学号"), QStringLiteral("姓名"), QStringLiteral("性别"), QStringLiteral("院系"), QStringLiteral("专业"),
-                QStringLiteral("班级"), QStringLiteral("联系方式"), QStringLiteral("宿舍号"), QStringLiteral("入住日期")};
+                QStringLiteral("班级"), QStringLiteral("联系方式"), QStringLiteral("宿舍号"), QStringLiteral("入住日期"),
+                QStringLiteral("室友学号"), QStringLiteral("不同住")};
     return {QStringLiteral("宿舍号"), QStringLiteral("可住人数"), QStringLiteral("入住性别"), QStringLiteral("宿舍电话"),
             QStringLiteral("网线端口"), QStringLiteral("宿舍设施")};
 }
@@ -568,6 +570,20 @@ Result<Existing> readExisting(Database &db, Kind kind)
     out.value.studentRooms.reserve(numbers.rowCount());
     for (qsizetype i = 0; i < numbers.rowCount(); ++i)
         out.value.studentRooms.insert(numbers.at(i, 0).toString(), numbers.at(i, 1).toString());
+    // The students waiting for a room (a database made before the waiting list has none).
+    bool waitingKept = false;
+    out.outcome = db.each(Sql::Allocation::selectTablesExist(db.dialect()),
+                          [&](const RecordSet &rs) { waitingKept = rs.integer(QStringLiteral("有")) > 0; });
+    if (!out.ok())
+        return out;
+    if (waitingKept) {
+        PackedRows waiting;
+        out.outcome = db.readTexts(Sql::Allocation::selectWaitingNumbers(), {QStringLiteral("学号")}, waiting);
+        if (!out.ok())
+            return out;
+        for (qsizetype i = 0; i < waiting.rowCount(); ++i)
+            out.value.waiting.insert(waiting.at(i, 0).toString());
+    }
     out.outcome = readRooms(db, [&out](const QString &roomNo, const Room &room) { out.value.rooms.insert(roomNo, room); });
     if (!out.ok())
         return out;
@@ -616,6 +632,17 @@ QList<Checked> check(Kind kind, const QList<Row> &rows, const Existing &stored, 
                     continue;
                 }
                 hard(QStringLiteral("学号已登记(宿舍%1)").arg(stored.studentRooms.value(key)));
+            } else if (kind == Kind::Residents && stored.waiting.contains(key)) {
+                // Waiting already: the same list again is skipped; a room for them is given by
+                // the allocation (or a check-in), not by a second import.
+                if (v[R宿舍号].isEmpty()) {
+                    c.problems = {QStringLiteral("已在待分配名单,跳过")};
+                    c.blocked = true;
+                    c.alreadyStored = true;
+                    out << c;
+                    continue;
+                }
+                hard(QStringLiteral("学号已在待分配名单"));
             } else if (kind == Kind::Rooms && stored.rooms.contains(key)) {
                 hard(QStringLiteral("宿舍号已登记"));
             }
@@ -625,7 +652,7 @@ QList<Checked> check(Kind kind, const QList<Row> &rows, const Existing &stored, 
                 hard(QStringLiteral("姓名为空"));
             const QString roomNo = v[R宿舍号];
             if (roomNo.isEmpty()) {
-                hard(QStringLiteral("宿舍号为空"));
+                c.waiting = true; // stored on the waiting list: no room, no count
             } else if (!stored.rooms.contains(roomNo)) {
                 hard(QStringLiteral("宿舍未登记"));
             } else {
@@ -654,7 +681,7 @@ QList<Checked> check(Kind kind, const QList<Row> &rows, const Existing &stored, 
                 hard(QStringLiteral("入住性别应为男或女"));
         }
         c.importable = !c.blocked && (allowOverride || !c.overrideable);
-        if (c.importable && kind == Kind::Residents)
+        if (c.importable && kind == Kind::Residents && !c.waiting)
             ++incoming[v[R宿舍号]];
         out << c;
     }
@@ -808,10 +835,10 @@ Report store(Database &db, Kind kind, const QList<Checked> &rows, bool allowOver
              const Progress &progress, const QList<Unlisted> &addToList)
 {
     Report report;
-    QList<const Row *> chosen;
+    QList<const Row *> chosen, waiting;
     for (const Checked &c : rows) {
         if (c.importable)
-            chosen << &c.row;
+            (c.waiting ? waiting : chosen) << &c.row;
     }
     const int total = int(chosen.size());
     const QString checkedInAt = dateTimeText(now);
@@ -825,23 +852,7 @@ Report store(Database &db, Kind kind, const QList<Checked> &rows, bool allowOver
     // number stored meanwhile by another desk is then looked into for the row to name.
     QStringList refusedBatch;
     QList<int> refusedLines;
-    report.outcome = inWriteTransaction(db, [&] {
-        const Outcome logged = OperationLog::record(
-            db, Action::Import, {QString(), QString(), QStringLiteral("%1 %2 行").arg(kind == Kind::Residents ? QStringLiteral("学生") : QStringLiteral("房间")).arg(total)});
-        if (!logged.ok)
-            return logged;
-        if (kind == Kind::Residents && !allowOverride) {
-            const Outcome rooms = recheckRooms(db, chosen, report);
-            if (!rooms.ok)
-                return rooms;
-        }
-        for (const Unlisted &u : addToList) {
-            const Outcome listed = Departments::include(db, u.department, u.majors);
-            if (!listed.ok)
-                return listed;
-        }
-        if (db.onServer())
-            return storeInBatches(db, kind, chosen, checkedInAt, report, goOn, refusedBatch, refusedLines);
+    const auto storeHere = [&] {
         QMap<QString, qint32> newResidents; // room -> residents stored into it by this import
         for (int k = 0; k < total; ++k) {
             if (k % kProgressStep == 0 && !goOn(k))
@@ -874,6 +885,59 @@ Report store(Database &db, Kind kind, const QList<Checked> &rows, bool allowOver
         if (!goOn(total))
             return Outcome::failure(Cause::Other);
         return Outcome::success(total);
+    };
+    // The students without a room go on the waiting list, whose table a file made before it
+    // gains here; a server database gains it from its upgrade script.
+    const auto storeWaiting = [&] {
+        if (db.onServer()) {
+            bool kept = false;
+            const Outcome seen = db.each(Sql::Allocation::selectTablesExist(db.dialect()),
+                                         [&](const RecordSet &rs) { kept = rs.integer(QStringLiteral("有")) > 0; });
+            if (!seen.ok)
+                return seen;
+            if (!kept)
+                return Outcome::failure(Cause::WrongForm, QStringLiteral("the waiting list's table is missing"));
+        } else {
+            for (const QString &statement : Sql::Allocation::createTables()) {
+                const Outcome made = db.execute(statement);
+                if (!made.ok)
+                    return made;
+            }
+        }
+        for (const Row *row : waiting) {
+            const QStringList &v = row->values;
+            const Outcome inserted = changedOneRow(db.execute(Sql::Allocation::insertWaiting(),
+                                                              {v[R学号], v[R姓名], v[R性别], v[R院系], v[R专业], v[R班级], v[R联系方式],
+                                                               v[R室友学号], v[R不同住], 0}));
+            if (!inserted.ok) {
+                report.failedLine = row->line;
+                report.failedKey = v[R学号];
+                return inserted;
+            }
+        }
+        return Outcome::success(int(waiting.size()));
+    };
+    report.outcome = inWriteTransaction(db, [&] {
+        const Outcome logged = OperationLog::record(
+            db, Action::Import, {QString(), QString(), QStringLiteral("%1 %2 行").arg(kind == Kind::Residents ? QStringLiteral("学生") : QStringLiteral("房间")).arg(total + int(waiting.size()))});
+        if (!logged.ok)
+            return logged;
+        if (kind == Kind::Residents && !allowOverride) {
+            const Outcome rooms = recheckRooms(db, chosen, report);
+            if (!rooms.ok)
+                return rooms;
+        }
+        for (const Unlisted &u : addToList) {
+            const Outcome listed = Departments::include(db, u.department, u.majors);
+            if (!listed.ok)
+                return listed;
+        }
+        const Outcome placed = db.onServer() ? storeInBatches(db, kind, chosen, checkedInAt, report, goOn, refusedBatch, refusedLines)
+                                             : storeHere();
+        if (!placed.ok || waiting.isEmpty())
+            return placed;
+        const Outcome listed = storeWaiting();
+        return listed.ok ? placed : listed;
     });
     if (!report.outcome.ok && report.outcome.cause == Cause::DuplicateKey && !refusedBatch.isEmpty()) {
         // The transaction is over: which of the refused batch's numbers another desk stored.
@@ -890,6 +954,7 @@ Report store(Database &db, Kind kind, const QList<Checked> &rows, bool allowOver
         }
     }
     report.stored = report.outcome.ok ? total : 0;
+    report.waiting = report.outcome.ok ? int(waiting.size()) : 0;
     return report;
 }
 

@@ -29,6 +29,7 @@ enum class Kind { Residents, Rooms };
 // is found under (besides its own):
 //   residents: 学号 姓名 性别 院系(学院) 专业 班级(年级班级, 年级/班级)
 //              联系方式(电话, 联系电话, 手机, 手机号) 宿舍号(宿舍, 房间号) 入住日期
+//              室友学号 不同住 (kept for the students who wait for a room)
 //   rooms:     宿舍号(宿舍, 房间号) 可住人数 入住性别 宿舍电话(电话号码, 电话) 网线端口 宿舍设施
 QStringList fieldsOf(Kind kind);
 // The other header names a field is found under.
@@ -70,6 +71,7 @@ struct Room {
 struct Existing {
     QHash<QString, QString> studentRooms; // 学号 -> 宿舍号; empty for an import of rooms
     QHash<QString, Room> rooms;
+    QSet<QString> waiting; // the students waiting for a room
     QHash<QString, QStringList> departments; // 院系 -> its majors; empty for an import of rooms
 };
 // Expects db open. What the check of a file of that kind needs: the rooms, and for residents also
@@ -83,13 +85,15 @@ struct Checked {
     bool overrideable = false; // a full room or another gender: stored only when the user allows it
     bool importable = false;
     bool alreadyStored = false; // the student is stored already, in the same room: skipped
+    bool waiting = false; // a student without a 宿舍号: stored on the waiting list (待分配学生)
     // What is worth knowing but keeps no row out: "院系未设置" (its 院系 is not in the department
     // list) or "专业未设置" (its 专业 is not among its 院系's majors).
     QStringList notes;
 };
 
-// Every row with its problems: those reading it found, and for residents: 学号, 姓名 or 宿舍号
-// empty; a 学号 twice in the file or already stored; a room not registered; the room full once the rows of the file before it that
+// Every row with its problems: those reading it found, and for residents: 学号 or 姓名
+// empty (a row without a 宿舍号 is no problem: the student waits for a room); a 学号 on the
+// waiting list already (with the same empty room: skipped); a 学号 twice in the file or already stored; a room not registered; the room full once the rows of the file before it that
 // will be stored are counted; the student's gender other than the room's. Rooms: 宿舍号 empty,
 // twice in the file or already stored; 可住人数 not a whole number from 0 to 999; 入住性别 other
 // than 男, 女 or empty. With allowOverride, full rooms and other genders do not keep a row out.
@@ -112,7 +116,8 @@ using Progress = std::function<bool(int done, int total)>;
 struct Report {
     Outcome outcome = Outcome::success();
     bool cancelled = false; // the progress asked to stop; nothing stored
-    int stored = 0;
+    int stored = 0;  // residents and rooms stored
+    int waiting = 0; // students stored on the waiting list
     // The row whose statement failed (0: none), and its key (学号 or 宿舍号).
     int failedLine = 0;
     QString failedKey;

@@ -45,6 +45,11 @@ LoginWindow::LoginWindow(const QString &databasePath, QWidget *parent)
     resize(320, sizeHint().height());
 
     m_name->setFocus();
+    // Wrong tries an earlier start left at this computer still count.
+    {
+        Session session(*m_database, m_databasePath);
+        Accounts::resumeFromLog(session.db(), m_throttle);
+    }
     connect(m_ok, &QPushButton::clicked, this, &LoginWindow::signIn);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 }

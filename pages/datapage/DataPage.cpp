@@ -4,6 +4,7 @@
 #include "core/DataOverview.h"
 #include "pages/accounts/AccountsWindow.h"
 #include "pages/accounts/LogWindow.h"
+#include "pages/allocation/AllocationWindow.h"
 #include "pages/datapage/ImportPreview.h"
 #include "widgets/WindowPlace.h"
 #include "lists/ListActions.h"
@@ -169,11 +170,15 @@ void DataPage::build()
     QPushButton *importRooms = button(import, "按钮_导入房间", QStringLiteral("导入房间..."), {124, 22, 100, 26});
     QPushButton *accounts = button(import, "按钮_账号与权限", QStringLiteral("账号与权限..."), {236, 22, 106, 26});
     QPushButton *log = button(import, "按钮_操作日志", QStringLiteral("操作日志..."), {236, 56, 106, 26});
+    QPushButton *allocate = button(import, "按钮_新生分配", QStringLiteral("新生分配..."), {236, 84, 106, 20});
+    connect(allocate, &QPushButton::clicked, this, [this] { openAllocation(m_page.state.DatabasePath, window()); });
     label(import, "标签_文件编码", QStringLiteral("CSV 编码:"), {12, 62, 64, 16});
     m_encoding = control<QComboBox>(import, "组合框_文件编码", {80, 58, 144, 22});
     for (Csv::Encoding e : {Csv::Encoding::Auto, Csv::Encoding::Utf8, Csv::Encoding::Gb18030})
         m_encoding->addItem(Csv::encodingName(e), int(e));
-    label(import, "标签_导入说明", QStringLiteral("支持 Excel (.xlsx) 和 CSV 文件,按表头的列名取列。"), {12, 84, 330, 16});
+    // Beside 按钮_新生分配: the short form, the whole sentence in its tip.
+    label(import, "标签_导入说明", QStringLiteral("支持 .xlsx 和 .csv,按表头取列。"), {12, 86, 218, 16})
+        ->setToolTip(QStringLiteral("支持 Excel (.xlsx) 和 CSV 文件,按表头的列名取列。"));
 
     QGroupBox *backup = groupBox(this, "分组框_备份", QStringLiteral("数据备份"), {456, 410, 352, 118});
     m_backup = button(backup, "按钮_备份数据库", QStringLiteral("备份数据库..."), {12, 22, 110, 26});
@@ -440,6 +445,8 @@ void DataPage::storeImport()
         }
         QString done = residents ? QStringLiteral("导入成功,共导入 %1 名学生。").arg(report.stored)
                                  : QStringLiteral("导入成功,共导入 %1 间宿舍。").arg(report.stored);
+        if (report.waiting > 0)
+            done += QStringLiteral("%1 名学生没有宿舍号,已列入待分配名单。").arg(report.waiting);
         if (skipped > 0)
             done += QStringLiteral("已登记的 %1 名跳过。").arg(skipped);
         if (withProblems > 0)
@@ -447,6 +454,9 @@ void DataPage::storeImport()
         if (!addToList.isEmpty())
             done += QStringLiteral("所列院系和专业已加入院系列表。");
         m_page.say(done);
+        // Students left waiting: the window that places them comes next.
+        if (report.waiting > 0)
+            openAllocation(m_page.state.DatabasePath, window());
     } else if (report.outcome.cause == Cause::DuplicateKey && report.failedLine > 0) {
         m_page.say(QStringLiteral("第%1行(%2 %3)已被登记,未导入任何数据。可能是其他用户刚刚登记了它,请重新导入。")
                        .arg(report.failedLine)
