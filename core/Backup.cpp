@@ -17,15 +17,27 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <cstdio>
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
 
 namespace Backup {
 
 namespace {
 
-// Moves a complete file over target in one step, replacing a file that is there.
+// Moves a complete file over target in one step, replacing a file that is there. Windows' C
+// library neither replaces a file nor takes a name outside the 8-bit code page: its own call,
+// with the names in UTF-16.
 bool replaceWith(const QString &complete, const QString &target)
 {
+#ifdef Q_OS_WIN
+    const auto wide = [](const QString &path) { return reinterpret_cast<const wchar_t *>(path.utf16()); };
+    const QString from = QDir::toNativeSeparators(complete);
+    const QString to = QDir::toNativeSeparators(target);
+    return MoveFileExW(wide(from), wide(to), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+#else
     return std::rename(QFile::encodeName(complete).constData(), QFile::encodeName(target).constData()) == 0;
+#endif
 }
 
 // A name beside the given one that no file has yet.

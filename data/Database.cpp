@@ -25,6 +25,18 @@ Q_LOGGING_CATEGORY(lcData, "sorvane.data")
 namespace {
 QAtomicInt g_connectionSerial;
 
+// SQLite takes a file's name in UTF-8 on every system; it hands it on to the system as it is on
+// Linux, and turns it into UTF-16 on Windows, whose 8-bit code page holds few of the names a
+// file may have (and no name outside that page would reach the file).
+QByteArray sqliteFileName(const QString &path)
+{
+#ifdef Q_OS_WIN
+    return path.toUtf8();
+#else
+    return QFile::encodeName(path);
+#endif
+}
+
 QString newConnectionName()
 {
     return QStringLiteral("sorvane-%1").arg(g_connectionSerial.fetchAndAddRelaxed(1));
@@ -849,7 +861,7 @@ Database::Outcome Database::copyFileTo(const QString &absolutePath)
     // connection inside a write transaction, and a read connection may read beside this one's
     // write lock as long as this one has written nothing.
     const auto open = [&](const QString &path, int flags, sqlite3 **handle) {
-        const int opened = lib.open_v2(QFile::encodeName(path).constData(), handle, flags, nullptr);
+        const int opened = lib.open_v2(sqliteFileName(path).constData(), handle, flags, nullptr);
         return opened == SQLITE_OK ? Outcome::success()
                                    : failOnFile(*handle, QStringLiteral("copy"), opened, "copy");
     };

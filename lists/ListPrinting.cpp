@@ -1,4 +1,5 @@
 #include "lists/ListPrinting.h"
+#include "widgets/FileDialogs.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -58,6 +59,19 @@ PrintDialogResponder &printDialogResponder()
     return r;
 }
 
+// The request as the module is handed it: the print dialog's stand-in when one is installed, and
+// the program's own file dialog for a PDF file.
+Request asked(const Request &request)
+{
+    Request r = request;
+    r.printDialog = printDialogResponder();
+    r.choosePdfFile = [](QWidget *parent, const QString &proposed) {
+        return FileDialogs::choose(parent, {FileDialogs::Purpose::Save, QStringLiteral("打印到PDF文件"), proposed,
+                                            QStringLiteral("PDF文件 (*.pdf)")});
+    };
+    return r;
+}
+
 } // namespace
 
 void setPrintDialogResponder(PrintDialogResponder responder)
@@ -78,9 +92,7 @@ bool printWithDialog(const Request &request, Outcome *outcome, QString *cause)
         *cause = m.cause;
         return false;
     }
-    Request asked = request;
-    asked.printDialog = printDialogResponder();
-    m.print(asked, outcome);
+    m.print(asked(request), outcome);
     return true;
 }
 
@@ -91,9 +103,7 @@ bool previewWithDialog(const Request &request, Outcome *outcome, QString *cause)
         *cause = m.cause;
         return false;
     }
-    Request asked = request;
-    asked.printDialog = printDialogResponder();
-    m.preview(asked, outcome);
+    m.preview(asked(request), outcome);
     return true;
 }
 

@@ -38,6 +38,11 @@ struct Request {
     PrintDialogResponder printDialog;
     // A PDF file printed into is as private as this file (SafeWrite::limitToReadersOf).
     QString readersOf;
+    // Asks for the PDF file where the print dialog cannot print into one (Windows' dialog takes
+    // only the system's printers): given the dialogs' parent and the file proposed, the file
+    // chosen, or the empty text when the user cancelled. Filled by printWithDialog and
+    // previewWithDialog with the program's file dialog (FileDialogs).
+    std::function<QString(QWidget *parent, const QString &proposed)> choosePdfFile;
 };
 
 // What came of a print, also of one started from the preview's 打印...

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cstdio>
 #include <xlsxwriter.h>
 
 namespace XlsxExport {
@@ -244,7 +245,15 @@ Result write(const ListTable &table, const QString &path, const ExportProgress &
     }
 
     if (stopped) {
-        // The workbook is let go without being written; the temporary file goes with `file`.
+        // The workbook is let go without being written; the temporary file goes with `file`. The
+        // sheet's scratch file is closed by the library only when a workbook is written, so it
+        // is closed here: else it stays open until the program ends, and on Windows stays in
+        // the folder as long.
+        if (sheet->optimize_tmpfile) {
+            std::fclose(sheet->optimize_tmpfile);
+            sheet->optimize_tmpfile = nullptr;
+            sheet->file = nullptr;
+        }
         lxw.lxw_workbook_free(workbook);
         return Result::Stopped;
     }

@@ -1563,7 +1563,12 @@ void TestDataPage::backupUnderAnyName_data()
     QTest::addColumn<QString>("name");
     QTest::newRow("quote") << QStringLiteral("it's a copy'); drop table 个人信息; --.mdb");
     QTest::newRow("blanks and Chinese") << QStringLiteral("宿舍 备份 2026.mdb");
+    // Letters no Chinese 8-bit code page holds (Windows names files in UTF-16).
+    QTest::newRow("outside GBK") << QStringLiteral("ชุดสำรอง ✓ 备份.mdb");
+#ifndef Q_OS_WIN
+    // Windows refuses ':' and '?' in a file's name.
     QTest::newRow("address-like") << QStringLiteral("file:x?mode=memory.mdb");
+#endif
 }
 
 void TestDataPage::backupUnderAnyName()

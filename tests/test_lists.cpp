@@ -13,6 +13,7 @@
 #include "lists/HeadingDialog.h"
 #include "lists/ListPrinting.h"
 #include "lists/TableText.h"
+#include "widgets/FileDialogs.h"
 #include "widgets/ReportListView.h"
 #include "tests/checkin_support.h"
 #include "tests/support/TestSupport.h"
@@ -36,6 +37,7 @@
 #include <QMimeDatabase>
 #include <QMessageBox>
 #include <QPrintDialog>
+#include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QProgressDialog>
@@ -45,13 +47,17 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTabWidget>
+#include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <QToolTip>
 #include <QXmlStreamReader>
 
 #include <csignal>
 #include <functional>
-#ifndef Q_OS_WIN
+#ifdef Q_OS_WIN
+#include <windows.h>
+#else
 #include <sys/resource.h>
 #include <sys/stat.h>
 #endif
@@ -168,12 +174,69 @@ QByteArray readAll(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-QByteArray unzipped(const QString &zip, const QString &member)
+// The Linux programs that read what the program wrote (unzip, pdftotext, pdfinfo). A Windows
+// test program runs under Wine here: Wine starts a Linux program by its Linux path, and the
+// program is handed a file by its Linux name (Wine's own call gives it).
+QString reader(const char *name)
 {
+#ifdef Q_OS_WIN
+    return QStringLiteral("Z:/usr/bin/") + QLatin1String(name);
+#else
+    return QString::fromLatin1(name);
+#endif
+}
+
+QString readerFile(const QString &path)
+{
+#ifdef Q_OS_WIN
+    using UnixName = char *(__cdecl *)(const wchar_t *);
+    static const auto unixName =
+        reinterpret_cast<UnixName>(reinterpret_cast<void *>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+    if (!unixName)
+        return path;
+    const QString native = QDir::toNativeSeparators(path);
+    char *name = unixName(reinterpret_cast<const wchar_t *>(native.utf16()));
+    if (!name)
+        return path;
+    const QString onLinux = QString::fromUtf8(name);
+    HeapFree(GetProcessHeap(), 0, name);
+    return onLinux;
+#else
+    return path;
+#endif
+}
+
+// What a reader writes, given these arguments.
+QByteArray readerOutput(const char *name, const QStringList &args)
+{
+#ifdef Q_OS_WIN
+    // Wine gives a Windows program no handle to wait on for a Linux one: the reader writes into a
+    // file that takes its name only once complete, and that name is waited for.
+    QTemporaryDir dir;
+    const QString out = dir.filePath(QStringLiteral("out"));
+    const auto quoted = [](const QString &arg) { return u'\'' + QString(arg).replace(u'\'', QStringLiteral("'\\''")) + u'\''; };
+    QString script = quoted(reader(name).mid(2));
+    for (const QString &arg : args)
+        script += u' ' + quoted(arg);
+    const QString done = readerFile(out);
+    script += QStringLiteral(" > %1.part; mv %1.part %1").arg(quoted(done));
+    if (!QProcess::startDetached(QStringLiteral("Z:/bin/sh"), {QStringLiteral("-c"), script}))
+        return QByteArray();
+    const QDeadlineTimer deadline(20000);
+    while (!QFile::exists(out) && !deadline.hasExpired())
+        QThread::msleep(20);
+    return readAll(out);
+#else
     QProcess p;
-    p.start(QStringLiteral("unzip"), {QStringLiteral("-p"), zip, member});
+    p.start(reader(name), args);
     p.waitForFinished(20000);
     return p.readAllStandardOutput();
+#endif
+}
+
+QByteArray unzipped(const QString &zip, const QString &member)
+{
+    return readerOutput("unzip", {QStringLiteral("-p"), readerFile(zip), member});
 }
 
 // A worksheet as a spreadsheet program reads it.
@@ -287,21 +350,15 @@ Workbook readWorkbook(const QString &path)
 // The text of a PDF (or of one page), without blanks: pdftotext spaces CJK text as it likes.
 QString pdfText(const QString &path, int page = 0)
 {
-    QProcess p;
     QStringList args{QStringLiteral("-layout")};
     if (page > 0)
         args << QStringLiteral("-f") << QString::number(page) << QStringLiteral("-l") << QString::number(page);
-    p.start(QStringLiteral("pdftotext"), args << path << QStringLiteral("-"));
-    p.waitForFinished(20000);
-    return QString::fromUtf8(p.readAllStandardOutput()).remove(QRegularExpression(QStringLiteral("\\s")));
+    return QString::fromUtf8(readerOutput("pdftotext", args << readerFile(path) << QStringLiteral("-"))).remove(QRegularExpression(QStringLiteral("\\s")));
 }
 
 QString pdfInfo(const QString &path)
 {
-    QProcess p;
-    p.start(QStringLiteral("pdfinfo"), {path});
-    p.waitForFinished(20000);
-    return QString::fromUtf8(p.readAllStandardOutput());
+    return QString::fromUtf8(readerOutput("pdfinfo", {readerFile(path)}));
 }
 
 int pdfPages(const QString &path)
@@ -317,13 +374,11 @@ struct PdfWord {
 
 QList<PdfWord> pdfWords(const QString &path, int page)
 {
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
-                                          QString::number(page), path, QStringLiteral("-")});
-    p.waitForFinished(20000);
+    const QByteArray boxes = readerOutput("pdftotext", {QStringLiteral("-bbox"), QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
+                                                        QString::number(page), readerFile(path), QStringLiteral("-")});
     QList<PdfWord> words;
     static const QRegularExpression word(QStringLiteral("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\"[^>]*>([^<]*)</word>"));
-    for (const QRegularExpressionMatch &m : word.globalMatch(QString::fromUtf8(p.readAllStandardOutput())))
+    for (const QRegularExpressionMatch &m : word.globalMatch(QString::fromUtf8(boxes)))
         words << PdfWord{m.captured(3), m.captured(1).toDouble(), m.captured(2).toDouble()};
     return words;
 }
@@ -486,6 +541,37 @@ void addManyResidents(Workspace &ws, int count)
 {
     ListPrinting::setPrintDialogResponder([pdf](const QString &) { return ListPrinting::PrintChoice{true, pdf}; });
     return qScopeGuard([] { ListPrinting::setPrintDialogResponder({}); });
+}
+
+// The print dialog accepted as it shows, printing where it proposes: with no printer set up, a PDF
+// file named after the list. `title` gets the dialog's title and `proposed` the file proposed.
+// Windows' print dialog takes only the system's printers, so there the PDF file is asked for in
+// the program's file dialog instead, answered here with the file it proposes.
+#ifdef Q_OS_WIN
+const QString kPrintDialogTitle = QStringLiteral("打印到PDF文件");
+#else
+const QString kPrintDialogTitle = QStringLiteral("打印");
+#endif
+[[nodiscard]] auto acceptPrintDialog(QString *title = nullptr, QString *proposed = nullptr)
+{
+#ifdef Q_OS_WIN
+    FileDialogs::setResponder([=](const FileDialogs::Request &r) {
+        if (title)
+            *title = r.title;
+        if (proposed)
+            *proposed = r.suggested;
+        return r.purpose == FileDialogs::Purpose::Save && r.filter == QStringLiteral("PDF文件 (*.pdf)") ? r.suggested : QString();
+    });
+#else
+    whenShown<QPrintDialog>([=](QPrintDialog *d) {
+        if (title)
+            *title = d->windowTitle();
+        if (proposed)
+            *proposed = d->printer()->outputFileName();
+        d->accept();
+    });
+#endif
+    return qScopeGuard([] { FileDialogs::setResponder({}); });
 }
 
 // The list printed from its menu into this PDF file.
@@ -656,14 +742,14 @@ void TestLists::everyListEveryAction()
     }
     case Action::Print: {
         // No printer is set up here: the print dialog prints to a PDF file, named after the list.
-        QString title;
-        whenShown<QPrintDialog>([&](QPrintDialog *d) {
-            title = d->windowTitle();
-            d->accept();
-        });
-        choose(menu, QStringLiteral("打印..."));
-        QCOMPARE(title, QStringLiteral("打印"));
+        QString title, proposed;
+        {
+            const auto accepted = acceptPrintDialog(&title, &proposed);
+            choose(menu, QStringLiteral("打印..."));
+        }
+        QCOMPARE(title, kPrintDialogTitle);
         const QString pdf = win.out.filePath(fileName + u'-' + today() + QStringLiteral(".pdf"));
+        QCOMPARE(QDir::cleanPath(proposed), pdf);
         QVERIFY2(QFile::exists(pdf), qPrintable(pdf));
         const QString text = pdfText(pdf);
         QVERIFY2(text.contains(caption), qPrintable(text));
@@ -980,8 +1066,10 @@ void TestLists::printedPagesRepeatTheHeader()
     CheckInTest::addRoom(win.ws, QStringLiteral("101"), QStringLiteral("4"), QStringLiteral("2"));
     QWidget *list = win.show(QStringLiteral("超级列表框4"));
     QMenu *menu = openMenu(list);
-    whenShown<QPrintDialog>([](QPrintDialog *d) { d->accept(); });
-    choose(menu, QStringLiteral("打印..."));
+    {
+        const auto accepted = acceptPrintDialog();
+        choose(menu, QStringLiteral("打印..."));
+    }
     const QString pdf = win.out.filePath(QStringLiteral("个人信息查询-") + today() + QStringLiteral(".pdf"));
     const QString info = pdfInfo(pdf);
     const int pages = pdfPages(pdf);
@@ -998,8 +1086,10 @@ void TestLists::printedPagesRepeatTheHeader()
     // Six short columns fit a portrait page.
     QWidget *rooms = win.show(QStringLiteral("超级列表框2"));
     menu = openMenu(rooms);
-    whenShown<QPrintDialog>([](QPrintDialog *d) { d->accept(); });
-    choose(menu, QStringLiteral("打印..."));
+    {
+        const auto accepted = acceptPrintDialog();
+        choose(menu, QStringLiteral("打印..."));
+    }
     QVERIFY(pdfInfo(win.out.filePath(QStringLiteral("房间列表-") + today() + QStringLiteral(".pdf"))).contains(QStringLiteral("595 x 842 pts (A4)")));
 }
 
@@ -1052,8 +1142,10 @@ void TestLists::printCutsOnlyTheTooWideText()
                          QStringLiteral("8662"), QStringLiteral("桌椅6套,书柜2个"), QStringLiteral("A-02"));
     QWidget *rooms = win.show(QStringLiteral("超级列表框2"));
     QMenu *menu = openMenu(rooms);
-    whenShown<QPrintDialog>([](QPrintDialog *d) { d->accept(); });
-    choose(menu, QStringLiteral("打印..."));
+    {
+        const auto accepted = acceptPrintDialog();
+        choose(menu, QStringLiteral("打印..."));
+    }
     const QString text = pdfText(win.out.filePath(QStringLiteral("房间列表-") + today() + QStringLiteral(".pdf")));
     QVERIFY2(text.contains(QStringLiteral("热水器1台,电风扇2台,电视机1台")), qPrintable(text));
     QVERIFY2(text.contains(u'…') && !text.contains(QStringLiteral("末尾")), qPrintable(text));

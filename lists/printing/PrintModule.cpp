@@ -7,7 +7,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -57,8 +56,7 @@ void printThroughDialog(const ListPrinting::Request &request, QPrinter &printer,
     } else if (printer.outputFormat() == QPrinter::PdfFormat && !hasPdfDialog()) {
         // Windows' print dialog takes only the system's printers; with none set up, the PDF
         // file is chosen in a file dialog instead.
-        const QString pdf = QFileDialog::getSaveFileName(parent, QStringLiteral("打印到PDF文件"), printer.outputFileName(),
-                                                         QStringLiteral("PDF文件 (*.pdf)"));
+        const QString pdf = request.choosePdfFile ? request.choosePdfFile(parent, printer.outputFileName()) : QString();
         if (pdf.isEmpty())
             return;
         printer.setOutputFileName(pdf);

@@ -142,11 +142,13 @@ DB=$data/Sorvane.mdb
 APP_PID=""
 WID=""
 
-# Starts the installed program and waits for its main window; STARTUP is the seconds it took.
+# Starts the installed program (or the program file and arguments given) and waits for its main
+# window; STARTUP is the seconds it took.
 start_program() {
   local t0 t1
+  [ $# -gt 0 ] || set -- "$program"
   t0=$(date +%s.%N)
-  wine "$program" >>"$out/program.log" 2>&1 &
+  wine "$@" >>"$out/program.log" 2>&1 &
   APP_PID=$!
   # Looked for every 50 ms (xdotool's own --sync looks every half second).
   for _ in $(seq 1200); do
@@ -374,6 +376,45 @@ grep -q '第 *1 *页 */ *共 *1 *页' "$out/rooms.txt" || fail "房间列表.pdf
 pass "房间列表.pdf: $(pdfinfo "$drive/exports/房间列表.pdf" | sed -n 's/^Pages: *//p') page(s), shows 1203"
 shot after_lists
 close_program
+
+# ---------------------------------------------------------------------------------------------
+# A library loaded on first use is missing: a copy of the installed program without
+# libxlsxwriter.dll, on the same database. The export to .xlsx says which file is missing, the
+# program goes on, and the CSV export still works.
+# ---------------------------------------------------------------------------------------------
+step "a missing DLL (libxlsxwriter.dll left out of a copy of the program)"
+rm -rf "$drive/Sorvane-copy"
+cp -r "$folder" "$drive/Sorvane-copy"
+rm "$drive/Sorvane-copy/libxlsxwriter.dll"
+start_program 'C:\Sorvane-copy\Sorvane.exe' --database "C:\\users\\$(id -un)\\AppData\\Local\\Sorvane\\Sorvane.mdb"
+list_menu 1
+take_heading '导出设置'
+wait_window '^导出为Excel文件$' >/dev/null || { shot no_xlsx_dialog; fail "the dialog 导出为Excel文件 did not appear"; }
+sleep 0.5
+put_text 'C:\exports\无库.xlsx'
+key Return
+wait_gone '^导出为Excel文件$' || { shot xlsx_dialog_stayed; fail "the dialog 导出为Excel文件 stayed open"; }
+box=$(wait_message_box) || { shot no_missing_dll_box; fail "no message after the export without libxlsxwriter.dll"; }
+shot box_missing_dll
+# A Windows message box of Qt's gives its title, text and buttons to Ctrl+C.
+xdotool windowfocus --sync "$box" 2>/dev/null || true
+printf '<nothing copied>' | xclip -selection clipboard
+key ctrl+c
+said=$(timeout 5 xclip -o -selection clipboard 2>/dev/null || true)
+printf '%s\n' "$said" >"$out/missing-dll-message.txt"
+grep -q '导出失败,文件没有保存。' <<<"$said" && grep -q 'libxlsxwriter\.dll' <<<"$said" ||
+  fail "the message does not name libxlsxwriter.dll: $said"
+key Return
+wait_gone_window() { for _ in $(seq 50); do program_windows | grep -qx "$1" || return 0; sleep 0.1; done; return 1; }
+wait_gone_window "$box" || fail "the message about libxlsxwriter.dll did not close"
+[ ! -e "$drive/exports/无库.xlsx" ] || fail "a file 无库.xlsx was left without its library"
+kill -0 "$APP_PID" 2>/dev/null && xdotool getwindowname "$WID" >/dev/null 2>&1 || fail "the program ended after the missing DLL"
+pass "the export to .xlsx says: $(grep -o '原因:.*' <<<"$said" | head -n1); the program goes on"
+export_list 2 '导出为CSV文件' 无库.csv
+grep -q '^1203,男,8675889,4,' "$drive/exports/无库.csv" || fail "无库.csv does not hold 1203"
+pass "the CSV export of the same copy still works: 无库.csv holds 1203"
+close_program
+rm -rf "$drive/Sorvane-copy"
 
 # ---------------------------------------------------------------------------------------------
 # 5. Server mode
