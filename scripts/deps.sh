@@ -16,6 +16,8 @@ packages=(
   xvfb xdotool xclip imagemagick trayer desktop-file-utils sqlite3 libsqlite3-dev postgresql
   # the toolkit's Chinese texts, reading exported files back in the tests
   qt6-translations-l10n poppler-utils unzip
+  # the sslmode test makes its own certificate authority and server certificate
+  openssl
   # the Debian package: CPack's dependency search, its checks
   dpkg-dev lintian appstream
 )
