@@ -64,16 +64,26 @@ menu_closed() { ! xdotool search --onlyvisible --name '^托盘菜单$' >/dev/nul
 # Colour of one pixel of a screenshot, at x,y inside the main window (at 50,50 on the screen).
 pixel() { convert "$E2E_OUT/$1.png" -format "%[pixel:p{$(($2 + 50)),$(($3 + 50))}]" info:; }
 
+# trayer itself now and then never maps its panel on a new X server (about one start in ten under
+# ctest; it then waits forever): a start that shows no panel within 10 s is stopped and tried
+# again, three times at most. It can take several seconds when the machine is busy.
 start_tray() {
-    trayer --edge bottom --align right --widthtype request --height 32 \
-        --SetDockType false --SetPartialStrut false >>"$WORK/trayer.log" 2>&1 &
-    TRAYER_PID=$!
-    # trayer can take several seconds to map its panel when the machine is busy.
-    for _ in $(seq 300); do
-        trayer_panel >/dev/null && return 0
-        sleep 0.1
+    local attempt _
+    for attempt in 1 2 3; do
+        trayer --edge bottom --align right --widthtype request --height 32 \
+            --SetDockType false --SetPartialStrut false >>"$WORK/trayer.log" 2>&1 &
+        TRAYER_PID=$!
+        for _ in $(seq 100); do
+            trayer_panel >/dev/null && return 0
+            kill -0 "$TRAYER_PID" 2>/dev/null || break
+            sleep 0.1
+        done
+        echo "trayer start $attempt showed no panel" >>"$WORK/trayer.log"
+        kill "$TRAYER_PID" 2>/dev/null || true
+        wait "$TRAYER_PID" 2>/dev/null || true
+        TRAYER_PID=""
     done
-    fail "trayer shows no panel"
+    fail "trayer shows no panel: $(tail -n 5 "$WORK/trayer.log")"
 }
 
 # Waits for the program to end by itself and checks its exit code is 0.
