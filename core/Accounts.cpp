@@ -63,6 +63,16 @@ Outcome wrongForm(const char *why)
     return Outcome::failure(Cause::WrongForm, QString::fromLatin1(why));
 }
 
+// A new password checked and hashed into *hash, before any write lock is taken: the hash takes a
+// tenth of a second or more.
+Outcome hashedNewPassword(const QString &password, QString *hash)
+{
+    if (passwordProblem(password) != PasswordProblem::None)
+        return wrongForm("password");
+    *hash = hashPassword(password);
+    return hash->isEmpty() ? Outcome::failure(Cause::Other, QStringLiteral("the password could not be hashed")) : Outcome::success();
+}
+
 qint64 monotonicMs()
 {
     static QElapsedTimer clock = [] {
@@ -142,12 +152,9 @@ Outcome create(Database &db, const QString &name, const QString &password, Role 
 {
     if (nameProblem(name) != NameProblem::None)
         return wrongForm("user name");
-    if (passwordProblem(password) != PasswordProblem::None)
-        return wrongForm("password");
-    // Hashed before the write lock is taken: the hash takes a tenth of a second or more.
-    const QString hash = hashPassword(password);
-    if (hash.isEmpty())
-        return Outcome::failure(Cause::Other, QStringLiteral("the password could not be hashed"));
+    QString hash;
+    if (const Outcome hashed = hashedNewPassword(password, &hash); !hashed.ok)
+        return hashed;
     return inWriteTransaction(db, [&] {
         const Outcome allowed = OperationLog::record(db, Action::ManageAccounts, {QString(), QString(), QStringLiteral("新建账号 ") + name});
         if (!allowed.ok)
@@ -168,11 +175,9 @@ Outcome create(Database &db, const QString &name, const QString &password, Role 
 
 Outcome resetPassword(Database &db, const QString &name, const QString &password)
 {
-    if (passwordProblem(password) != PasswordProblem::None)
-        return wrongForm("password");
-    const QString hash = hashPassword(password);
-    if (hash.isEmpty())
-        return Outcome::failure(Cause::Other, QStringLiteral("the password could not be hashed"));
+    QString hash;
+    if (const Outcome hashed = hashedNewPassword(password, &hash); !hashed.ok)
+        return hashed;
     return inWriteTransaction(db, [&] {
         const Outcome allowed = OperationLog::record(db, Action::ManageAccounts, {QString(), QString(), QStringLiteral("重设密码 ") + name});
         if (!allowed.ok)
@@ -236,9 +241,9 @@ Outcome changeOwnPassword(Database &db, const QString &present, const QString &p
     const Actor actor = db.actor();
     if (!actor.signedIn())
         return Outcome::failure(Cause::NotPermitted, QStringLiteral("nobody signed in"));
-    const QString hash = hashPassword(password);
-    if (hash.isEmpty())
-        return Outcome::failure(Cause::Other, QStringLiteral("the password could not be hashed"));
+    QString hash;
+    if (const Outcome hashed = hashedNewPassword(password, &hash); !hashed.ok)
+        return hashed;
     return inWriteTransaction(db, [&]() -> Outcome {
         const Outcome allowed = OperationLog::record(db, Action::ChangeOwnPassword);
         if (!allowed.ok)

@@ -801,6 +801,9 @@ void TestDataPage::unlistedDepartments()
                                      {"艺术学院", "美术|音乐|"}, {"体育学院", ""}}
                              : Table{{"经济技术分院", "电子商务|"}, {"计算机分院", "软件技术|"}, {"外国语学院", "日语|"}};
     QCOMPARE(p.ws.rows("select 院系分类, coalesce(专业分类,'') from 院系专业"), listed);
+    // The import's log row says what it added to the list.
+    QCOMPARE(p.ws.rows("select 内容 from 操作日志 order by 序号 desc limit 1"),
+             (Table{{add ? QStringLiteral("学生 7 行;加入院系列表: 经济技术分院(会计电算化)、艺术学院(美术、音乐)、体育学院") : QStringLiteral("学生 7 行")}}));
     QCOMPARE(TestSupport::countsOff(p.ws), QStringList());
 }
 

@@ -917,9 +917,16 @@ Report store(Database &db, Kind kind, const QList<Checked> &rows, bool allowOver
         }
         return Outcome::success(int(waiting.size()));
     };
+    // The log row says what the import added to the department list too.
+    QString logText = QStringLiteral("%1 %2 行").arg(kind == Kind::Residents ? QStringLiteral("学生") : QStringLiteral("房间")).arg(total + int(waiting.size()));
+    if (!addToList.isEmpty()) {
+        QStringList listed;
+        for (const Unlisted &u : addToList)
+            listed << (u.majors.isEmpty() ? u.department : u.department + u'(' + u.majors.join(u'、') + u')');
+        logText += QStringLiteral(";加入院系列表: ") + listed.join(u'、');
+    }
     report.outcome = inWriteTransaction(db, [&] {
-        const Outcome logged = OperationLog::record(
-            db, Action::Import, {QString(), QString(), QStringLiteral("%1 %2 行").arg(kind == Kind::Residents ? QStringLiteral("学生") : QStringLiteral("房间")).arg(total + int(waiting.size()))});
+        const Outcome logged = OperationLog::record(db, Action::Import, {QString(), QString(), logText});
         if (!logged.ok)
             return logged;
         if (kind == Kind::Residents && !allowOverride) {
